@@ -1,0 +1,49 @@
+# Sourced by the other scripts: project paths and the Wine/X environment.
+# Never touches the user's own ~/.wine.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${BUILD:-$ROOT/build}"
+STAGE="$BUILD/stage"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# make_prefix DIR: a 32-bit prefix reporting Windows XP, created once.
+make_prefix() {
+  local dir="$1"
+  if [ ! -f "$dir/.ready" ]; then
+    rm -rf "$dir"
+    mkdir -p "$(dirname "$dir")"
+    echo "prefix: creating $dir" >&2
+    WINEPREFIX="$dir" wineboot -i >/dev/null 2>&1 || true
+    WINEPREFIX="$dir" wine winecfg -v winxp >/dev/null 2>&1
+    WINEPREFIX="$dir" wineserver -w
+    touch "$dir/.ready"
+  fi
+}
+
+# ensure_display: starts Xvfb on a free display when there is no X display.
+XVFB_PID=""
+ensure_display() {
+  if [ -n "${DISPLAY:-}" ]; then return 0; fi
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+}
+
+# build_and_stage: configure (once), build and stage the installation folder.
+build_and_stage() {
+  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  if ! cmake --build "$BUILD" -j"$(nproc)" >"$BUILD/build.log" 2>&1; then
+    cat "$BUILD/build.log" >&2
+    return 1
+  fi
+  grep -i -E 'warning|error' "$BUILD/build.log" >&2 || true
+  rm -rf "$STAGE"
+  cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
+}
