@@ -9,13 +9,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # make_prefix DIR: a 32-bit prefix reporting Windows XP, created once.
 make_prefix() {
-  local dir="$1"
+  local dir
+  dir="$(realpath -m "$1")"
   if [ ! -f "$dir/.ready" ]; then
     rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
     echo "prefix: creating $dir" >&2
     WINEPREFIX="$dir" wineboot -i >/dev/null 2>&1 || true
     WINEPREFIX="$dir" wine winecfg -v winxp >/dev/null 2>&1
+    # Every program runs inside a Wine virtual desktop: windows get their frames
+    # without a window manager, and closing a window does not wait for one.
+    WINEPREFIX="$dir" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    WINEPREFIX="$dir" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     WINEPREFIX="$dir" wineserver -w
     touch "$dir/.ready"
   fi

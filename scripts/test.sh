@@ -14,6 +14,9 @@ wineserver -k >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 cp -a "$BUILD/wine-template" "$WINEPREFIX"
 
+# Files the tests send to the Recycle Bin land in the build tree, not in the
+# user's own trash.
+export XDG_DATA_HOME="$BUILD/xdg-data"
 ensure_display
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true

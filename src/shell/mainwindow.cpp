@@ -1,0 +1,408 @@
+#include "shell/mainwindow.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <string>
+
+#include "shell/language.h"
+#include "shell/maininfo_hooks.h"
+#include "shell/menus.h"
+#include "shell/options.h"
+#include "shell/pages.h"
+#include "shell/settings.h"
+#include "shell/splash.h"
+#include "ui/buttonex.h"
+
+MainWindowState g_main;
+
+namespace {
+
+constexpr int kBaseWidth = 776;
+constexpr int kBaseHeight = 441;
+constexpr int kStatusParts[2] = {230, 9640};
+constexpr DWORD kPageButtonStyle = BXS_TOGGLE | BXS_ICON | BXS_IMAGETOP | WS_VISIBLE;
+
+WNDPROC g_buttonProc = nullptr;  // the page buttons' own procedure, before subclassing
+HBITMAP g_panelBitmap = nullptr;
+
+LRESULT CALLBACK MainWndProc(HWND, UINT, WPARAM, LPARAM);
+
+// ---- status bar -------------------------------------------------------------
+
+void SetStatusParts() {
+  int parts[2] = {kStatusParts[0], kStatusParts[1]};
+  SendMessageA(g_main.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+}
+
+void CreateStatusBar() {
+  g_main.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | WS_BORDER, LangText("96"), g_main.window,
+                                         IDC_STATUSBAR);
+  SetStatusParts();
+}
+
+int StatusBarHeight() {
+  RECT r{};
+  if (g_main.statusBar) GetWindowRect(g_main.statusBar, &r);
+  return r.bottom - r.top;
+}
+
+// ---- page-button bar ---------------------------------------------------------
+
+LRESULT CALLBACK PageButtonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SETCURSOR: {
+      int page = GetDlgCtrlID(button) - IDC_PAGEBUTTON_FIRST + 1;
+      if (page >= 1 && page < kPageCount) {
+        const PageInfo& info = PageInfoOf(page);
+        SetDlgItemTextA(g_main.window, IDC_HINT_TITLE, info.title);
+        SetDlgItemTextA(g_main.window, IDC_HINT_TEXT, LangText(info.hintKey));
+        g_main.hintShown = false;
+      }
+      break;
+    }
+    case WM_KEYDOWN:
+      return SendMessageA(g_main.window, msg, wParam, lParam);
+  }
+  return CallWindowProcA(g_buttonProc, button, msg, wParam, lParam);
+}
+
+void DestroyPageBar() {
+  for (int id = IDC_PAGEBUTTON_FIRST; id <= IDC_PAGEBUTTON_LAST; ++id)
+    if (HWND button = GetDlgItem(g_main.window, id)) DestroyWindow(button);
+  if (HWND panel = GetDlgItem(g_main.window, IDC_PAGEPANEL)) DestroyWindow(panel);
+  if (g_panelBitmap) {
+    DeleteObject(g_panelBitmap);
+    g_panelBitmap = nullptr;
+  }
+}
+
+HBITMAP SolidBitmap(int width, int height, COLORREF color) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(color);
+  RECT r{0, 0, width, height};
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+void BuildPageBar() {
+  DestroyPageBar();
+  COLORREF panelColor = GetSysColor(COLOR_BTNFACE) - 0x232323;
+
+  // The panel is a bitmap static; with a centred image the rest of the control
+  // is filled with the bitmap's top-left colour, so the whole panel shows it.
+  HWND panel = CreateWindowExA(WS_EX_CLIENTEDGE, "STATIC", nullptr,
+                               WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 7, 7, 90, 345, g_main.window,
+                               reinterpret_cast<HMENU>(IDC_PAGEPANEL), g_main.instance, nullptr);
+  g_panelBitmap = SolidBitmap(80, 10, panelColor);
+  SendMessageA(panel, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_panelBitmap));
+  AddLayout(IDC_PAGEPANEL, {7, 7, 90, 345, Share::None, Share::None, Share::None, Share::Full});
+
+  for (int page = 1; page < kPageCount; ++page) {
+    const PageInfo& info = PageInfoOf(page);
+    HWND button = CreateButtonEx(info.buttonText, kPageButtonStyle, 9, 9 + 87 * (page - 1), 86, 87, info.buttonId);
+    if (!button) continue;
+    SendMessageA(button, BXM_SETBKCOLOR, 0, panelColor);
+    HANDLE icon = LoadImageA(g_main.instance, MAKEINTRESOURCEA(info.iconId), IMAGE_ICON, 48, 48, LR_SHARED);
+    SendMessageA(button, BXM_SETIMAGE, 1, reinterpret_cast<LPARAM>(icon));
+    WNDPROC own = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageButtonProc)));
+    if (own != PageButtonProc) g_buttonProc = own;
+  }
+}
+
+// ---- sizes and placement -------------------------------------------------------
+
+void ComputeDefaultSize() {
+  g_main.defaultWidth =
+      kBaseWidth + 2 * (GetSystemMetrics(SM_CXFOCUSBORDER) + GetSystemMetrics(SM_CXDRAG) +
+                        GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXBORDER));
+  g_main.defaultHeight = kBaseHeight +
+                         2 * (GetSystemMetrics(SM_CYFOCUSBORDER) + GetSystemMetrics(SM_CYDRAG) +
+                              GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYBORDER)) +
+                         GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYCAPTION) + StatusBarHeight();
+}
+
+void PlaceAtStart() {
+  int width = g_main.defaultWidth, height = g_main.defaultHeight;
+  if (ReadOption("Size", 0) == 1) {
+    width = ReadOption("Right", width);
+    height = ReadOption("Bottom", height);
+  }
+  int left = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+  int top = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+  if (ReadOption("Position", 0) == 1) {
+    left = ReadOption("Left", left);
+    top = ReadOption("Top", top);
+  }
+  SetWindowPos(g_main.window, HWND_BOTTOM, left, top, width, height, SWP_NOACTIVATE);
+}
+
+void SavePlacement() {
+  RECT r{};
+  GetWindowRect(g_main.window, &r);
+  WriteOption("Left", r.left);
+  WriteOption("Top", r.top);
+  WriteOption("Right", r.right - r.left);
+  WriteOption("Bottom", r.bottom - r.top);
+  if (IsZoomed(g_main.window)) {
+    WriteOption("ShowMaximized", 1);
+    WriteOptionText("Right", "642");
+    WriteOptionText("Bottom", "424");
+    WriteOptionText("Left", "");
+    WriteOptionText("Top", "");
+  } else {
+    WriteOption("ShowMaximized", 0);
+  }
+}
+
+// ---- message handlers -----------------------------------------------------------
+
+void OnCommand(HWND, int id, HWND control, UINT code) {
+  if (id >= IDC_PAGEBUTTON_FIRST && id <= IDC_PAGEBUTTON_LAST) {
+    SwitchToPage(id - IDC_PAGEBUTTON_FIRST + 1);
+    return;
+  }
+  if (id == IDM_MAININFO) {
+    ShowMainInfo();
+    return;
+  }
+  if (HandleMenuCommand(id)) return;
+  for (int page = 0; page < kPageCount; ++page)
+    if (PageOpsOf(page).command && PageOpsOf(page).command(id, static_cast<int>(code), control)) return;
+}
+
+LRESULT OnNotify(HWND, int, NMHDR* header) {
+  // Tab changes, list keys, activations, item changes and clicks go to the page
+  // that owns the sending control; each page applies its own conditions.
+  int page = PageOfControl(static_cast<int>(header->idFrom));
+  LRESULT result = 0;
+  if (page >= 0 && PageOpsOf(page).notify) PageOpsOf(page).notify(header, &result);
+  return result;
+}
+
+void OnSize(HWND, UINT, int, int) {
+  UpdateLayout();
+  if (g_main.statusBar) {
+    SendMessageA(g_main.statusBar, WM_SIZE, 0, 0);
+    SetStatusParts();
+  }
+}
+
+void OnGetMinMaxInfo(HWND, MINMAXINFO* info) {
+  info->ptMinTrackSize.x = g_main.defaultWidth;
+  info->ptMinTrackSize.y = g_main.defaultHeight;
+}
+
+void OnTimer(HWND, UINT id) {
+  if (id != kSecondTimer) return;
+  RefreshMemoryRows();
+  if (g_main.currentPage == kMainInfoPage) ShowUptime();
+}
+
+void OnMouseMove(HWND, int, int, UINT) {
+  if (g_main.currentPage != kMainInfoPage || g_main.hintShown) return;
+  SetDlgItemTextA(g_main.window, IDC_HINT_TITLE, LangText("152"));
+  std::string text = "\n";
+  text += LangText("490");
+  SetDlgItemTextA(g_main.window, IDC_HINT_TEXT, text.c_str());
+  g_main.hintShown = true;
+}
+
+void OnDestroy(HWND window) {
+  SavePlacement();
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, g_main.screenSaverWasActive, nullptr, SPIF_SENDCHANGE);
+  KillTimer(window, kSecondTimer);
+  FreeMenuLook();
+  DestroyPageBar();
+  PostQuitMessage(0);
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    HANDLE_MSG(window, WM_COMMAND, OnCommand);
+    HANDLE_MSG(window, WM_NOTIFY, OnNotify);
+    HANDLE_MSG(window, WM_SIZE, OnSize);
+    HANDLE_MSG(window, WM_GETMINMAXINFO, OnGetMinMaxInfo);
+    HANDLE_MSG(window, WM_TIMER, OnTimer);
+    HANDLE_MSG(window, WM_MOUSEMOVE, OnMouseMove);
+    HANDLE_MSG(window, WM_DESTROY, OnDestroy);
+    case WM_KEYDOWN:
+      if (wParam == VK_F1) OpenHelpContext(1);
+      return 0;
+    case WM_MENUSELECT:
+      MenuHelp(static_cast<UINT>(wParam), reinterpret_cast<HMENU>(lParam));
+      return 0;
+    case WM_MOVING:
+      if (ReadOption("Magnet", 0) == 1) return SnapToWorkArea(reinterpret_cast<RECT*>(lParam));
+      return 1;
+  }
+  return DefWindowProcA(window, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// ---- public operations ------------------------------------------------------------
+
+bool RegisterMainClass(HINSTANCE instance) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = MainWndProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kAppIcon));
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kMainWindowClass;
+  if (!RegisterClassExA(&wc)) return false;
+  return FindWindowA(kMainWindowClass, nullptr) == nullptr;
+}
+
+void SetStatus(int part, const char* text) {
+  SendMessageA(g_main.statusBar, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+}
+
+void ClickPageButton(int id) {
+  HWND button = GetDlgItem(g_main.window, id);
+  if (!button) return;
+  LPARAM point = MAKELPARAM(10, 10);
+  SendMessageA(button, WM_LBUTTONUP, 0, point);
+  SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  SendMessageA(button, WM_LBUTTONUP, 0, point);
+}
+
+void UpdateLayout() {
+  RECT r{};
+  GetWindowRect(g_main.window, &r);
+  g_main.dx = (r.right - r.left) - g_main.defaultWidth + 160;
+  g_main.dy = (r.bottom - r.top) - g_main.defaultHeight + 94;
+  LayoutControls();
+}
+
+static void HideProgressSlots() {
+  for (int id : {IDC_SCANFILES_PROGRESS, IDC_SCANREG_PROGRESS})
+    if (HWND bar = GetDlgItem(g_main.window, id)) ShowWindow(bar, SW_HIDE);
+}
+
+void SwitchToPage(int page) {
+  if (page < 1 || page >= kPageCount) return;
+  if (g_main.currentPage == kMainInfoPage) ShowPage(kMainInfoPage, false);
+  if (page == g_main.currentPage) return;
+
+  const PageInfo& info = PageInfoOf(page);
+  SetWindowTextA(g_main.window, LangText(info.captionKey));
+  HideProgressSlots();
+  ShowPage(g_main.currentPage, false);
+  g_main.currentPage = page;
+  ShowPage(page, true);
+  SetStatus(0, LangText(info.statusKey));
+  if (PageOpsOf(page).enter) PageOpsOf(page).enter();
+
+  if (GetPrivateProfileIntA("ADVICES", info.tipKey, 0, SettingsFile()) == 1) ShowPageTip(page);
+}
+
+void ShowMainInfo() {
+  BuildPageBar();
+  SetWindowTextA(g_main.window, kProductCaption);
+  HideProgressSlots();
+  ShowPage(g_main.currentPage, false);
+  g_main.currentPage = kMainInfoPage;
+  SetStatus(0, LangText("1109"));
+  ShowPage(kMainInfoPage, true);
+  ShowUptime();
+}
+
+HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modulePath) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, 0x223};
+  InitCommonControlsEx(&icc);
+
+  if (modulePath) BuildPaths(modulePath);
+  else BuildPaths();
+
+  if (!RegisterMainClass(instance)) return nullptr;
+  g_main = MainWindowState{};
+  g_main.instance = instance;
+  g_main.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(kAcceleratorTable));
+
+  g_main.window = CreateWindowExA(0, kMainWindowClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                                  nullptr, nullptr, instance, nullptr);
+  if (!g_main.window) return nullptr;
+  SetButtonExOwner(g_main.window);
+  SetOptionsMenuWindow(g_main.window);
+
+  int opacity = ReadOption("Transparent", 95);
+  ApplyTransparency(g_main.window, opacity);
+  BuildMenuBar();
+
+  HBITMAP splashPicture = LoadBitmapA(instance, MAKEINTRESOURCEA(414));
+  switch (StartSplash(splashPicture)) {
+    case SplashStart::Failed:
+      MessageBoxA(nullptr, "Splash failed to run", "SPLASHTEST", MB_OK | MB_ICONERROR);
+      break;
+    case SplashStart::Running:
+      SetSplashTextColor(0x808080);
+      ApplyTransparency(SplashWindow(), opacity);
+      break;
+    case SplashStart::NotAvailable:
+      break;
+  }
+
+  CreateStatusBar();
+  CreateUiFonts();
+  if (g_main.font) SetButtonExDefaultFont(g_main.font);
+  BuildDriveTable();
+  BuildPageBar();
+  SetWindowTextA(g_main.window, kProductCaption);
+
+  ComputeDefaultSize();
+  PlaceAtStart();
+
+  static const char* const kSplashKeys[kPageCount] = {"153", "154", "155", "156", "157", "158"};
+  for (int page = 0; page < kPageCount; ++page) {
+    SetSplashText(kSplashKeys[page]);
+    PageOpsOf(page).build();
+  }
+  SetSplashText("159");
+  UpdateLayout();
+
+  SetForegroundWindow(g_main.window);
+  CloseSplash();
+  if (splashPicture) DeleteObject(splashPicture);
+
+  ApplyOntop();
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &g_main.screenSaverWasActive, 0);
+  ApplyNosaver();
+
+  SetTimer(g_main.window, kSecondTimer, 1000, nullptr);
+  ShowUptime();
+
+  if (commandLine && commandLine[0] >= '0' && commandLine[0] <= '4')
+    ClickPageButton(IDC_PAGEBUTTON_FIRST + (commandLine[0] - '0'));
+
+  ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+
+  if (ReadOption("Protect", 0) == 1 && !RunPasswordPrompt()) {
+    DestroyWindow(g_main.window);
+    return nullptr;
+  }
+  return g_main.window;
+}
+
+void ProcessMessage(MSG& msg) {
+  if (g_main.accelerators && TranslateAcceleratorA(g_main.window, g_main.accelerators, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) ProcessMessage(msg);
+  return static_cast<int>(msg.wParam);
+}

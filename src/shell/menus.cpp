@@ -1,0 +1,9 @@
+#include "shell/menus.h"
+
+// Placeholders until the menu bar exists: the window has no menu, no menu
+// commands and no help viewer yet, so each of these does nothing.
+void BuildMenuBar() {}
+void FreeMenuLook() {}
+void MenuHelp(UINT, HMENU) {}
+void OpenHelpContext(int) {}
+bool HandleMenuCommand(int) { return false; }

@@ -1,0 +1,72 @@
+#include "shell/kelvane_fixture.h"
+
+#include <commctrl.h>
+
+#include "shell/mainwindow.h"
+
+void KelvaneWindowTest::SetUp() {
+  CreateDirectoryA((dir_ / "Lang").c_str(), nullptr);
+  CreateDirectoryA((dir_ / "data").c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(testenv::SourcePath("res/kelvane/Lang/default.lng").c_str(),
+                        (dir_ / "Lang\\default.lng").c_str(), FALSE));
+  exePath_ = dir_ / "kelvane.exe";
+}
+
+HWND KelvaneWindowTest::Start(const char* commandLine, const std::string& iniText) {
+  if (!iniText.empty()) testenv::WriteTextFile(dir_ / "kelvane.ini", iniText);
+  window_ = StartKelvane(GetModuleHandleA(nullptr), commandLine, exePath_.c_str());
+  testenv::PumpMessages();
+  return window_;
+}
+
+void KelvaneWindowTest::Close() {
+  if (window_ && IsWindow(window_)) DestroyWindow(window_);
+  window_ = nullptr;
+  testenv::PumpMessages();
+  UnregisterClassA(kMainWindowClass, GetModuleHandleA(nullptr));
+}
+
+void KelvaneWindowTest::TearDown() {
+  Close();
+  EXPECT_TRUE(missingKeys_.Empty()) << "keys missing from the shipped language file: " << missingKeys_.List();
+  // Leave the data folder before the throwaway folder is removed.
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  SetCurrentDirectoryA(temp);
+}
+
+std::string KelvaneWindowTest::Ini(const char* section, const char* key) const {
+  char value[256];
+  GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value, (dir_ / "kelvane.ini").c_str());
+  return value;
+}
+
+std::string KelvaneWindowTest::Caption() const {
+  char text[256] = {};
+  GetWindowTextA(window_, text, sizeof text);
+  return text;
+}
+
+std::string KelvaneWindowTest::StatusText(int part) const {
+  HWND status = Control(IDC_STATUSBAR);
+  char text[1024] = {};
+  if (LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, part, 0)) < sizeof text)
+    SendMessageA(status, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::string KelvaneWindowTest::ControlText(int id) const {
+  char text[1024] = {};
+  GetDlgItemTextA(window_, id, text, sizeof text);
+  return text;
+}
+
+bool KelvaneWindowTest::Checked(int buttonId) const {
+  return SendMessageA(Control(buttonId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+SIZE KelvaneWindowTest::WindowSize() const {
+  RECT r{};
+  GetWindowRect(window_, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}

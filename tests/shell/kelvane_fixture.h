@@ -1,0 +1,35 @@
+#pragma once
+// In-process fixture: a throwaway installation folder with the shipped English
+// language file, and kelvane's real main window started from it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/language_guard.h"
+#include "support/testenv.h"
+
+class KelvaneWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes `text` as kelvane.ini before starting; then starts the program.
+  HWND Start(const char* commandLine = "", const std::string& iniText = "");
+  // Destroys the window as closing the program does.
+  void Close();
+
+  std::string Ini(const char* section, const char* key) const;
+  std::string Caption() const;
+  std::string StatusText(int part) const;
+  std::string ControlText(int id) const;
+  bool Checked(int buttonId) const;
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  SIZE WindowSize() const;
+
+  testenv::TempDir dir_;
+  std::string exePath_;
+  HWND window_ = nullptr;
+  testenv::MissingKeys missingKeys_;
+};

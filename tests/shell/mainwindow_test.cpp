@@ -1,0 +1,230 @@
+// kelvane's real main window, created in this process and driven by messages.
+#include "shell/kelvane_fixture.h"
+
+#include <commctrl.h>
+
+#include "shell/mainwindow.h"
+#include "shell/pages.h"
+#include "ui/buttonex.h"
+
+namespace {
+
+constexpr int kButtons[] = {500, 501, 502, 503, 504};
+
+class MainWindowTest : public KelvaneWindowTest {
+protected:
+  // Ids of the page buttons that are pressed, e.g. "502 ".
+  std::string Pressed() const {
+    std::string out;
+    for (int id : kButtons)
+      if (Checked(id)) out += std::to_string(id) + " ";
+    return out;
+  }
+
+  void Click(int id) {
+    HWND button = Control(id);
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  }
+  // Alt+digit as the keyboard delivers it (a system key-down with the Alt bit),
+  // through the program's message loop.
+  void AltKey(HWND target, char digit) {
+    MSG msg{target, WM_SYSKEYDOWN, static_cast<WPARAM>(digit), 0x20000001, static_cast<DWORD>(GetMessageTime()), {}};
+    ProcessMessage(msg);
+  }
+  // Text of language key `key` in the shipped file.
+  std::string Text(const char* key) {
+    char value[1024];
+    GetPrivateProfileStringA("INTERFACE", key, "", value, sizeof value, (dir_ / "Lang\\default.lng").c_str());
+    return value;
+  }
+};
+
+TEST_F(MainWindowTest, StartsOnMainInfoWithPageBarAndStatusBar) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ("Kelvane", Caption());
+  EXPECT_EQ(0, g_main.currentPage);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  for (int id : kButtons) {
+    HWND button = Control(id);
+    ASSERT_TRUE(button) << id;
+    EXPECT_TRUE(IsWindowVisible(button));
+    char cls[64] = {};
+    GetClassNameA(button, cls, sizeof cls);
+    EXPECT_STREQ("ButtonExClass", cls);
+  }
+  EXPECT_EQ("", Pressed());
+  ASSERT_TRUE(Control(IDC_PAGEPANEL));
+
+  int parts[2] = {};
+  EXPECT_EQ(2, SendMessageA(Control(IDC_STATUSBAR), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(parts)));
+  EXPECT_EQ(230, parts[0]);
+}
+
+TEST_F(MainWindowTest, DefaultSizeGivesBaseDeltasAndIsTheMinimum) {
+  ASSERT_TRUE(Start());
+  SIZE size = WindowSize();
+  EXPECT_EQ(g_main.defaultWidth, size.cx);
+  EXPECT_EQ(g_main.defaultHeight, size.cy);
+  EXPECT_EQ(160, g_main.dx);
+  EXPECT_EQ(94, g_main.dy);
+
+  MINMAXINFO info{};
+  SendMessageA(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(g_main.defaultWidth, info.ptMinTrackSize.x);
+  EXPECT_EQ(g_main.defaultHeight, info.ptMinTrackSize.y);
+
+  // Growing the window grows the deltas and the panel with them.
+  SetWindowPos(window_, nullptr, 0, 0, size.cx + 100, size.cy + 50, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(260, g_main.dx);
+  EXPECT_EQ(144, g_main.dy);
+  RECT panel{};
+  GetWindowRect(Control(IDC_PAGEPANEL), &panel);
+  EXPECT_EQ(144 + 345, panel.bottom - panel.top);
+  EXPECT_EQ(90, panel.right - panel.left);
+}
+
+TEST_F(MainWindowTest, PlacementComesFromTheSettings) {
+  struct Case {
+    const char* ini;
+    int left, top, width, height;  // -1: not checked (centred or default)
+  };
+  const Case cases[] = {
+      {"[OPTIONS]\r\nSize=1\r\nRight=800\r\nBottom=600\r\nLeft=5\r\nTop=6\r\n", -1, -1, 800, 600},
+      {"[OPTIONS]\r\nSize=0\r\nRight=800\r\nBottom=600\r\n", -1, -1, 0, 0},
+      {"[OPTIONS]\r\nPosition=1\r\nLeft=12\r\nTop=34\r\n", 12, 34, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Start("", c.ini)) << c.ini;
+    RECT r{};
+    GetWindowRect(window_, &r);
+    int width = c.width ? c.width : g_main.defaultWidth;
+    int height = c.height ? c.height : g_main.defaultHeight;
+    EXPECT_EQ(width, r.right - r.left) << c.ini;
+    EXPECT_EQ(height, r.bottom - r.top) << c.ini;
+    int left = c.left >= 0 ? c.left : GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+    int top = c.top >= 0 ? c.top : GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+    EXPECT_EQ(left, r.left) << c.ini;
+    EXPECT_EQ(top, r.top) << c.ini;
+    Close();
+  }
+}
+
+TEST_F(MainWindowTest, ClosingSavesPlacement) {
+  ASSERT_TRUE(Start());
+  RECT r{};
+  GetWindowRect(window_, &r);
+  Close();
+  EXPECT_EQ("0", Ini("OPTIONS", "ShowMaximized"));
+  EXPECT_EQ(std::to_string(r.left), Ini("OPTIONS", "Left"));
+  EXPECT_EQ(std::to_string(r.top), Ini("OPTIONS", "Top"));
+  EXPECT_EQ(std::to_string(r.right - r.left), Ini("OPTIONS", "Right"));
+  EXPECT_EQ(std::to_string(r.bottom - r.top), Ini("OPTIONS", "Bottom"));
+
+  ASSERT_TRUE(Start());
+  ShowWindow(window_, SW_MAXIMIZE);
+  Close();
+  EXPECT_EQ("1", Ini("OPTIONS", "ShowMaximized"));
+  EXPECT_EQ("642", Ini("OPTIONS", "Right"));
+  EXPECT_EQ("424", Ini("OPTIONS", "Bottom"));
+  EXPECT_EQ("", Ini("OPTIONS", "Left"));
+  EXPECT_EQ("", Ini("OPTIONS", "Top"));
+}
+
+TEST_F(MainWindowTest, PageButtonsSwitchPages) {
+  ASSERT_TRUE(Start());
+  struct Case {
+    int button, page;
+    const char *caption, *status;
+  };
+  const Case cases[] = {{500, 1, "99", "1110"}, {501, 2, "103", "1111"}, {502, 3, "111", "1112"},
+                        {503, 4, "135", "1113"}, {504, 5, "138", "1114"}};
+  for (const Case& c : cases) {
+    Click(c.button);
+    EXPECT_EQ(c.page, g_main.currentPage);
+    EXPECT_EQ(Text(c.caption), Caption());
+    EXPECT_EQ(Text(c.status), StatusText(0));
+    EXPECT_EQ(std::to_string(c.button) + " ", Pressed());  // the toggle group releases the others
+  }
+  EXPECT_EQ(" ", StatusText(1));  // Tweak UI blanks the summary
+}
+
+TEST_F(MainWindowTest, ChoosingTheCurrentPageAgainChangesNothing) {
+  ASSERT_TRUE(Start());
+  Click(502);
+  SetWindowTextA(window_, "marker");
+  SetStatus(0, "status marker");
+  SendMessageA(window_, WM_COMMAND, 502, 0);
+  EXPECT_EQ("marker", Caption());
+  EXPECT_EQ("status marker", StatusText(0));
+}
+
+TEST_F(MainWindowTest, AltDigitsSwitchPagesFromAnyControl) {
+  ASSERT_TRUE(Start());
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 200, 50, 100, 100, window_,
+                              reinterpret_cast<HMENU>(4242), nullptr, nullptr);
+  SetFocus(list);
+
+  AltKey(list, '3');  // Scan Registry
+  EXPECT_EQ(3, g_main.currentPage);
+  EXPECT_EQ(Text("111"), Caption());
+  EXPECT_EQ("", Pressed());  // accelerators switch without pressing the button
+
+  Click(501);
+  AltKey(list, '5');  // Tweak UI; Scan Files' button stays pressed
+  EXPECT_EQ(5, g_main.currentPage);
+  EXPECT_EQ("501 ", Pressed());
+
+  AltKey(list, '0');  // Main Info: bar rebuilt, all released, product caption
+  EXPECT_EQ(0, g_main.currentPage);
+  EXPECT_EQ("", Pressed());
+  EXPECT_EQ("Kelvane", Caption());
+  EXPECT_EQ(Text("1109"), StatusText(0));
+}
+
+TEST_F(MainWindowTest, CommandLineDigitClicksItsPageButton) {
+  struct Case {
+    const char* commandLine;
+    int page;
+    const char* pressed;
+  };
+  const Case cases[] = {{"3", 4, "503 "}, {"0 extra", 1, "500 "}, {"5", 0, ""}, {"x", 0, ""}, {"", 0, ""}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Start(c.commandLine)) << c.commandLine;
+    EXPECT_EQ(c.page, g_main.currentPage) << c.commandLine;
+    EXPECT_EQ(c.pressed, Pressed()) << c.commandLine;
+    Close();
+  }
+}
+
+TEST_F(MainWindowTest, HintsFollowTheCursor) {
+  ASSERT_TRUE(Start());
+  // The hint box belongs to Main Info; stand-ins with its ids receive the texts.
+  for (int id : {IDC_HINT_TITLE, IDC_HINT_TEXT})
+    CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, window_, reinterpret_cast<HMENU>(id), nullptr, nullptr);
+
+  SendMessageA(Control(502), WM_SETCURSOR, reinterpret_cast<WPARAM>(Control(502)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ("Scan Registry", ControlText(IDC_HINT_TITLE));
+  EXPECT_EQ(Text("73"), ControlText(IDC_HINT_TEXT));
+
+  SendMessageA(window_, WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+  EXPECT_EQ(Text("152"), ControlText(IDC_HINT_TITLE));
+  std::string expected = "\n" + Text("490");
+  for (auto& ch : expected)
+    if (ch == '@') ch = '\n';
+  EXPECT_EQ(expected, ControlText(IDC_HINT_TEXT));
+
+  // Shown once until the cursor visits a page button again.
+  SetDlgItemTextA(window_, IDC_HINT_TITLE, "kept");
+  SendMessageA(window_, WM_MOUSEMOVE, 0, MAKELPARAM(301, 200));
+  EXPECT_EQ("kept", ControlText(IDC_HINT_TITLE));
+}
+
+TEST_F(MainWindowTest, SecondStartInTheSameSessionIsRefused) {
+  ASSERT_TRUE(Start());
+  HWND first = g_main.window;
+  EXPECT_FALSE(StartKelvane(GetModuleHandleA(nullptr), "", exePath_.c_str()));
+  EXPECT_EQ(first, g_main.window);
+}
+
+}  // namespace
