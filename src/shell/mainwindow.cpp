@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "shell/splash.h"
 #include "ui/buttonex.h"
+#include "ui/helpers.h"
 
 MainWindowState g_main;
 
@@ -61,6 +62,15 @@ LRESULT CALLBACK PageButtonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lPa
       }
       break;
     }
+    case WM_DRAWITEM:
+      if (wParam == 0 && DrawMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_MEASUREITEM:
+      if (wParam == 0 && MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_CONTEXTMENU:
+      ShowContextMenu(reinterpret_cast<HWND>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
     case WM_KEYDOWN:
       return SendMessageA(g_main.window, msg, wParam, lParam);
   }
@@ -174,12 +184,17 @@ void OnCommand(HWND, int id, HWND control, UINT code) {
     ShowMainInfo();
     return;
   }
-  if (HandleMenuCommand(id)) return;
+  if (HandleMenuCommand(id) || HandleOptionCommand(id)) return;
   for (int page = 0; page < kPageCount; ++page)
     if (PageOpsOf(page).command && PageOpsOf(page).command(id, static_cast<int>(code), control)) return;
 }
 
 LRESULT OnNotify(HWND, int, NMHDR* header) {
+  // A click on a column header sorts any list by that column.
+  if (header->code == LVN_COLUMNCLICK) {
+    SortListByColumn(header->hwndFrom, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+    return 0;
+  }
   // Tab changes, list keys, activations, item changes and clicks go to the page
   // that owns the sending control; each page applies its own conditions.
   int page = PageOfControl(static_cast<int>(header->idFrom));
@@ -234,6 +249,15 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     HANDLE_MSG(window, WM_TIMER, OnTimer);
     HANDLE_MSG(window, WM_MOUSEMOVE, OnMouseMove);
     HANDLE_MSG(window, WM_DESTROY, OnDestroy);
+    case WM_DRAWITEM:
+      if (wParam == 0 && DrawMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_MEASUREITEM:
+      if (wParam == 0 && MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_CONTEXTMENU:
+      ShowContextMenu(reinterpret_cast<HWND>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
     case WM_KEYDOWN:
       if (wParam == VK_F1) OpenHelpContext(1);
       return 0;
@@ -241,7 +265,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       MenuHelp(static_cast<UINT>(wParam), reinterpret_cast<HMENU>(lParam));
       return 0;
     case WM_MOVING:
-      if (ReadOption("Magnet", 0) == 1) return SnapToWorkArea(reinterpret_cast<RECT*>(lParam));
+      if (ReadOption("Magnet", 0) == 1) return SnapToEdges(reinterpret_cast<RECT*>(lParam));
       return 1;
   }
   return DefWindowProcA(window, msg, wParam, lParam);
@@ -305,7 +329,7 @@ void SwitchToPage(int page) {
   SetStatus(0, LangText(info.statusKey));
   if (PageOpsOf(page).enter) PageOpsOf(page).enter();
 
-  if (GetPrivateProfileIntA("ADVICES", info.tipKey, 0, SettingsFile()) == 1) ShowPageTip(page);
+  if (GetPrivateProfileIntA("ADVICES", info.tipKey, 0, SettingsFile()) == 1) ShowTip(page);
 }
 
 void ShowMainInfo() {
@@ -376,9 +400,9 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modul
   CloseSplash();
   if (splashPicture) DeleteObject(splashPicture);
 
-  ApplyOntop();
+  ApplyOnTop();
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &g_main.screenSaverWasActive, 0);
-  ApplyNosaver();
+  ApplyScreenSaver();
 
   SetTimer(g_main.window, kSecondTimer, 1000, nullptr);
   ShowUptime();
@@ -388,7 +412,7 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modul
 
   ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 
-  if (ReadOption("Protect", 0) == 1 && !RunPasswordPrompt()) {
+  if (ReadOption("Protect", 0) == 1 && !PasswordPrompt()) {
     DestroyWindow(g_main.window);
     return nullptr;
   }

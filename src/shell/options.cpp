@@ -3,10 +3,11 @@
 // Placeholders until the option behaviours exist: no transparency, default
 // fonts, no topmost or screen-saver change, no snapping, no tips and no
 // password prompt.
-void ApplyTransparency(HWND, int) {}
+int ApplyTransparency(HWND, int) { return 0; }
 void CreateUiFonts() {}
-void ApplyOntop() {}
-void ApplyNosaver() {}
-LRESULT SnapToWorkArea(RECT*) { return 1; }
-void ShowPageTip(int) {}
-bool RunPasswordPrompt() { return true; }
+void ApplyOnTop() {}
+void ApplyScreenSaver() {}
+LRESULT SnapToEdges(RECT*) { return 1; }
+void ShowTip(int) {}
+bool PasswordPrompt() { return true; }
+bool HandleOptionCommand(int) { return false; }
