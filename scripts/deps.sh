@@ -13,6 +13,8 @@ command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
 command -v xauth >/dev/null 2>&1 || need+=(xauth)
 command -v import >/dev/null 2>&1 || need+=(imagemagick)
 command -v python3 >/dev/null 2>&1 || need+=(python3)
+# Wine's own fonts (window-frame glyphs, dialog fonts).
+dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 
 [ ${#need[@]} -eq 0 ] && exit 0
 

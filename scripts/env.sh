@@ -52,3 +52,30 @@ build_and_stage() {
   rm -rf "$STAGE"
   cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
 }
+
+# throwaway_session NAME [PIN...]: a fresh prefix $BUILD/NAME copied from the
+# template, an X display, and a running Wine session (server and background
+# services) that ends with the script. PIN is a command prefix such as
+# "taskset -c 1" that every Wine process of the session inherits.
+throwaway_session() {
+  local name="$1"
+  shift
+  make_prefix "$BUILD/wine-template"
+  export WINEPREFIX="$BUILD/$name"
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+  cp -a "$BUILD/wine-template" "$WINEPREFIX"
+  # Files sent to the Recycle Bin land in the build tree, not in the user's trash.
+  export XDG_DATA_HOME="$BUILD/xdg-data"
+  ensure_display
+  trap end_session EXIT
+  # Start the server and the background services detached from our pipes: a
+  # service that inherits a test's output pipe would keep ctest waiting.
+  "$@" wineserver -p </dev/null >/dev/null 2>&1
+  "$@" wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+end_session() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}

@@ -62,15 +62,6 @@ LRESULT CALLBACK PageButtonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lPa
       }
       break;
     }
-    case WM_DRAWITEM:
-      if (wParam == 0 && DrawMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
-      break;
-    case WM_MEASUREITEM:
-      if (wParam == 0 && MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
-      break;
-    case WM_CONTEXTMENU:
-      ShowContextMenu(reinterpret_cast<HWND>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
     case WM_KEYDOWN:
       return SendMessageA(g_main.window, msg, wParam, lParam);
   }
@@ -87,21 +78,6 @@ void DestroyPageBar() {
   }
 }
 
-HBITMAP SolidBitmap(int width, int height, COLORREF color) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(color);
-  RECT r{0, 0, width, height};
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return bitmap;
-}
-
 void BuildPageBar() {
   DestroyPageBar();
   COLORREF panelColor = GetSysColor(COLOR_BTNFACE) - 0x232323;
@@ -111,7 +87,7 @@ void BuildPageBar() {
   HWND panel = CreateWindowExA(WS_EX_CLIENTEDGE, "STATIC", nullptr,
                                WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 7, 7, 90, 345, g_main.window,
                                reinterpret_cast<HMENU>(IDC_PAGEPANEL), g_main.instance, nullptr);
-  g_panelBitmap = SolidBitmap(80, 10, panelColor);
+  g_panelBitmap = CreateSolidBitmap(80, 10, panelColor);
   SendMessageA(panel, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_panelBitmap));
   AddLayout(IDC_PAGEPANEL, {7, 7, 90, 345, Share::None, Share::None, Share::None, Share::Full});
 

@@ -734,6 +734,21 @@ void ShowBusyBar(HWND mainWindow, const RECT& slot) {
   DestroyWindow(bar);
 }
 
+HBITMAP CreateSolidBitmap(int width, int height, COLORREF color) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(color);
+  RECT r{0, 0, width, height};
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
 HFONT CreateBannerFont(int height) {
   return CreateFontA(height, 0, 900, 900, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,

@@ -205,6 +205,9 @@ inline constexpr int kBusyBarId = 1294;
 // per step and destroys it. Played before a long synchronous action.
 void ShowBusyBar(HWND mainWindow, const RECT& slot);
 
+// A screen-compatible bitmap of one colour; the caller deletes it.
+HBITMAP CreateSolidBitmap(int width, int height, COLORREF color);
+
 // The banner font: "Microsoft Sans Serif", rotated 90 degrees (reads bottom to
 // top), weight 600, antialiased. The caller deletes it.
 HFONT CreateBannerFont(int height);

@@ -15,6 +15,7 @@
 
 #include "support/testenv.h"
 #include "ui/buttonex.h"
+#include "ui/helpers.h"
 
 namespace {
 
@@ -104,20 +105,7 @@ private:
 };
 
 // A solid bitmap of one colour (not owned by the button: the test frees it).
-HBITMAP SolidBitmap(int size, COLORREF color) {
-  HDC screen = GetDC(nullptr);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, size, size);
-  HDC dc = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(dc, bmp);
-  HBRUSH brush = CreateSolidBrush(color);
-  RECT rc = {0, 0, size, size};
-  FillRect(dc, &rc, brush);
-  DeleteObject(brush);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return bmp;
-}
+HBITMAP SolidBitmap(int size, COLORREF color) { return CreateSolidBitmap(size, size, color); }
 
 COLORREF BitmapPixel(HBITMAP bmp, int x, int y) {
   HDC dc = CreateCompatibleDC(nullptr);
