@@ -842,6 +842,191 @@ def preview(icons, splash_rows):
 
 
 # --------------------------------------------------------------------------
+# Main Info page: page icon, list-row icon, header band, picture column
+
+def icon_maininfo(c):
+    """A monitor showing system facts: a bar chart and an info badge."""
+    tiny = small(c)
+    bezel = rrect(3, 5, 45, 35, 4 if not tiny else 3)
+    stand = polygon((19, 34), (29, 34), (32, 42), (16, 42))
+    foot = rrect(11, 41, 37, 45, 2)
+    drop_shadow(c, bezel | stand | foot)
+    body(c, stand | foot, STEEL, 34, 45, gloss=False)
+    body(c, bezel, STEEL, 5, 35)
+    screen = rrect(7, 9, 41, 31, 1.5)
+    c.fill(screen, linear(0, 9, 0, 31, hexc('#5fb0f0'), BLUE['mid'], BLUE['lo']))
+    c.fill(screen, BLUE['line'], stroke=1.0)
+    bars = ((11, 23), (17, 17), (23, 20), (29, 13))
+    for x, top in (bars if not tiny else bars[::2]):
+        w = 4 if not tiny else 6
+        c.fill(rrect(x, top, x + w, 28, 0.5), alpha(WHITE, 0.9))
+    if not tiny:
+        c.fill(ellipse(24, 11, 17, 4) & screen, alpha(WHITE, 0.18))
+    bx, by, br = 36, 34, 9.5 if not tiny else 11
+    badge(c, bx, by, br, GREEN)
+    c.fill(circle(bx, by - 4.5, 1.6 if not tiny else 2.2), WHITE)
+    c.fill(rrect(bx - 1.4, by - 1.5, bx + 1.4, by + 6, 0.8) if not tiny else
+           rrect(bx - 2, by - 1.5, bx + 2, by + 7), WHITE)
+
+
+def icon_inforow(c):
+    """The list's row marker: a small blue disc with a white 'i'."""
+    tiny = small(c)
+    cx, cy, r = 24, 24, 19 if tiny else 18
+    disc = circle(cx, cy, r)
+    drop_shadow(c, disc)
+    body(c, disc, BLUE, cy - r, cy + r)
+    if tiny:
+        c.fill(rrect(21, 9, 27, 15), WHITE)
+        c.fill(rrect(21, 18, 27, 39), WHITE)
+    else:
+        c.fill(circle(cx, cy - 9.5, 3.2), WHITE)
+        c.fill(rrect(cx - 3, cy - 3.5, cx + 3, cy + 12, 1.5), WHITE)
+
+
+MAININFO_ICONS = (
+    ('maininfo.ico', icon_maininfo),
+    ('maininfo_row.ico', icon_inforow),
+)
+
+BAND_H = 52
+
+
+def band(w):
+    """The header band: a vertical gradient only, so that the three pieces
+    meet without a seam and the middle one may be stretched sideways."""
+    c = Raster(w, BAND_H)
+    top, mid, low = hexc('#4a9ae6'), hexc('#2f78cf'), hexc('#1b4f9c')
+    c.fill(rrect(-2, 0, w + 2, BAND_H), linear(0, 0, 0, BAND_H, top, mid, low), feather=0.5)
+    c.fill(rrect(-2, 0, w + 2, 1), alpha(WHITE, 0.45), feather=0.5)
+    c.fill(rrect(-2, BAND_H - 1, w + 2, BAND_H), hexc('#0f3b78'), feather=0.5)
+    return c
+
+
+def draw_top1():
+    c = band(180)
+    c.fill(circle(34, 26, 30), alpha(hexc('#9fd0ff'), 0.30), feather=30)
+    emb = Raster(44, 44, 44 / 48.0)
+    icon_app(emb)
+    c.blit(emb, 12, 4)
+    c.fill(rrect(66, 25, 180, 27, 1.0), linear(66, 0, 180, 0, alpha(WHITE, 0.0), alpha(WHITE, 0.55)))
+    return c
+
+
+def draw_top2():
+    c = band(156)
+    c.fill(rrect(-2, 25, 158, 27), alpha(WHITE, 0.55), feather=0.5)
+    return c
+
+
+def draw_top3():
+    c = band(120)
+    c.fill(rrect(0, 25, 28, 27, 1.0), linear(0, 0, 28, 0, alpha(WHITE, 0.55), alpha(WHITE, 0.0)))
+    teal = dict(BLUE, hi=hexc('#9fe6ee'), mid=hexc('#3fb6c9'), lo=hexc('#1d8197'))
+    for i, fam in enumerate((AMBER, BLUE, teal, GREEN, RED)):
+        bead = circle(34 + i * 18, 26, 6.5)
+        drop_shadow(c, bead, strength=0.35)
+        c.fill(bead, linear(0, 19, 0, 33, fam['hi'], fam['mid'], fam['lo']))
+        c.fill(bead, alpha(WHITE, 0.5), inset=1.0, stroke=1.0)
+        c.fill(bead, alpha(BLUE['line'], 0.9), stroke=1.0)
+    return c
+
+
+SIDE_W, SIDE_H = 116, 62
+
+
+def card():
+    """Background of the pictures at the right of the list: a pale panel."""
+    c = Raster(SIDE_W, SIDE_H)
+    panel = rrect(0, 0, SIDE_W, SIDE_H)
+    c.fill(panel, linear(0, 0, 0, SIDE_H, PAPER['hi'], PAPER['mid'], PAPER['lo']), feather=0.5)
+    c.fill(panel, alpha(WHITE, 0.9), inset=1.0, stroke=1.0)
+    c.fill(panel, PAPER['line'], stroke=1.0)
+    return c
+
+
+def draw_side_cpu():
+    """A processor: a square package with pins on every side."""
+    c = card()
+    cx, cy, h = 58, 31, 19
+    for k in range(7):
+        t = -h + 5 + k * (2 * h - 10) / 6.0
+        for pin in (capsule(cx + t, cy - h - 5, cx + t, cy - h, 2.2),
+                    capsule(cx + t, cy + h, cx + t, cy + h + 5, 2.2),
+                    capsule(cx - h - 5, cy + t, cx - h, cy + t, 2.2),
+                    capsule(cx + h, cy + t, cx + h + 5, cy + t, 2.2)):
+            c.fill(pin, linear(0, cy - h - 5, 0, cy + h + 5, hexc('#f2d98c'), hexc('#c9a23b')))
+    chip = rrect(cx - h, cy - h, cx + h, cy + h, 3)
+    drop_shadow(c, chip)
+    body(c, chip, STEEL, cy - h, cy + h)
+    die = rrect(cx - 10, cy - 10, cx + 10, cy + 10, 2)
+    c.fill(die, linear(cx - 10, cy - 10, cx + 10, cy + 10, hexc('#c9d2de'), hexc('#8d99aa')))
+    c.fill(die, STEEL['line'], stroke=1.0)
+    c.fill(circle(cx - 13, cy + 13, 1.6), alpha(WHITE, 0.7))
+    return c
+
+
+def draw_side_memory():
+    """A memory module: a green board with black chips and gold contacts."""
+    c = card()
+    x0, x1, y0, y1 = 10, 106, 16, 44
+    board = rrect(x0, y0, x1, y1, 1.5) - rrect(55, y1 - 6, 59, y1 + 1, 1.0)
+    drop_shadow(c, board)
+    body(c, board, GREEN, y0, y1, gloss=False)
+    for i in range(8):
+        x = x0 + 7 + i * 11
+        if 52 <= x <= 58:
+            continue
+        c.fill(rrect(x, y0 + 4, x + 8, y0 + 16, 1.0), linear(0, y0 + 4, 0, y0 + 16, hexc('#4a4f57'), hexc('#1e2227')))
+    for i in range(22):
+        x = x0 + 4 + i * 4.1
+        if 54 <= x <= 60:
+            continue
+        c.fill(rrect(x, y1 - 6, x + 2.4, y1 - 1), hexc('#e0b94a'))
+    return c
+
+
+def draw_side_disk():
+    """A hard disk drive seen from above: case, platter and arm."""
+    c = card()
+    case = rrect(30, 6, 86, 56, 4)
+    drop_shadow(c, case)
+    body(c, case, STEEL, 6, 56)
+    platter = circle(58, 27, 17)
+    c.fill(platter, radial(52, 21, 22, hexc('#f4f7fb'), hexc('#b9c3d0'), hexc('#8893a3')))
+    c.fill(platter, STEEL['line'], stroke=1.0)
+    c.fill(ring(58, 27, 11, 0.8), alpha(WHITE, 0.6))
+    c.fill(circle(58, 27, 3.5), STEEL['mid'])
+    c.fill(capsule(79, 48, 64, 33, 3.2), hexc('#d6dbe2'))
+    c.fill(circle(79, 48, 3.5), STEEL['lo'])
+    c.fill(circle(75, 51, 1.4), GREEN['hi'])
+    return c
+
+
+def bmp24_bytes(rows):
+    """24-bit bottom-up BMP from top-down rows of (r, g, b)."""
+    h, w = len(rows), len(rows[0])
+    stride = (w * 3 + 3) & ~3
+    pixels = bytearray()
+    for row in reversed(rows):
+        for r, g, b in row:
+            pixels += bytes((b, g, r))
+        pixels += bytes(stride - w * 3)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    head = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
+    return head + info + bytes(pixels)
+
+
+def write_maininfo_art(write):
+    for name, draw in MAININFO_ICONS:
+        write(name, ico_bytes([render_icon(draw, s).rgba8() for s in ICON_SIZES]))
+    for name, draw in (('maininfo_top1.bmp', draw_top1), ('maininfo_top2.bmp', draw_top2),
+                       ('maininfo_top3.bmp', draw_top3), ('maininfo_side1.bmp', draw_side_cpu),
+                       ('maininfo_side2.bmp', draw_side_memory), ('maininfo_side3.bmp', draw_side_disk)):
+        write(name, bmp24_bytes([[p[:3] for p in row] for row in draw().rgba8()]))
+
+
+# --------------------------------------------------------------------------
 
 def main(argv):
     if len(argv) != 2:
@@ -869,6 +1054,7 @@ def main(argv):
     write('splash_topdown.bmp', bmp24_topdown_bytes(flat))
 
     write('preview.png', png_bytes(preview(rendered, flat)))
+    write_maininfo_art(write)
     return 0
 
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/language.h"
-#include "shell/maininfo_hooks.h"
+#include "sysinfo/maininfo.h"
 #include "shell/menus.h"
 #include "shell/options.h"
 #include "shell/pages.h"
@@ -341,17 +341,14 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modul
   ApplyTransparency(g_main.window, opacity);
   BuildMenuBar();
 
-  HBITMAP splashPicture = LoadBitmapA(instance, MAKEINTRESOURCEA(414));
-  switch (StartSplash(splashPicture)) {
-    case SplashStart::Failed:
-      MessageBoxA(nullptr, "Splash failed to run", "SPLASHTEST", MB_OK | MB_ICONERROR);
-      break;
-    case SplashStart::Running:
-      SetSplashTextColor(0x808080);
-      ApplyTransparency(SplashWindow(), opacity);
-      break;
-    case SplashStart::NotAvailable:
-      break;
+  HGLOBAL splashPicture = LoadSplashPicture(instance, 414);
+  HWND splash = StartSplash(splashPicture, instance);
+  if (splashPicture) GlobalFree(splashPicture);  // the splash keeps its own copy
+  if (!splash) {
+    MessageBoxA(nullptr, "Splash failed to run", "SPLASHTEST", MB_OK | MB_ICONERROR);
+  } else {
+    SendMessageA(splash, kSplashSetTextColor, 0x808080, 0);
+    ApplyTransparency(splash, opacity);
   }
 
   CreateStatusBar();
@@ -366,15 +363,14 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modul
 
   static const char* const kSplashKeys[kPageCount] = {"153", "154", "155", "156", "157", "158"};
   for (int page = 0; page < kPageCount; ++page) {
-    SetSplashText(kSplashKeys[page]);
+    SetSplashText(splash, LangText(kSplashKeys[page]));
     PageOpsOf(page).build();
   }
-  SetSplashText("159");
+  SetSplashText(splash, LangText("159"));
   UpdateLayout();
 
   SetForegroundWindow(g_main.window);
-  CloseSplash();
-  if (splashPicture) DeleteObject(splashPicture);
+  if (splash) PostMessageA(splash, kSplashClose, 0, 0);
 
   ApplyOnTop();
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &g_main.screenSaverWasActive, 0);

@@ -6,7 +6,7 @@
 
 #include "shell/mainwindow.h"
 #include "shell/language.h"
-#include "shell/maininfo_hooks.h"
+#include "sysinfo/maininfo.h"
 
 namespace {
 

@@ -1,0 +1,257 @@
+#include "sysinfo/maininfo.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "shell/language.h"
+#include "shell/mainwindow.h"
+#include "shell/menus.h"
+#include "shell/pages.h"
+#include "sysinfo/cpuid.h"
+#include "sysinfo/maininfo_res.h"
+#include "ui/buttonex.h"
+
+namespace {
+
+constexpr int kNameColumnWidth = 140;
+constexpr int kDataColumnWidth = 240;
+constexpr int kHelpContext = 1;
+
+// The three rows that the one-second timer refreshes, in refresh order.
+constexpr InfoItem kMemoryItems[3] = {InfoItem::PhysicalMemory, InfoItem::PageFile, InfoItem::VirtualMemory};
+
+// A bitmap loaded for a static control; the control does not free it.
+class BitmapHandle {
+public:
+  explicit BitmapHandle(HBITMAP bitmap = nullptr) : bitmap_(bitmap) {}
+  ~BitmapHandle() {
+    if (bitmap_) DeleteObject(bitmap_);
+  }
+  BitmapHandle(BitmapHandle&& other) noexcept : bitmap_(other.bitmap_) { other.bitmap_ = nullptr; }
+  BitmapHandle& operator=(BitmapHandle&& other) noexcept {
+    std::swap(bitmap_, other.bitmap_);
+    return *this;
+  }
+  BitmapHandle(const BitmapHandle&) = delete;
+  BitmapHandle& operator=(const BitmapHandle&) = delete;
+  HBITMAP get() const { return bitmap_; }
+
+private:
+  HBITMAP bitmap_;
+};
+
+struct PageState {
+  HWND list = nullptr;
+  WNDPROC listProc = nullptr;     // the list's own procedure, before subclassing
+  int dataColumnMinimum = kDataColumnWidth;
+  std::array<int, 3> memoryRows{-1, -1, -1};  // list indexes of kMemoryItems, -1 when missing
+  std::vector<BitmapHandle> bitmaps;           // pictures of the page's static controls
+};
+PageState g_page;
+
+const std::vector<int>& PageControlIds() {
+  static const std::vector<int> ids = {
+      IDC_MAININFO_ICON,  IDC_MAININFO_TOP1,      IDC_MAININFO_TOP1 + 1, IDC_MAININFO_TOP3,
+      IDC_MAININFO_LIST,  IDC_MAININFO_SIDE1,     IDC_MAININFO_SIDE1 + 1, IDC_MAININFO_SIDE3,
+      IDC_HINT_TITLE,     IDC_HINT_TEXT,          IDC_MAININFO_HELP};
+  return ids;
+}
+
+std::string Lang(const char* key) { return LangText(key); }
+
+HWND CreateChild(DWORD exStyle, const char* cls, const char* text, DWORD style, int id) {
+  HWND control = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, g_main.window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_main.instance, nullptr);
+  if (control && g_main.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_main.font), FALSE);
+  AddPageControl(kMainInfoPage, id);
+  return control;
+}
+
+// A static control showing bitmap resource `resource`; the middle header
+// picture stretches with the window (SS_REALSIZECONTROL).
+void CreatePicture(int id, int resource, DWORD extraStyle) {
+  HWND control = CreateChild(0, "STATIC", nullptr, SS_BITMAP | extraStyle, id);
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageA(g_main.instance, MAKEINTRESOURCEA(resource), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  if (!control || !bitmap) {
+    if (bitmap) DeleteObject(bitmap);
+    return;
+  }
+  SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  g_page.bitmaps.emplace_back(bitmap);
+}
+
+// The data column fills the list's width, and is never narrower than its
+// longest text (a horizontal scroll bar then shows the rest).
+void FitDataColumn(HWND list) {
+  RECT client{};
+  GetClientRect(list, &client);
+  int fill = client.right - ListView_GetColumnWidth(list, 0);
+  ListView_SetColumnWidth(list, 1, std::max(fill, g_page.dataColumnMinimum));
+}
+
+LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CallWindowProcA(g_page.listProc, list, msg, wParam, lParam);
+  if (msg == WM_SIZE) FitDataColumn(list);
+  return result;
+}
+
+void AddColumn(HWND list, int index, const char* text, int width) {
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.pszText = const_cast<char*>(text);
+  column.cx = width;
+  column.iSubItem = index;
+  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}
+
+int AddRow(HWND list, const InfoRow& row) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  item.iItem = ListView_GetItemCount(list);
+  item.pszText = const_cast<char*>(row.label.c_str());
+  item.iImage = row.icon ? 0 : I_IMAGENONE;
+  item.lParam = static_cast<LPARAM>(row.item);  // lets the refresh find its rows after a sort
+  int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  if (index >= 0) ListView_SetItemText(list, index, 1, const_cast<char*>(row.data.c_str()));
+  return index;
+}
+
+void CreateList() {
+  HWND list = CreateChild(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                          WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, IDC_MAININFO_LIST);
+  g_page.list = list;
+  if (!list) return;
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+  if (HICON rowIcon = static_cast<HICON>(
+          LoadImageA(g_main.instance, MAKEINTRESOURCEA(IDI_MAININFO_ROW), IMAGE_ICON, 16, 16, 0))) {
+    ImageList_AddIcon(images, rowIcon);
+    DestroyIcon(rowIcon);
+  }
+  ListView_SetImageList(list, images, LVSIL_SMALL);  // the list destroys it with itself
+  AddColumn(list, 0, "name", kNameColumnWidth);
+  AddColumn(list, 1, "data", kDataColumnWidth);
+
+  InfoSources sources;
+  CpuInfo cpu{};
+  MeasureCpuClock();
+  DetectCpu(cpu);
+  sources.cpu = &cpu;
+  sources.clockHz = CpuClockHz;
+  std::vector<InfoRow> rows = BuildInfoRows(kMainInfoRowKeys, Lang, sources);
+
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  int widest = 0;
+  for (const InfoRow& row : rows) {
+    int index = AddRow(list, row);
+    for (std::size_t k = 0; k < std::size(kMemoryItems); ++k)
+      if (row.item == kMemoryItems[k]) g_page.memoryRows[k] = index;
+    widest = std::max(widest, ListView_GetStringWidth(list, const_cast<char*>(row.data.c_str())));
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  // Text plus the margins the list keeps on both sides of a sub-item.
+  g_page.dataColumnMinimum = std::max(kDataColumnWidth, widest + 16);
+  g_page.listProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
+}
+
+// Base rectangles for a window 160 pixels narrower and 94 pixels lower than the
+// default size: the header band across the top, the list with the picture
+// column at its right, the hint box below the list and Help at the bottom right.
+void LayOut() {
+  const Share n = Share::None, f = Share::Full, h = Share::Half;
+  AddLayout(IDC_MAININFO_ICON, {106, 9, 48, 48});
+  AddLayout(IDC_MAININFO_TOP1, {160, 7, 180, 52});
+  AddLayout(IDC_MAININFO_TOP1 + 1, {340, 7, 156, 52, n, n, f, n});
+  AddLayout(IDC_MAININFO_TOP3, {496, 7, 120, 52, f, n, n, n});
+  AddLayout(IDC_MAININFO_LIST, {104, 64, 392, 194, n, n, f, f});
+  AddLayout(IDC_MAININFO_SIDE1, {500, 64, 116, 62, f, n, n, n});
+  AddLayout(IDC_MAININFO_SIDE1 + 1, {500, 130, 116, 62, f, h, n, n});
+  AddLayout(IDC_MAININFO_SIDE3, {500, 196, 116, 62, f, f, n, n});
+  AddLayout(IDC_HINT_TITLE, {104, 262, 392, 82, n, f, f, n});
+  AddLayout(IDC_HINT_TEXT, {114, 280, 372, 58, n, f, f, n});
+  AddLayout(IDC_MAININFO_HELP, {516, 306, 100, 30, f, f, n, n});
+}
+
+}  // namespace
+
+void BuildMainInfoPage() {
+  g_page = PageState{};
+  PageOpsOf(kMainInfoPage).command = MainInfoCommand;
+
+  HWND icon = CreateChild(0, "STATIC", nullptr, SS_ICON | SS_CENTERIMAGE, IDC_MAININFO_ICON);
+  if (HANDLE image = LoadImageA(g_main.instance, MAKEINTRESOURCEA(IDI_MAININFO), IMAGE_ICON, 48, 48, LR_SHARED))
+    SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
+  CreatePicture(IDC_MAININFO_TOP1, IDB_MAININFO_TOP1, 0);
+  CreatePicture(IDC_MAININFO_TOP1 + 1, IDB_MAININFO_TOP2, SS_REALSIZECONTROL);
+  CreatePicture(IDC_MAININFO_TOP3, IDB_MAININFO_TOP3, 0);
+  CreatePicture(IDC_MAININFO_SIDE1, IDB_MAININFO_SIDE1, 0);
+  CreatePicture(IDC_MAININFO_SIDE1 + 1, IDB_MAININFO_SIDE2, 0);
+  CreatePicture(IDC_MAININFO_SIDE3, IDB_MAININFO_SIDE3, 0);
+
+  CreateList();
+
+  // The hint box: its title and text change when the cursor is over a page
+  // button or the window (main window); these are the texts it starts with.
+  CreateChild(0, "BUTTON", Lang("152").c_str(), BS_GROUPBOX, IDC_HINT_TITLE);
+  std::string hint = " \n" + Lang("490");
+  CreateChild(0, "STATIC", hint.c_str(), SS_LEFT | SS_NOPREFIX, IDC_HINT_TEXT);
+
+  std::string helpText = Lang("10");
+  if (HWND help = CreateButtonEx(helpText.c_str(), BXS_ROUNDED | BXS_TABSTOP | WS_VISIBLE, 0, 0, 0, 0,
+                                 IDC_MAININFO_HELP)) {
+    SetButtonTip(help, LangText("11"));
+  }
+  AddPageControl(kMainInfoPage, IDC_MAININFO_HELP);
+
+  LayOut();
+  if (g_page.list) FitDataColumn(g_page.list);
+}
+
+void ShowMainInfoControls(bool show) {
+  for (int id : PageControlIds())
+    if (HWND control = GetDlgItem(g_main.window, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+  if (show) ShowUptime();
+}
+
+void RefreshMemoryRows() {
+  HWND list = g_page.list;
+  if (!list || !IsWindow(list)) return;
+  MemoryFigures figures = ReadMemoryFigures();
+  for (std::size_t k = 0; k < std::size(kMemoryItems); ++k) {
+    int& index = g_page.memoryRows[k];
+    if (index < 0) continue;
+    LPARAM param = static_cast<LPARAM>(kMemoryItems[k]);
+    // A column-header click sorts the list: the row then moved, so look it up
+    // again by the item it shows.
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    if (!ListView_GetItem(list, &item) || item.lParam != param) {
+      LVFINDINFOA find{};
+      find.flags = LVFI_PARAM;
+      find.lParam = param;
+      index = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(&find)));
+      if (index < 0) continue;
+    }
+    std::string data = MemoryRowData(kMemoryItems[k], figures);
+    ListView_SetItemText(list, index, 1, const_cast<char*>(data.c_str()));
+  }
+}
+
+void ShowUptime() {
+  std::string format = Lang("1280");
+  SetStatus(1, UptimeText(format.c_str(), MillisecondsSinceStart()).c_str());
+}
+
+bool MainInfoCommand(int id, int, HWND) {
+  if (id != IDC_MAININFO_HELP) return false;
+  OpenHelpContext(kHelpContext);
+  return true;
+}
