@@ -256,7 +256,9 @@ std::string SizeText(uint64_t value) {
     divisor = 107374182;
     unit = 'G';
   } else if (value >= 1048576ULL) {
-    divisor = 104858;
+    // 104,857 rather than 104,858: with the larger divisor one megabyte
+    // (1,048,576 bytes, 9.99996 tenths) would read "0.9 MB".
+    divisor = 104857;
     unit = 'M';
   }
   uint64_t tenths = value / divisor;

@@ -23,9 +23,9 @@
 // Texts
 
 // One-decimal size: "0 bytes" for 0; below 1,048,576 tenths of 102 bytes with
-// " KB", below 1,073,741,824 tenths of 104,858 bytes with " MB", otherwise
+// " KB", below 1,073,741,824 tenths of 104,857 bytes with " MB", otherwise
 // tenths of 107,374,182 bytes with " GB" (truncated): 1,536 -> "1.5 KB",
-// 500 -> "0.4 KB", 4,294,967,296 -> "4.0 GB".
+// 500 -> "0.4 KB", 1,048,576 -> "1.0 MB", 4,294,967,296 -> "4.0 GB".
 std::string SizeText(uint64_t value);
 
 // printf-style formatting of a format text that comes from a language file,

@@ -30,9 +30,10 @@ TEST(SizeText, TenthsOfTheUnitTruncated) {
       {500, "0.4 KB"},
       {1536, "1.5 KB"},
       {1048575, "1028.0 KB"},           // the last kilobyte value: 10,280 tenths
-      {1048576, "0.9 MB"},              // 1,048,576 / 104,858 = 9.99996 tenths, truncated
+      {1048576, "1.0 MB"},              // exactly one megabyte
+      {1153426, "1.0 MB"},              // 10.99999 tenths: truncated, not rounded
       {3000000, "2.8 MB"},
-      {1073741823, "1023.9 MB"},
+      {1073741823, "1024.0 MB"},        // the last megabyte value: 10,240 tenths
       {1073741824ULL, "1.0 GB"},
       {4294967296ULL, "4.0 GB"},        // beyond 32 bits
       {25769803776ULL, "24.0 GB"},     // 24 GiB: 240 tenths
@@ -314,7 +315,7 @@ TEST_F(MainInfoTest, ListShowsEveryFactWithItsLabel) {
   // Hint box, Help button, uptime.
   EXPECT_EQ(Text("152"), ControlText(IDC_HINT_TITLE));
   EXPECT_EQ(" \n" + Text("490"), ControlText(IDC_HINT_TEXT));
-  EXPECT_TRUE(Control(IDC_MAININFO_HELP));
+  EXPECT_EQ(Text("10"), ControlText(IDC_MAININFO_HELP));
   std::string uptime = StatusText(1);
   EXPECT_EQ(0u, uptime.find("Up time: ")) << uptime;
 }
@@ -324,10 +325,10 @@ TEST_F(MainInfoTest, ProductRowsFollowTheVersionKey) {
     const char* what;
     const char* path;
     const char* name;
-    const char* text;  // null: delete the value
+    const char* text;  // null: delete the value (no name: leave the registry alone)
     bool productRows;
   } cases[] = {
-      {"as installed", kWindowsKey, "Unused-Test-Value", nullptr, true},
+      {"as installed", kWindowsKey, nullptr, nullptr, true},
       {"no product name", kWindowsNtKey, "ProductName", nullptr, false},
       // An owner under the Windows 9x key selects that key, which has no product name.
       {"9x key chosen", kWindowsKey, "RegisteredOwner", "Tester", false},
@@ -335,8 +336,10 @@ TEST_F(MainInfoTest, ProductRowsFollowTheVersionKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     {
-      RegistryValueChange change(c.path, c.name);
-      ASSERT_TRUE(c.text ? change.SetText(c.text) : change.Delete());
+      RegistryValueChange change(c.path, c.name ? c.name : "RegisteredOwner");
+      if (c.name) {
+        ASSERT_TRUE(c.text ? change.SetText(c.text) : change.Delete());
+      }
       ASSERT_TRUE(Start());
     }
     const int shift = c.productRows ? 0 : 4;
