@@ -44,7 +44,7 @@ const PageInfo kPageInfo[kPageCount] = {
 };
 
 PageOps g_pageOps[kPageCount] = {
-    {BuildMainInfoPage, ShowMainInfoControls, nullptr, nullptr, nullptr},
+    {BuildMainInfoPage, ShowMainInfoControls, MainInfoCommand, nullptr, nullptr},
     {BuildNothing, nullptr, nullptr, nullptr, EnterCleanUninstaller},
     {BuildNothing, nullptr, nullptr, nullptr, nullptr},
     {BuildNothing, nullptr, nullptr, nullptr, nullptr},

@@ -182,7 +182,6 @@ void LayOut() {
 
 void BuildMainInfoPage() {
   g_page = PageState{};
-  PageOpsOf(kMainInfoPage).command = MainInfoCommand;
 
   HWND icon = CreateChild(0, "STATIC", nullptr, SS_ICON | SS_CENTERIMAGE, IDC_MAININFO_ICON);
   if (HANDLE image = LoadImageA(g_main.instance, MAKEINTRESOURCEA(IDI_MAININFO), IMAGE_ICON, 48, 48, LR_SHARED))
