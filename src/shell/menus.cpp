@@ -16,57 +16,16 @@
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 #include "ui/helpers.h"
+#include "ui/win32_handles.h"
 
 namespace {
 
 // ---- small GDI owners ----------------------------------------------------------
 
-class ScreenDc {
-public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ~ScreenDc() { if (dc_) ReleaseDC(nullptr, dc_); }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-private:
-  HDC dc_;
-};
-
-class MemoryDc {
-public:
-  explicit MemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
-  ~MemoryDc() { if (dc_) DeleteDC(dc_); }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  HDC get() const { return dc_; }
-private:
-  HDC dc_;
-};
-
-// Selects a GDI object into a DC for the lifetime of the guard.
-class Selected {
-public:
-  Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? SelectObject(dc, object) : nullptr) {}
-  ~Selected() { if (old_) SelectObject(dc_, old_); }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
-template <class T>
-class GdiObject {
-public:
-  explicit GdiObject(T object = nullptr) : object_(object) {}
-  ~GdiObject() { if (object_) DeleteObject(object_); }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  T get() const { return object_; }
-  T release() { T object = object_; object_ = nullptr; return object; }
-private:
-  T object_;
-};
+using win::GdiObject;
+using win::MemoryDc;
+using win::ScreenDc;
+using win::Selection;
 
 // ---- record blocks -------------------------------------------------------------
 
@@ -113,7 +72,7 @@ HBITMAP MakeBanner(const char* name, int& width, int height) {
   if (!bitmap.get() || !dc.get()) return nullptr;
   bool drawn;
   {
-    Selected into(dc.get(), bitmap.get());
+    Selection into(dc.get(), bitmap.get());
     bool filled = FillGradient(dc.get(), width, height) != 0;
     bool written = font.get() && DrawBannerText(dc.get(), font.get(), height, name);
     drawn = filled || written;
@@ -310,7 +269,7 @@ bool ApplyMenuLook(HMENU popup, const char* name) {
   // Read every item and measure its text with the default GUI font.
   ScreenDc screen;
   MemoryDc measure(screen.get());
-  Selected font(measure.get(), GetStockObject(DEFAULT_GUI_FONT));
+  Selection font(measure.get(), GetStockObject(DEFAULT_GUI_FONT));
   auto widthOf = [&](const char* text, int length) {
     SIZE size{};
     GetTextExtentPoint32A(measure.get(), text, length, &size);
@@ -416,7 +375,7 @@ bool DrawMenuItem(const DRAWITEMSTRUCT* item) {
   // The item's slice of the banner.
   if (record->banner && banner > 0) {
     MemoryDc source(dc);
-    Selected picture(source.get(), record->banner);
+    Selection picture(source.get(), record->banner);
     BitBlt(dc, r.left, r.top, banner, std::min(height, record->height), source.get(), 0, record->offset, SRCCOPY);
   }
   RECT rest = r;
@@ -436,7 +395,7 @@ bool DrawMenuItem(const DRAWITEMSTRUCT* item) {
   const int background = selected ? COLOR_HIGHLIGHT : COLOR_MENU;
   FillRect(dc, &rest, GetSysColorBrush(background));
 
-  Selected font(dc, GetStockObject(DEFAULT_GUI_FONT));
+  Selection font(dc, GetStockObject(DEFAULT_GUI_FONT));
   int oldMode = SetBkMode(dc, TRANSPARENT);
   COLORREF oldColor = GetTextColor(dc);
 
@@ -478,7 +437,7 @@ bool DrawMenuItem(const DRAWITEMSTRUCT* item) {
       BITMAP info{};
       GetObjectA(mark, sizeof info, &info);
       MemoryDc source(dc);
-      Selected picture(source.get(), mark);
+      Selection picture(source.get(), mark);
       int x = r.left + banner + 2 + (check - info.bmWidth) / 2;
       int y = r.top + (height - info.bmHeight) / 2;
       SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));

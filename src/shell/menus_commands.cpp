@@ -16,6 +16,7 @@
 #include "shell/msgbox.h"
 #include "shell/settings.h"
 #include "ui/helpers.h"
+#include "ui/win32_handles.h"
 
 namespace {
 
@@ -28,29 +29,7 @@ constexpr int kListScanRegResults = 606;
 constexpr ULONG kRunToolMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
 static_assert(kRunToolMask == 0x44C, "the shell-execute mask of the tools");
 
-class RegKey {
-public:
-  RegKey() = default;
-  ~RegKey() { if (key_) RegCloseKey(key_); }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  HKEY* put() { return &key_; }
-  HKEY get() const { return key_; }
-private:
-  HKEY key_ = nullptr;
-};
-
-class Handle {
-public:
-  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~Handle() { if (handle_) CloseHandle(handle_); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE* put() { return &handle_; }
-  HANDLE get() const { return handle_; }
-private:
-  HANDLE handle_ = nullptr;
-};
+using win::Handle;
 
 std::string WindowsFolder() {
   char path[MAX_PATH] = {};
@@ -186,11 +165,11 @@ HtmlHelpProc HtmlHelpEntry() {
   if (entry) return entry;
   if (!library) {
     // The HTML Help control's registered in-process server.
-    RegKey key;
+    win::RegKey key = win::OpenKey(HKEY_CLASSES_ROOT, "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32",
+                                   KEY_QUERY_VALUE);
     char server[MAX_PATH] = {};
     DWORD size = sizeof server - 1;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32", 0,
-                      KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS &&
+    if (key &&
         RegQueryValueExA(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(server), &size) ==
             ERROR_SUCCESS && server[0])
       library = LoadLibraryA(server);

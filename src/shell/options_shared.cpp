@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "ui/win32_handles.h"
+
 namespace {
 
 constexpr int kMinOpacity = 30;
@@ -22,27 +24,6 @@ const char* Text(const TransparencyDialogConfig& config, const char* key) {
   const char* text = config.lookup(key);
   return text ? text : "";
 }
-
-// A window's device context with one font selected, restored and released on exit.
-class FontDc {
-public:
-  FontDc(HWND window, HFONT font) : window_(window), dc_(GetDC(window)) {
-    if (dc_) old_ = SelectObject(dc_, font);
-  }
-  ~FontDc() {
-    if (!dc_) return;
-    SelectObject(dc_, old_);
-    ReleaseDC(window_, dc_);
-  }
-  FontDc(const FontDc&) = delete;
-  FontDc& operator=(const FontDc&) = delete;
-  HDC get() const { return dc_; }
-
-private:
-  HWND window_;
-  HDC dc_;
-  HGDIOBJ old_ = nullptr;
-};
 
 HFONT NewFont(int height, int weight, DWORD quality, const char* face) {
   return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -191,8 +172,9 @@ UiFonts MakeUiFonts(HWND measured, bool clearType) {
   SIZE size{};
   char face[LF_FACESIZE] = {};
   {
-    FontDc dc(measured, font);
-    if (dc.get()) {
+    win::WindowDc dc(measured);
+    win::Selection selected(dc.get(), dc ? font : nullptr);
+    if (dc) {
       GetTextExtentPoint32A(dc.get(), kLetters, static_cast<int>(sizeof kLetters - 1), &size);
       GetTextFaceA(dc.get(), LF_FACESIZE, face);
     }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32_handles.h"
+
 namespace {
 
 constexpr char kSplashClass[] = "SplashScreenClass";
@@ -25,67 +27,10 @@ constexpr LONG kMaxPictureSide = 0x7FFF;  // keeps every size computation in ran
 // ---------------------------------------------------------------------------
 // Handle owners.
 
-template <class T>
-class GdiObject {
-public:
-  explicit GdiObject(T handle = nullptr) : handle_(handle) {}
-  ~GdiObject() {
-    if (handle_) DeleteObject(handle_);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  T get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-  T handle_;
-};
-
-class MemoryDC {
-public:
-  explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
-  ~MemoryDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
-
-private:
-  HDC dc_;
-};
-
-class WindowDC {
-public:
-  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ~WindowDC() {
-    if (dc_) ReleaseDC(window_, dc_);
-  }
-  WindowDC(const WindowDC&) = delete;
-  WindowDC& operator=(const WindowDC&) = delete;
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
-
-private:
-  HWND window_;
-  HDC dc_;
-};
-
-// Selects a GDI object into a DC for the guard's lifetime.
-class Selection {
-public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? SelectObject(dc, object) : nullptr) {}
-  ~Selection() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-
-private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
+using win::GdiObject;
+using win::MemoryDc;
+using win::Selection;
+using win::WindowDc;
 
 // Selects and realises a palette in a DC for the guard's lifetime.
 class PaletteSelection {
@@ -108,46 +53,11 @@ private:
   UINT changed_ = 0;
 };
 
-class KernelHandle {
-public:
-  explicit KernelHandle(HANDLE handle) : handle_(handle) {}
-  ~KernelHandle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  KernelHandle(const KernelHandle&) = delete;
-  KernelHandle& operator=(const KernelHandle&) = delete;
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-  HANDLE handle_;
-};
-
 // Owns a global memory block.
-class GlobalBlock {
-public:
-  GlobalBlock() = default;
-  explicit GlobalBlock(HGLOBAL block) : block_(block) {}
-  ~GlobalBlock() {
-    if (block_) GlobalFree(block_);
-  }
-  GlobalBlock(const GlobalBlock&) = delete;
-  GlobalBlock& operator=(const GlobalBlock&) = delete;
-  HGLOBAL get() const { return block_; }
-  void reset(HGLOBAL block) {
-    if (block_) GlobalFree(block_);
-    block_ = block;
-  }
-  HGLOBAL release() {
-    HGLOBAL block = block_;
-    block_ = nullptr;
-    return block;
-  }
-  explicit operator bool() const { return block_ != nullptr; }
-
-private:
-  HGLOBAL block_ = nullptr;
+struct GlobalTraits : win::NullIsNone<HGLOBAL> {
+  static void Close(HGLOBAL block) noexcept { GlobalFree(block); }
 };
+using GlobalBlock = win::Unique<GlobalTraits>;
 
 // Locks a global memory block for the guard's lifetime.
 class GlobalView {
@@ -297,7 +207,7 @@ void Paint(HWND window, HDC target, const SplashRecord& record) {
   Picture picture;
   if (!ReadPicture(view.data(), view.size(), picture)) return;
 
-  MemoryDC memory(target);
+  MemoryDc memory(target);
   GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, picture.width, picture.height));
   GdiObject<HPALETTE> palette(CreatePicturePalette(picture));
   if (!memory || !bitmap) return;
@@ -329,7 +239,7 @@ BOOL RealizePicturePalette(HWND window, const SplashRecord& record) {
   if (!ReadPicture(view.data(), view.size(), picture)) return FALSE;
   GdiObject<HPALETTE> palette(CreatePicturePalette(picture));
   if (!palette) return FALSE;
-  WindowDC dc(window);
+  WindowDc dc(window);
   if (!dc) return FALSE;
   UINT changed = PaletteSelection(dc.get(), palette.get()).changed();
   if (changed) InvalidateRect(window, nullptr, FALSE);
@@ -496,10 +406,10 @@ HGLOBAL LoadSplashPicture(HINSTANCE instance, int resourceId) {
 HWND StartSplash(HGLOBAL picture, HINSTANCE instance, DWORD timeoutMs) {
   if (!RegisterSplashClass(instance)) return nullptr;
 
-  KernelHandle ready(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  win::Handle ready(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   if (!ready) return nullptr;
   StartParams params{instance, picture, timeoutMs, nullptr, ready.get()};
-  KernelHandle thread(CreateThread(nullptr, kThreadStack, SplashThread, &params, 0, nullptr));
+  win::Handle thread(CreateThread(nullptr, kThreadStack, SplashThread, &params, 0, nullptr));
   if (!thread) return nullptr;
 
   // Wait for the ready flag. Messages sent to this thread's windows while the

@@ -14,6 +14,7 @@
 #include "sysinfo/cpuid.h"
 #include "sysinfo/maininfo_res.h"
 #include "ui/buttonex.h"
+#include "ui/win32_handles.h"
 
 namespace {
 
@@ -24,32 +25,12 @@ constexpr int kHelpContext = 1;
 // The three rows that the one-second timer refreshes, in refresh order.
 constexpr InfoItem kMemoryItems[3] = {InfoItem::PhysicalMemory, InfoItem::PageFile, InfoItem::VirtualMemory};
 
-// A bitmap loaded for a static control; the control does not free it.
-class BitmapHandle {
-public:
-  explicit BitmapHandle(HBITMAP bitmap = nullptr) : bitmap_(bitmap) {}
-  ~BitmapHandle() {
-    if (bitmap_) DeleteObject(bitmap_);
-  }
-  BitmapHandle(BitmapHandle&& other) noexcept : bitmap_(other.bitmap_) { other.bitmap_ = nullptr; }
-  BitmapHandle& operator=(BitmapHandle&& other) noexcept {
-    std::swap(bitmap_, other.bitmap_);
-    return *this;
-  }
-  BitmapHandle(const BitmapHandle&) = delete;
-  BitmapHandle& operator=(const BitmapHandle&) = delete;
-  HBITMAP get() const { return bitmap_; }
-
-private:
-  HBITMAP bitmap_;
-};
-
 struct PageState {
   HWND list = nullptr;
   WNDPROC listProc = nullptr;     // the list's own procedure, before subclassing
   int dataColumnMinimum = kDataColumnWidth;
   std::array<int, 3> memoryRows{-1, -1, -1};  // list indexes of kMemoryItems, -1 when missing
-  std::vector<BitmapHandle> bitmaps;           // pictures of the page's static controls
+  std::vector<win::GdiObject<HBITMAP>> bitmaps;  // loaded for the static controls, which do not free them
 };
 PageState g_page;
 

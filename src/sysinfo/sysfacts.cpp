@@ -10,45 +10,29 @@
 #include <mutex>
 
 #include "ui/helpers.h"
+#include "ui/win32_handles.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Registry
 
-// An open registry key, closed when it goes out of scope.
-class RegKey {
-public:
-  RegKey(HKEY root, const char* path) {
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~RegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  explicit operator bool() const { return key_ != nullptr; }
-
-  // A text value read into a 600-byte buffer: a longer value counts as
-  // unreadable; a multi-string gives its first string. False for values that
-  // are missing or not text.
-  bool Text(const char* name, std::string& out) const {
-    out.clear();
-    if (!key_) return false;
-    char data[600];
-    DWORD type = 0;
-    DWORD size = sizeof data - 1;  // room for a terminator the stored data may lack
-    if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
-      return false;
-    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) return false;
-    data[size < sizeof data ? size : sizeof data - 1] = '\0';
-    out = data;  // up to the first terminator: the first string of a multi-string
-    return true;
-  }
-
-private:
-  HKEY key_ = nullptr;
-};
+// A text value of `key` read into a 600-byte buffer: a longer value counts as
+// unreadable; a multi-string gives its first string. False for values that
+// are missing or not text, and when the key is not open.
+bool ReadText(const win::RegKey& key, const char* name, std::string& out) {
+  out.clear();
+  if (!key) return false;
+  char data[600];
+  DWORD type = 0;
+  DWORD size = sizeof data - 1;  // room for a terminator the stored data may lack
+  if (RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+    return false;
+  if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) return false;
+  data[size < sizeof data ? size : sizeof data - 1] = '\0';
+  out = data;  // up to the first terminator: the first string of a multi-string
+  return true;
+}
 
 constexpr char kWindowsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 constexpr char kWindowsNtKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion";
@@ -128,15 +112,15 @@ struct Facts {
 };
 
 void ReadVersionFacts(Facts& facts) {
-  RegKey key(HKEY_LOCAL_MACHINE, VersionKeyPath());
+  win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, VersionKeyPath(), KEY_READ);
   std::string name;
-  facts.haveProduct = key.Text("ProductName", name);
+  facts.haveProduct = ReadText(key, "ProductName", name);
   if (!facts.haveProduct) return;
   facts.version.dwOSVersionInfoSize = sizeof facts.version;
   GetVersionExA(&facts.version);
   facts.product = name + " " + facts.version.szCSDVersion;
-  if (!key.Text("ProductId", facts.productId)) facts.productId = "Unknown";
-  if (!key.Text("BuildLab", facts.buildLab)) facts.buildLab = "Unknown";
+  if (!ReadText(key, "ProductId", facts.productId)) facts.productId = "Unknown";
+  if (!ReadText(key, "BuildLab", facts.buildLab)) facts.buildLab = "Unknown";
 }
 
 // The data of one row; false when the row is left out.
@@ -213,10 +197,10 @@ bool RowData(const InfoRowKeys& keys, const InfoRowSpec& spec, const Facts& fact
       return true;
     case InfoItem::SystemValue: {
       if (spec.param < 0 || spec.param >= static_cast<int>(std::size(kSystemValueNames))) return false;
-      return RegKey(HKEY_LOCAL_MACHINE, kSystemKey).Text(kSystemValueNames[spec.param], data);
+      return ReadText(win::OpenKey(HKEY_LOCAL_MACHINE, kSystemKey, KEY_READ), kSystemValueNames[spec.param], data);
     }
     case InfoItem::PagingFiles:
-      return RegKey(HKEY_LOCAL_MACHINE, kMemoryKey).Text("PagingFiles", data);
+      return ReadText(win::OpenKey(HKEY_LOCAL_MACHINE, kMemoryKey, KEY_READ), "PagingFiles", data);
     case InfoItem::Cache:
       if (!cpu || spec.param < 0 || spec.param >= kCacheSlotCount) return false;
       data = cpu->cache[spec.param].text;
@@ -459,9 +443,9 @@ constexpr InfoRowSpec kMainInfoRows[] = {
 const InfoRowKeys kMainInfoRowKeys{kMainInfoRows, std::size(kMainInfoRows), "476"};
 
 const char* VersionKeyPath() {
-  RegKey windows(HKEY_LOCAL_MACHINE, kWindowsKey);
+  win::RegKey windows = win::OpenKey(HKEY_LOCAL_MACHINE, kWindowsKey, KEY_READ);
   std::string owner;
-  if (windows && windows.Text("RegisteredOwner", owner) && !owner.empty()) return kWindowsKey;
+  if (ReadText(windows, "RegisteredOwner", owner) && !owner.empty()) return kWindowsKey;
   return kWindowsNtKey;
 }
 

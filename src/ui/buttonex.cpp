@@ -14,99 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32_handles.h"
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Small RAII wrappers over GDI.
+// GDI owners.
 
-template <class T>
-class GdiObject {
-public:
-  GdiObject() = default;
-  explicit GdiObject(T handle) : handle_(handle) {}
-  ~GdiObject() { reset(); }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  GdiObject(GdiObject&& other) noexcept : handle_(other.release()) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  void reset(T handle = nullptr) {
-    if (handle_) DeleteObject(handle_);
-    handle_ = handle;
-  }
-  T release() {
-    T handle = handle_;
-    handle_ = nullptr;
-    return handle;
-  }
-  T get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-  T handle_ = nullptr;
-};
-
-using Pen = GdiObject<HPEN>;
-using Brush = GdiObject<HBRUSH>;
-using Bitmap = GdiObject<HBITMAP>;
-
-// Selects an object into a DC for the lifetime of the guard.
-class Selection {
-public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? SelectObject(dc, object) : nullptr) {}
-  ~Selection() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-
-private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
-// A memory DC with a bitmap compatible with `target`, for flicker-free painting.
-class MemoryDC {
-public:
-  MemoryDC(HDC target, int width, int height) : dc_(CreateCompatibleDC(target)) {
-    if (!dc_) return;
-    bitmap_.reset(CreateCompatibleBitmap(target, width, height));
-    if (bitmap_) old_ = SelectObject(dc_, bitmap_.get());
-  }
-  ~MemoryDC() {
-    if (old_) SelectObject(dc_, old_);
-    bitmap_.reset();
-    if (dc_) DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  bool ok() const { return dc_ && old_; }
-  HDC get() const { return dc_; }
-
-private:
-  HDC dc_;
-  Bitmap bitmap_;
-  HGDIOBJ old_ = nullptr;
-};
-
-// The screen DC, released on scope exit.
-class ScreenDC {
-public:
-  ScreenDC() : dc_(GetDC(nullptr)) {}
-  ~ScreenDC() {
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  HDC get() const { return dc_; }
-
-private:
-  HDC dc_;
-};
+using Pen = win::GdiObject<HPEN>;
+using Brush = win::GdiObject<HBRUSH>;
+using Bitmap = win::GdiObject<HBITMAP>;
+using win::ScreenDc;
+using win::Selection;
 
 using Text = std::unique_ptr<char[]>;
 
@@ -266,7 +187,7 @@ void RecolorBitmap(HBITMAP bitmap, COLORREF from, COLORREF to) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   std::vector<DWORD> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-  ScreenDC screen;
+  ScreenDc screen;
   if (GetDIBits(screen.get(), bitmap, 0, bm.bmHeight, pixels.data(), &info, DIB_RGB_COLORS) != bm.bmHeight)
     return;
   const DWORD old = ToDibPixel(from), now = ToDibPixel(to);
@@ -508,8 +429,11 @@ void DrawContent(const ButtonRecord& r, HDC dc, int offset, bool sunken) {
 
 void PaintTo(HWND hwnd, const ButtonRecord& r, HDC target) {
   if (r.width <= 0 || r.height <= 0) return;
-  MemoryDC memory(target, r.width, r.height);
-  HDC dc = memory.ok() ? memory.get() : target;  // without memory: straight, with flicker
+  // A memory DC with a bitmap compatible with `target`, for flicker-free painting.
+  win::MemoryDc memory(target);
+  Bitmap canvas(memory ? CreateCompatibleBitmap(target, r.width, r.height) : nullptr);
+  Selection drawOnCanvas(memory.get(), canvas.get());
+  HDC dc = drawOnCanvas ? memory.get() : target;  // without memory: straight, with flicker
   FillBackground(hwnd, r, dc);
   const Frame frame = ChooseFrame(r);
   const int offset = DrawFrame(r, dc, frame);

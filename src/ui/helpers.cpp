@@ -9,62 +9,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/win32_handles.h"
+
 namespace {
 
 // ---- Owners of system resources -------------------------------------------
 
-class Handle {
-public:
-  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() { if (h_) CloseHandle(h_); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-private:
-  HANDLE h_;
-};
-
-class RegKey {
-public:
-  explicit RegKey(HKEY k = nullptr) : k_(k) {}
-  ~RegKey() { if (k_) RegCloseKey(k_); }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  HKEY get() const { return k_; }
-  HKEY* put() { return &k_; }
-private:
-  HKEY k_;
-};
-
-class FindHandle {
-public:
-  FindHandle(const char* pattern, WIN32_FIND_DATAA& data) : h_(FindFirstFileA(pattern, &data)) {}
-  ~FindHandle() { if (ok()) FindClose(h_); }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool next(WIN32_FIND_DATAA& data) { return FindNextFileA(h_, &data) != 0; }
-private:
-  HANDLE h_;
-};
-
-class Library {
-public:
-  explicit Library(const char* name) : m_(LoadLibraryA(name)) {}
-  ~Library() { if (m_) FreeLibrary(m_); }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  HMODULE get() const { return m_; }
-  // An exported function by name, as the given function type; null when missing.
-  template <class Fn>
-  Fn proc(const char* name) const {
-    FARPROC p = m_ ? GetProcAddress(m_, name) : nullptr;
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
-  }
-private:
-  HMODULE m_;
-};
+using win::FindHandle;
+using win::Handle;
+using win::Library;
+using win::RegKey;
+using win::Selection;
 
 // COM on the calling thread for the length of one helper call; a thread that
 // already runs COM in another apartment model keeps it.
@@ -90,18 +45,6 @@ public:
   void** put() { return reinterpret_cast<void**>(&p_); }
 private:
   T* p_ = nullptr;
-};
-
-// Selects a GDI object into a DC and puts the previous one back.
-class SelectIn {
-public:
-  SelectIn(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? SelectObject(dc, obj) : nullptr) {}
-  ~SelectIn() { if (old_) SelectObject(dc_, old_); }
-  SelectIn(const SelectIn&) = delete;
-  SelectIn& operator=(const SelectIn&) = delete;
-private:
-  HDC dc_;
-  HGDIOBJ old_;
 };
 
 std::wstring Widen(const char* text) {
@@ -391,8 +334,7 @@ bool KeyExists(const char* fullPath) {
   std::string rootName = slash ? std::string(fullPath, slash) : std::string(fullPath);
   HKEY root = RootKeyFromName(rootName.c_str());
   if (!root) return false;
-  RegKey key;
-  return RegOpenKeyExA(root, slash ? slash + 1 : "", 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+  return bool(win::OpenKey(root, slash ? slash + 1 : "", KEY_READ));
 }
 
 bool CloseRegistryEditor() {
@@ -495,7 +437,7 @@ bool FolderHasEntries(const char* folder, const char* returnTo) {
   if (folder && SetCurrentDirectoryA(folder)) {
     WIN32_FIND_DATAA data;
     FindHandle find("*", data);
-    if (find.ok()) {
+    if (find) {
       hasEntries = false;
       do {
         if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0) {
@@ -513,7 +455,7 @@ unsigned long long FolderBytes(const char* folder) {
   if (!folder || !SetCurrentDirectoryA(folder)) return 0;
   WIN32_FIND_DATAA data;
   FindHandle find("*", data);
-  if (!find.ok()) return 0;
+  if (!find) return 0;
   unsigned long long total = 0;
   do {
     total += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -735,17 +677,14 @@ void ShowBusyBar(HWND mainWindow, const RECT& slot) {
 }
 
 HBITMAP CreateSolidBitmap(int width, int height, COLORREF color) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(color);
+  win::ScreenDc screen;
+  win::MemoryDc dc(screen.get());
+  HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), width, height);
+  if (!bitmap || !dc) return bitmap;
+  win::Selection selected(dc.get(), bitmap);
+  win::GdiObject<HBRUSH> brush(CreateSolidBrush(color));
   RECT r{0, 0, width, height};
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
+  FillRect(dc.get(), &r, brush.get());
   return bitmap;
 }
 
@@ -780,7 +719,7 @@ int FillGradient(HDC dc, int width, int height) {
 
 bool DrawBannerText(HDC dc, HFONT font, int height, const char* text) {
   if (!text) return false;
-  SelectIn selected(dc, font);
+  Selection selected(dc, font);
   int oldMode = SetBkMode(dc, TRANSPARENT);
   COLORREF oldColor = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   BOOL ok = TextOutA(dc, 2, height - 4, text, static_cast<int>(std::strlen(text)));
