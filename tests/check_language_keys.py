@@ -3,7 +3,7 @@
 
 Usage: check_language_keys.py SOURCE_DIR LANGUAGE_FILE
 
-Keys are found in calls of the functions that take a key (LangText,
+Keys are found in calls of the functions that take a key (LangText, Lang,
 ShowMessage, AskYesNo, ShowWarning, SetSplashText) and in arrays whose name
 ends in "Keys". Keys that code computes are covered by the window tests, which
 record every lookup of a missing key.
@@ -13,7 +13,7 @@ import pathlib
 import re
 import sys
 
-CALL = re.compile(r'\b(?:LangText|ShowMessage|AskYesNo|ShowWarning|SetSplashText)\s*\(([^;]*?)\)')
+CALL = re.compile(r'\b(?:LangText|Lang|ShowMessage|AskYesNo|ShowWarning|SetSplashText)\s*\(([^;]*?)\)')
 KEY = re.compile(r'"(\d+)"')
 ARRAY = re.compile(r'\w*Keys\s*\[[^\]]*\]\s*=\s*\{([^}]*)\}')
 
