@@ -22,6 +22,10 @@ make_prefix() {
     WINEPREFIX="$dir" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     WINEPREFIX="$dir" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     WINEPREFIX="$dir" wineserver -w
+    # This Wine build does not find its own Marlett font, so caption buttons
+    # show letters: put it where the Windows fonts live. (Its Tahoma is left
+    # out: with it, "MS Shell Dlg" is measured in one face and drawn in another.)
+    cp /usr/share/wine/fonts/marlett.ttf "$dir/drive_c/windows/Fonts/" 2>/dev/null || true
     touch "$dir/.ready"
   fi
 }

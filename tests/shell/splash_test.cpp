@@ -256,7 +256,9 @@ TEST(SplashTest, WritesTheTextOnOneLineCentredAtTheBottomInTheTextColour) {
   HWND splash = run.window();
   ASSERT_TRUE(splash);
   SendMessageA(splash, kSplashSetTextColor, RGB(255, 0, 0), 1);
-  SetSplashText(splash, "Preparing Scan Registry...");
+  // Letters whose ink is symmetric, so that the ink's centre is the text's
+  // centre in any font.
+  SetSplashText(splash, "HHHHHHHHHHHHHHHHHHHH");
   Capture shot = CaptureClient(splash);
 
   // The text is where the capture differs from the picture.
