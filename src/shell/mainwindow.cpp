@@ -6,12 +6,12 @@
 #include <string>
 
 #include "shell/language.h"
-#include "sysinfo/maininfo.h"
 #include "shell/menus.h"
 #include "shell/options.h"
 #include "shell/pages.h"
 #include "shell/settings.h"
 #include "shell/splash.h"
+#include "sysinfo/maininfo.h"
 #include "ui/buttonex.h"
 #include "ui/helpers.h"
 
