@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/mainwindow.h"
 #include "shell/language.h"
+#include "shell/mainwindow.h"
 #include "sysinfo/maininfo.h"
 
 namespace {
