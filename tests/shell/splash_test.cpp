@@ -259,18 +259,26 @@ TEST(SplashTest, WritesTheTextOnOneLineCentredAtTheBottomInTheTextColour) {
   // Letters whose ink is symmetric, so that the ink's centre is the text's
   // centre in any font.
   SetSplashText(splash, "HHHHHHHHHHHHHHHHHHHH");
-  Capture shot = CaptureClient(splash);
 
-  // The text is where the capture differs from the picture.
-  int minX = shot.width, maxX = -1, minY = shot.height, maxY = -1, red = 0;
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x) {
-      COLORREF c = shot.at(x, y);
-      if (c == PixelOf(dib, x, y)) continue;
-      minX = std::min(minX, x), maxX = std::max(maxX, x);
-      minY = std::min(minY, y), maxY = std::max(maxY, y);
-      if (GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60) ++red;
-    }
+  // The text is where the capture differs from the picture. The splash paints
+  // on its own thread, so capture until its repaint has landed.
+  Capture shot;
+  int minX, maxX, minY, maxY, red;
+  testenv::WaitFor(
+      [&] {
+        shot = CaptureClient(splash);
+        minX = shot.width, maxX = -1, minY = shot.height, maxY = -1, red = 0;
+        for (int y = 0; y < shot.height; ++y)
+          for (int x = 0; x < shot.width; ++x) {
+            COLORREF c = shot.at(x, y);
+            if (c == PixelOf(dib, x, y)) continue;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+            if (GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60) ++red;
+          }
+        return red > 20;
+      },
+      3000);
   ASSERT_GE(maxX, 0) << "no text pixels";
   EXPECT_GT(red, 20) << "text colour";
   EXPECT_NEAR(shot.width / 2, (minX + maxX) / 2, 3);
@@ -280,7 +288,9 @@ TEST(SplashTest, WritesTheTextOnOneLineCentredAtTheBottomInTheTextColour) {
 
   // Without text only the picture shows.
   SetSplashText(splash, "");
-  EXPECT_EQ("", CompareWithPicture(CaptureClient(splash), dib));
+  std::string difference;
+  testenv::WaitFor([&] { return (difference = CompareWithPicture(CaptureClient(splash), dib)).empty(); }, 3000);
+  EXPECT_EQ("", difference);
 }
 
 TEST(SplashTest, RefusesPicturesItCannotShow) {
