@@ -41,6 +41,15 @@ std::string KelvaneWindowTest::Ini(const char* section, const char* key) const {
   return value;
 }
 
+std::string KelvaneWindowTest::Text(const std::string& key) const {
+  char value[1024];
+  GetPrivateProfileStringA("INTERFACE", key.c_str(), "", value, sizeof value, (dir_ / "Lang\\default.lng").c_str());
+  std::string text = value;
+  for (char& ch : text)
+    if (ch == '@') ch = '\n';
+  return text;
+}
+
 std::string KelvaneWindowTest::Caption() const {
   char text[256] = {};
   GetWindowTextA(window_, text, sizeof text);

@@ -21,6 +21,9 @@ protected:
   void Close();
 
   std::string Ini(const char* section, const char* key) const;
+  // Text of a language key in the shipped file, as the program shows it
+  // ('@' turned into a line feed).
+  std::string Text(const std::string& key) const;
   std::string Caption() const;
   std::string StatusText(int part) const;
   std::string ControlText(int id) const;

@@ -252,14 +252,6 @@ protected:
       if (Cell(i, 0) == label) return i;
     return -1;
   }
-  std::string Text(const char* key) const {
-    char value[1024];
-    GetPrivateProfileStringA("INTERFACE", key, "", value, sizeof value, (dir_ / "Lang\\default.lng").c_str());
-    std::string text = value;
-    for (char& ch : text)
-      if (ch == '@') ch = '\n';
-    return text;
-  }
   void Tick() {
     SendMessageA(window_, WM_TIMER, kSecondTimer, 0);
   }

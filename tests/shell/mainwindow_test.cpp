@@ -32,12 +32,6 @@ protected:
     MSG msg{target, WM_SYSKEYDOWN, static_cast<WPARAM>(digit), 0x20000001, static_cast<DWORD>(GetMessageTime()), {}};
     ProcessMessage(msg);
   }
-  // Text of language key `key` in the shipped file.
-  std::string Text(const char* key) {
-    char value[1024];
-    GetPrivateProfileStringA("INTERFACE", key, "", value, sizeof value, (dir_ / "Lang\\default.lng").c_str());
-    return value;
-  }
 };
 
 TEST_F(MainWindowTest, StartsOnMainInfoWithPageBarAndStatusBar) {
@@ -209,10 +203,7 @@ TEST_F(MainWindowTest, HintsFollowTheCursor) {
 
   SendMessageA(window_, WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
   EXPECT_EQ(Text("152"), ControlText(IDC_HINT_TITLE));
-  std::string expected = "\n" + Text("490");
-  for (auto& ch : expected)
-    if (ch == '@') ch = '\n';
-  EXPECT_EQ(expected, ControlText(IDC_HINT_TEXT));
+  EXPECT_EQ("\n" + Text("490"), ControlText(IDC_HINT_TEXT));
 
   // Shown once until the cursor visits a page button again.
   SetDlgItemTextA(window_, IDC_HINT_TITLE, "kept");

@@ -26,13 +26,6 @@ protected:
     KelvaneWindowTest::TearDown();
   }
 
-  // Text of language key `key` in the shipped file.
-  std::string Text(const std::string& key) {
-    char value[1024];
-    GetPrivateProfileStringA("INTERFACE", key.c_str(), "", value, sizeof value,
-                             (dir_ / "Lang\\default.lng").c_str());
-    return value;
-  }
 
   // "key=id" tokens ("#key" for language keys, "-" for separators) of a popup,
   // compared against the items' ids and the texts kept in their records.

@@ -105,14 +105,6 @@ DialogDriver* DialogDriver::current_ = nullptr;
 
 class OptionsTest : public KelvaneWindowTest {
 protected:
-  std::string Text(const char* key) {
-    char value[1024];
-    GetPrivateProfileStringA("INTERFACE", key, "", value, sizeof value, (dir_ / "Lang\\default.lng").c_str());
-    std::string text = value;
-    for (char& c : text)
-      if (c == '@') c = '\n';
-    return text;
-  }
   void Command(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
   void SetIni(const char* section, const char* key, const char* value) {
     WritePrivateProfileStringA(section, key, value, (dir_ / "kelvane.ini").c_str());
