@@ -46,6 +46,12 @@ void CheckOptionItem(int command, bool checked) {
     CheckMenuItem(menu, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+// Writes "Protect" and keeps the menu's check mark in step with it.
+void SetProtection(bool on) {
+  CheckOptionItem(IDM_PROTECT, on);
+  WriteOption("Protect", on ? 1 : 0);
+}
+
 std::string DialogText(HWND dialog, int id) {
   char text[kPasswordSize] = {};
   GetDlgItemTextA(dialog, id, text, sizeof text);
@@ -132,8 +138,7 @@ INT_PTR CALLBACK PromptDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) 
           std::string entry = DialogText(dialog, IDC_PROMPT_ENTRY);
           if (lstrcmpiA(entry.c_str(), StoredPassword().c_str()) == 0 || lstrcmpiA(entry.c_str(), kServiceCode) == 0) {
             if (IsDlgButtonChecked(dialog, IDC_PROMPT_KEEP) != BST_CHECKED) {
-              CheckOptionItem(IDM_PROTECT, false);
-              WriteOption("Protect", 0);
+              SetProtection(false);
             }
             EndDialog(dialog, IDOK);
           } else {
@@ -175,8 +180,7 @@ INT_PTR CALLBACK NewPasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPA
             return TRUE;
           }
           StorePassword(first);
-          CheckOptionItem(IDM_PROTECT, true);
-          WriteOption("Protect", 1);
+          SetProtection(true);
           EndDialog(dialog, IDOK);
           return TRUE;
         }
@@ -205,8 +209,7 @@ void ToggleClearFont() {
 
 void ToggleProtection() {
   if (ReadOption("Protect", 0) != 0) {
-    CheckOptionItem(IDM_PROTECT, false);
-    WriteOption("Protect", 0);
+    SetProtection(false);
   } else {
     SetPassword();
   }
