@@ -18,16 +18,16 @@ dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 
 [ ${#need[@]} -eq 0 ] && exit 0
 
-SUDO=""
+# "env" carries the variable through sudo, which would otherwise drop it.
+SUDO=(env DEBIAN_FRONTEND=noninteractive)
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || { echo "deps: need root or sudo to install: ${need[*]}" >&2; exit 1; }
-  SUDO="sudo"
+  SUDO=(sudo env DEBIAN_FRONTEND=noninteractive)
 fi
 
 echo "deps: installing ${need[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
+  "${SUDO[@]}" dpkg --add-architecture i386
 fi
-$SUDO apt-get update -qq >/dev/null
-$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+"${SUDO[@]}" apt-get update -qq >/dev/null
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null

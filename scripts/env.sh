@@ -11,7 +11,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 make_prefix() {
   local dir
   dir="$(realpath -m "$1")"
-  if [ ! -f "$dir/.ready" ]; then
+  if [ ! -f "$dir/.ready-2" ]; then
     rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
     echo "prefix: creating $dir" >&2
@@ -22,12 +22,25 @@ make_prefix() {
     WINEPREFIX="$dir" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     WINEPREFIX="$dir" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     WINEPREFIX="$dir" wineserver -w
+    unlink_home_folders "$dir"
     # This Wine build does not find its own Marlett font, so caption buttons
     # show letters: put it where the Windows fonts live. (Its Tahoma is left
     # out: with it, "MS Shell Dlg" is measured in one face and drawn in another.)
     cp /usr/share/wine/fonts/marlett.ttf "$dir/drive_c/windows/Fonts/" 2>/dev/null || true
-    touch "$dir/.ready"
+    touch "$dir/.ready-2"
   fi
+}
+
+# unlink_home_folders DIR: a fresh prefix links Desktop, Documents, Downloads,
+# Music, Pictures and Videos to the host's home folder. Scans and deletions in
+# the prefix must never reach the host: make each of them a real empty folder.
+unlink_home_folders() {
+  local link
+  for link in "$1"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+      rm -f "$link" && mkdir -p "$link"
+    fi
+  done
 }
 
 # ensure_display: starts Xvfb on a free display when there is no X display.
@@ -39,7 +52,13 @@ ensure_display() {
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && return 0
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "display: Xvfb did not start on :$n" >&2
+  return 1
 }
 
 # build_and_stage: configure (once), build and stage the installation folder.
