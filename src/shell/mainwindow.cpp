@@ -3,17 +3,23 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 
+#include "shell/commands.h"
 #include "shell/language.h"
 #include "shell/menus.h"
 #include "shell/options.h"
-#include "shell/pages.h"
+#include "shell/resource.h"
 #include "shell/settings.h"
 #include "shell/splash.h"
-#include "sysinfo/maininfo.h"
 #include "ui/buttonex.h"
-#include "ui/helpers.h"
+#include "ui/drawing.h"
+#include "ui/format.h"
+#include "ui/language.h"
+#include "ui/listviews.h"
+#include "ui/menulook.h"
+#include "ui/settings_file.h"
 
 MainWindowState g_main;
 
@@ -54,12 +60,9 @@ LRESULT CALLBACK PageButtonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lPa
   switch (msg) {
     case WM_SETCURSOR: {
       int page = GetDlgCtrlID(button) - IDC_PAGEBUTTON_FIRST + 1;
-      if (page >= 1 && page < kPageCount) {
-        const PageInfo& info = PageInfoOf(page);
-        SetDlgItemTextA(g_main.window, IDC_HINT_TITLE, info.title);
-        SetDlgItemTextA(g_main.window, IDC_HINT_TEXT, LangText(info.hintKey));
-        g_main.hintShown = false;
-      }
+      if (page >= 1 && page < kPageCount)
+        for (int each = 0; each < kPageCount; ++each)
+          if (PageOpsOf(each).pageButtonHover) PageOpsOf(each).pageButtonHover(page);
       break;
     }
     case WM_KEYDOWN:
@@ -117,23 +120,30 @@ void ComputeDefaultSize() {
 }
 
 void PlaceAtStart() {
-  int width = g_main.defaultWidth, height = g_main.defaultHeight;
-  if (ReadOption("Size", 0) == 1) {
-    width = ReadOption("Right", width);
-    height = ReadOption("Bottom", height);
-  }
-  int left = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
-  int top = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-  if (ReadOption("Position", 0) == 1) {
-    left = ReadOption("Left", left);
-    top = ReadOption("Top", top);
-  }
-  SetWindowPos(g_main.window, HWND_BOTTOM, left, top, width, height, SWP_NOACTIVATE);
+  RECT r = StartRectangle(g_main.defaultWidth, g_main.defaultHeight);
+  SetWindowPos(g_main.window, HWND_BOTTOM, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+}
+
+// The rectangle the window has when it is neither minimized nor maximized, in
+// screen coordinates. A minimized window's own rectangle is its icon's.
+RECT RestoredRectangle() {
+  RECT r{};
+  GetWindowRect(g_main.window, &r);
+  if (!IsIconic(g_main.window)) return r;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(g_main.window, &placement)) return r;
+  // The normal position is in work-area coordinates.
+  r = placement.rcNormalPosition;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTOPRIMARY), &monitor))
+    OffsetRect(&r, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+  return r;
 }
 
 void SavePlacement() {
-  RECT r{};
-  GetWindowRect(g_main.window, &r);
+  RECT r = RestoredRectangle();
   WriteOption("Left", r.left);
   WriteOption("Top", r.top);
   WriteOption("Right", r.right - r.left);
@@ -149,6 +159,27 @@ void SavePlacement() {
   }
 }
 
+// ---- start-up checks ----------------------------------------------------------------
+
+// Without its language file every label, row and status text is blank: say
+// which file is missing (in English: there is no text to take it from) and go on.
+void WarnWhenLanguageFileMissing() {
+  if (lang::HasTexts(lang::kKelvane, LanguageFile())) return;
+  std::string text = "The language file is missing or empty:\n";
+  text += LanguageFile();
+  text += "\n\nKelvane starts without its texts.";
+  MessageBoxA(nullptr, text.c_str(), kProductCaption, MB_OK | MB_ICONWARNING);
+}
+
+// A settings write failed (read-only folder or file): said once per run, naming the file.
+void ReportSettingsWriteFailure(const char* file) {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::string text = FormatText(LangText("9001"), {file});
+  MessageBoxA(g_main.window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+}
+
 // ---- message handlers -----------------------------------------------------------
 
 void OnCommand(HWND, int id, HWND control, UINT code) {
@@ -157,7 +188,7 @@ void OnCommand(HWND, int id, HWND control, UINT code) {
     return;
   }
   if (id == IDM_MAININFO) {
-    ShowMainInfo();
+    ShowFirstPage();
     return;
   }
   if (HandleMenuCommand(id) || HandleOptionCommand(id)) return;
@@ -184,6 +215,7 @@ void OnSize(HWND, UINT, int, int) {
   if (g_main.statusBar) {
     SendMessageA(g_main.statusBar, WM_SIZE, 0, 0);
     SetStatusParts();
+    PlaceProgressBars();
   }
 }
 
@@ -194,17 +226,12 @@ void OnGetMinMaxInfo(HWND, MINMAXINFO* info) {
 
 void OnTimer(HWND, UINT id) {
   if (id != kSecondTimer) return;
-  RefreshMemoryRows();
-  if (g_main.currentPage == kMainInfoPage) ShowUptime();
+  for (int page = 0; page < kPageCount; ++page)
+    if (PageOpsOf(page).tick) PageOpsOf(page).tick(page == g_main.currentPage);
 }
 
 void OnMouseMove(HWND, int, int, UINT) {
-  if (g_main.currentPage != kMainInfoPage || g_main.hintShown) return;
-  SetDlgItemTextA(g_main.window, IDC_HINT_TITLE, LangText("152"));
-  std::string text = "\n";
-  text += LangText("490");
-  SetDlgItemTextA(g_main.window, IDC_HINT_TEXT, text.c_str());
-  g_main.hintShown = true;
+  if (PageOpsOf(g_main.currentPage).mouseMove) PageOpsOf(g_main.currentPage).mouseMove();
 }
 
 void OnDestroy(HWND window) {
@@ -214,6 +241,11 @@ void OnDestroy(HWND window) {
   FreeMenuLook();
   DestroyPageBar();
   PostQuitMessage(0);
+}
+
+BOOL CALLBACK PassSysColorChange(HWND child, LPARAM) {
+  SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -231,6 +263,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_MEASUREITEM:
       if (wParam == 0 && MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
       break;
+    case WM_SYSCOLORCHANGE:
+      // Child controls learn of new system colours only from their parent.
+      EnumChildWindows(window, PassSysColorChange, 0);
+      return 0;
     case WM_CONTEXTMENU:
       ShowContextMenu(reinterpret_cast<HWND>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
@@ -257,12 +293,39 @@ bool RegisterMainClass(HINSTANCE instance) {
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   wc.lpfnWndProc = MainWndProc;
   wc.hInstance = instance;
-  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kAppIcon));
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kMainWindowClass;
   if (!RegisterClassExA(&wc)) return false;
   return FindWindowA(kMainWindowClass, nullptr) == nullptr;
+}
+
+RECT StartRectangle(int defaultWidth, int defaultHeight) {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  int width = defaultWidth, height = defaultHeight;
+  if (ReadOption("Size", 0) == 1) {
+    width = std::clamp(ReadOption("Right", width), defaultWidth, std::max(defaultWidth, screenWidth));
+    height = std::clamp(ReadOption("Bottom", height), defaultHeight, std::max(defaultHeight, screenHeight));
+  }
+  RECT centred{screenWidth / 2 - width / 2, screenHeight / 2 - height / 2, 0, 0};
+  centred.right = centred.left + width;
+  centred.bottom = centred.top + height;
+  if (ReadOption("Position", 0) != 1) return centred;
+
+  RECT r{ReadOption("Left", centred.left), ReadOption("Top", centred.top), 0, 0};
+  r.right = r.left + width;
+  r.bottom = r.top + height;
+  HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
+  if (!monitor) return centred;  // off every monitor (one was unplugged, or a hand-edited value)
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, &info)) return centred;
+  const RECT& work = info.rcWork;
+  // Into the work area; when the window is larger, its top-left corner stays visible.
+  int left = std::max(static_cast<int>(work.left), std::min(static_cast<int>(r.left), static_cast<int>(work.right) - width));
+  int top = std::max(static_cast<int>(work.top), std::min(static_cast<int>(r.top), static_cast<int>(work.bottom) - height));
+  return RECT{left, top, left + width, top + height};
 }
 
 void SetStatus(int part, const char* text) {
@@ -286,11 +349,6 @@ void UpdateLayout() {
   LayoutControls();
 }
 
-static void HideProgressSlots() {
-  for (int id : {IDC_SCANFILES_PROGRESS, IDC_SCANREG_PROGRESS})
-    if (HWND bar = GetDlgItem(g_main.window, id)) ShowWindow(bar, SW_HIDE);
-}
-
 void SwitchToPage(int page) {
   if (page < 1 || page >= kPageCount) return;
   if (g_main.currentPage == kMainInfoPage) ShowPage(kMainInfoPage, false);
@@ -298,7 +356,7 @@ void SwitchToPage(int page) {
 
   const PageInfo& info = PageInfoOf(page);
   SetWindowTextA(g_main.window, LangText(info.captionKey));
-  HideProgressSlots();
+  HideProgressBars();
   ShowPage(g_main.currentPage, false);
   g_main.currentPage = page;
   ShowPage(page, true);
@@ -308,18 +366,19 @@ void SwitchToPage(int page) {
   if (GetPrivateProfileIntA("ADVICES", info.tipKey, 0, SettingsFile()) == 1) ShowTip(page);
 }
 
-void ShowMainInfo() {
+void ShowFirstPage() {
   BuildPageBar();
   SetWindowTextA(g_main.window, kProductCaption);
-  HideProgressSlots();
+  HideProgressBars();
   ShowPage(g_main.currentPage, false);
-  g_main.currentPage = kMainInfoPage;
-  SetStatus(0, LangText("1109"));
-  ShowPage(kMainInfoPage, true);
-  ShowUptime();
+  g_main.currentPage = 0;
+  SetStatus(0, LangText(PageInfoOf(0).statusKey));
+  ShowPage(0, true);
+  if (PageOpsOf(0).enter) PageOpsOf(0).enter();
 }
 
-HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modulePath) {
+HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& pages, const char* modulePath) {
+  if (pages.size() != kPageCount) return nullptr;
   INITCOMMONCONTROLSEX icc{sizeof icc, 0x223};
   InitCommonControlsEx(&icc);
 
@@ -327,9 +386,13 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modul
   else BuildPaths();
 
   if (!RegisterMainClass(instance)) return nullptr;
+  WarnWhenLanguageFileMissing();
+  SetSettingsWriteFailureHook(ReportSettingsWriteFailure);
   g_main = MainWindowState{};
   g_main.instance = instance;
-  g_main.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(kAcceleratorTable));
+  g_main.pages = &pages;
+  ResetPageHost();
+  g_main.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDA_MAIN));
 
   g_main.window = CreateWindowExA(0, kMainWindowClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                                   nullptr, nullptr, instance, nullptr);
@@ -337,11 +400,11 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modul
   SetButtonExOwner(g_main.window);
   SetOptionsMenuWindow(g_main.window);
 
-  int opacity = ReadOption("Transparent", 95);
+  const int opacity = StoredOpacity(KelvaneTransparencyConfig(), 95);
   ApplyTransparency(g_main.window, opacity);
   BuildMenuBar();
 
-  HGLOBAL splashPicture = LoadSplashPicture(instance, 414);
+  HGLOBAL splashPicture = LoadSplashPicture(instance, IDB_SPLASH);
   HWND splash = StartSplash(splashPicture, instance);
   if (splashPicture) GlobalFree(splashPicture);  // the splash keeps its own copy
   if (!splash) {
@@ -354,7 +417,6 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modul
   CreateStatusBar();
   CreateUiFonts();
   if (g_main.font) SetButtonExDefaultFont(g_main.font);
-  BuildDriveTable();
   BuildPageBar();
   SetWindowTextA(g_main.window, kProductCaption);
 
@@ -377,7 +439,7 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const char* modul
   ApplyScreenSaver();
 
   SetTimer(g_main.window, kSecondTimer, 1000, nullptr);
-  ShowUptime();
+  if (PageOpsOf(0).enter) PageOpsOf(0).enter();
 
   if (commandLine && commandLine[0] >= '0' && commandLine[0] <= '4')
     ClickPageButton(IDC_PAGEBUTTON_FIRST + (commandLine[0] - '0'));

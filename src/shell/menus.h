@@ -6,10 +6,6 @@
 void BuildMenuBar();
 // Frees the owner-drawn menu data at exit.
 void FreeMenuLook();
-// The main window's draw-item and measure-item handlers for menu items
-// (control id 0); true when the item was one of ours.
-bool DrawMenuItem(const DRAWITEMSTRUCT* item);
-bool MeasureMenuItem(MEASUREITEMSTRUCT* item);
 // Right click at screen point (x, y) over `target`: a list's menu or the page list.
 void ShowContextMenu(HWND target, int x, int y);
 // Status-bar help line for the menu item being selected (the WM_MENUSELECT
@@ -20,30 +16,6 @@ void OpenHelpContext(int context);
 // Runs a menu command (1100..1154 other than the page and option commands);
 // false when the id is not a menu command.
 bool HandleMenuCommand(int id);
-
-// ---- menu look -------------------------------------------------------------
-
-// The record behind every owner-drawn item of a popup with the banner look.
-// The records of one popup form one block, reached through its first item.
-struct MenuItemRecord {
-  DWORD signature[4];     // kMenuSignature: tells our items from foreign ones
-  UINT type;              // the item's original type flags (MFT_*)
-  char text[64];          // its text, cut at 63 characters
-  HBITMAP banner;         // the popup's shared banner bitmap (null: no banner)
-  int bannerWidth;        // 0 when the popup has no banner
-  int offset;             // the item's vertical offset within the banner
-  int width, height;      // measured size
-};
-inline constexpr DWORD kMenuSignature[4] = {0x44DE039E, 0x402573AC, 0x07993FA3, 0x23404E0C};
-
-// Converts every item of `popup` to an owner-drawn item with a gradient banner
-// showing `name` down the left side. False when nothing was converted (empty
-// popup, no memory): the popup keeps the system look.
-bool ApplyMenuLook(HMENU popup, const char* name);
-// Frees the record block and banner of one popup (ApplyMenuLook's counterpart).
-void FreeMenuRecords(HMENU popup);
-// The record of item `position` of `menu`, or null when it is not one of ours.
-const MenuItemRecord* MenuRecordOf(HMENU menu, int position);
 
 // ---- context menus ------------------------------------------------------------
 
@@ -72,6 +44,3 @@ void RegeditJumpToEntry(const char* entryText);
 // the settings file and data folder into `folder` (export).
 bool ImportSettingsFrom(const char* folder);
 bool ExportSettingsTo(const char* folder);
-
-// Writes the system report file (not available yet: does nothing).
-void WriteSystemReport();

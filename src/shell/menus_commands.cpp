@@ -8,14 +8,22 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cctype>
 #include <string>
 
+#include "shell/commands.h"
 #include "shell/language.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/msgbox.h"
+#include "shell/pagehost.h"
+#include "shell/resource.h"
 #include "shell/settings.h"
-#include "ui/helpers.h"
+#include "ui/files.h"
+#include "ui/format.h"
+#include "ui/registry.h"
+#include "ui/shellitems.h"
+#include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 
 namespace {
@@ -24,7 +32,6 @@ constexpr char kWebSite[] = "https://www.farrowgate.example/kelvane/";
 constexpr char kSupportMail[] = "mailto:support@farrowgate.example?subject=%22Report%20about%20Kelvane%22";
 constexpr char kVersion[] = "1.0";
 constexpr char kAcknowledgementsKey[] = "1600";
-constexpr int kListScanRegResults = 606;
 // Invoke the verb through the item's ID list, keep the process handle, no error UI.
 constexpr ULONG kRunToolMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
 static_assert(kRunToolMask == 0x44C, "the shell-execute mask of the tools");
@@ -43,7 +50,32 @@ std::string SystemFolder() {
   return length && length < MAX_PATH ? path : "";
 }
 
-void Notepad(const std::string& file = "") { RunTool("notepad.exe", file.c_str()); }
+// The system's text for an error code, without its line end.
+std::string SystemErrorText(DWORD error) {
+  char* text = nullptr;
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string out = text ? text : "";
+  if (text) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+  if (out.empty()) out = "error " + std::to_string(error);
+  return out;
+}
+
+// Tells the user that `program` could not be started, and why.
+void ReportStartFailure(const char* program, DWORD error) {
+  std::string text = FormatText(LangText("9002"), {program, SystemErrorText(error)});
+  MessageBoxA(g_main.window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+}
+
+// Starts a tool; when it (and every fall-back before it) failed, says so.
+bool Launch(const char* file, const char* parameters = "") {
+  if (RunTool(file, parameters)) return true;
+  ReportStartFailure(file, GetLastError());
+  return false;
+}
+
+void Notepad(const std::string& file = "") { Launch("notepad.exe", file.c_str()); }
 
 // File-open dialog for a file to show in the text editor.
 void OpenInNotepad() {
@@ -64,20 +96,15 @@ void OpenInNotepad() {
   if (GetOpenFileNameA(&ofn) && file[0]) Notepad(file);
 }
 
-// The selected entry of the Scan Registry results, or "" (no list, no selection).
-std::string SelectedScanRegEntry() {
-  HWND list = GetDlgItem(g_main.window, kListScanRegResults);
-  if (!list) return "";
-  int selected = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  if (selected < 0) return "";
-  char text[600] = {};
-  LVITEMA item{};
-  item.iSubItem = 0;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&item));
-  text[sizeof text - 1] = '\0';
-  return text;
+// "C:\..." : a folder named in full, as the export needs.
+bool IsDriveRootedPath(const std::string& text) {
+  return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' && text[2] == '\\';
+}
+
+int CALLBACK KeepTypedFolder(HWND, UINT msg, LPARAM param, LPARAM data) {
+  if (msg == BFFM_VALIDATEFAILEDA && param)
+    *reinterpret_cast<std::string*>(data) = reinterpret_cast<const char*>(param);
+  return 0;  // close the dialog
 }
 
 // The folder browser of the export: file-system folders, an edit box, the new
@@ -91,12 +118,18 @@ bool BrowseExportFolder(std::string& path) {
   info.hwndOwner = g_main.window;
   info.pszDisplayName = display;
   info.lpszTitle = title.c_str();
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_VALIDATE;
+  // A folder typed into the edit box that the dialog does not know (one that
+  // does not exist yet) comes back through the validation callback.
+  std::string typed;
+  info.lParam = reinterpret_cast<LPARAM>(&typed);
+  info.lpfn = KeepTypedFolder;
   if (LPITEMIDLIST pidl = SHBrowseForFolderA(&info)) {
     char chosen[MAX_PATH] = {};
     if (SHGetPathFromIDListA(pidl, chosen)) path = chosen;
     CoTaskMemFree(pidl);
   }
+  if (path.empty() && IsDriveRootedPath(typed)) path = typed;
   if (SUCCEEDED(com)) CoUninitialize();
   return !path.empty();
 }
@@ -108,7 +141,11 @@ void ImportSettings() {
 
 void ExportSettings() {
   std::string folder;
-  if (BrowseExportFolder(folder)) ExportSettingsTo(folder.c_str());
+  if (!BrowseExportFolder(folder)) return;
+  CreateDirectoryA(folder.c_str(), nullptr);  // a typed folder may not exist yet
+  bool done = ExportSettingsTo(folder.c_str());
+  std::string text = FormatText(LangText(done ? "9003" : "9004"), {folder});
+  MessageBoxA(g_main.window, text.c_str(), kProductCaption, MB_OK | (done ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 void ShowAbout() {
@@ -124,7 +161,7 @@ void ShowAbout() {
   box.lpszText = text.c_str();
   box.lpszCaption = "About Kelvane...";
   box.dwStyle = MB_OK | MB_USERICON | MB_TOPMOST;
-  box.lpszIcon = MAKEINTRESOURCEA(kAppIcon);
+  box.lpszIcon = MAKEINTRESOURCEA(IDI_APP);
   MessageBoxIndirectA(&box);
 }
 
@@ -148,7 +185,7 @@ void RestartComputer() {
 // made current again afterwards, since the pages resolve their file names there.
 void StartLanguageChooser() {
   SetCurrentDirectoryA(InstallDir());
-  RunTool("language.exe");
+  Launch("language.exe");
   SetCurrentDirectoryA(DataDir());
 }
 
@@ -175,7 +212,7 @@ HtmlHelpProc HtmlHelpEntry() {
       library = LoadLibraryA(server);
     if (!library) library = LoadLibraryA("hhctrl.ocx");
   }
-  if (library) entry = reinterpret_cast<HtmlHelpProc>(reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpA")));
+  if (library) entry = win::LookupApi<HtmlHelpProc>(library, "HtmlHelpA");
   return entry;
 }
 
@@ -254,54 +291,68 @@ bool ExportSettingsTo(const char* folder) {
   return copied && data;
 }
 
-// The system report is not available yet: the command does nothing.
-void WriteSystemReport() {}
-
 void OpenHelpContext(int context) {
-  if (HtmlHelpProc htmlHelp = HtmlHelpEntry())
-    htmlHelp(g_main.window, HelpFile(), 15 /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(context));
+  if (GetFileAttributesA(HelpFile()) == INVALID_FILE_ATTRIBUTES) {
+    ReportStartFailure(HelpFile(), GetLastError());
+    return;
+  }
+  HtmlHelpProc htmlHelp = HtmlHelpEntry();
+  if (!htmlHelp) {
+    ReportStartFailure("hhctrl.ocx", ERROR_MOD_NOT_FOUND);
+    return;
+  }
+  htmlHelp(g_main.window, HelpFile(), 15 /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(context));
+}
+
+// The root-prefixed registry key of the row selected on a page, or "".
+std::string SelectedRegistryEntry() {
+  for (int page = 0; page < kPageCount; ++page)
+    if (PageOpsOf(page).selectedRegistryEntry) {
+      std::string entry = PageOpsOf(page).selectedRegistryEntry();
+      if (!entry.empty()) return entry;
+    }
+  return "";
 }
 
 // ---- the dispatcher ---------------------------------------------------------------------
 
 bool HandleMenuCommand(int id) {
   switch (id) {
-    case 1100: Notepad(); break;
-    case 1101: OpenInNotepad(); break;
-    case 1102: PostMessageA(g_main.window, WM_CLOSE, 0, 0); break;
-    case 1103: Notepad(WindowsFolder() + "\\win.ini"); break;
-    case 1104: Notepad(WindowsFolder() + "\\system.ini"); break;
-    case 1105: Notepad("c:\\autoexec.bat"); break;
-    case 1106: Notepad("c:\\config.sys"); break;
-    case 1107: Notepad(SystemFolder() + "\\autoexec.nt"); break;
-    case 1108: Notepad(SystemFolder() + "\\config.nt"); break;
-    case 1110: case 1111: case 1112: case 1113: case 1114:
-      ClickPageButton(IDC_PAGEBUTTON_FIRST + (id - 1110));
+    case IDM_NOTEPAD: Notepad(); break;
+    case IDM_OPEN_IN_NOTEPAD: OpenInNotepad(); break;
+    case IDM_EXIT: PostMessageA(g_main.window, WM_CLOSE, 0, 0); break;
+    case IDM_EDIT_WININI: Notepad(WindowsFolder() + "\\win.ini"); break;
+    case IDM_EDIT_SYSTEMINI: Notepad(WindowsFolder() + "\\system.ini"); break;
+    case IDM_EDIT_AUTOEXEC: Notepad("c:\\autoexec.bat"); break;
+    case IDM_EDIT_CONFIGSYS: Notepad("c:\\config.sys"); break;
+    case IDM_EDIT_AUTOEXECNT: Notepad(SystemFolder() + "\\autoexec.nt"); break;
+    case IDM_EDIT_CONFIGNT: Notepad(SystemFolder() + "\\config.nt"); break;
+    case IDM_PAGE1: case 1111: case 1112: case 1113: case IDM_PAGE5:
+      ClickPageButton(IDC_PAGEBUTTON_FIRST + (id - IDM_PAGE1));
       break;
-    case 1115: WriteSystemReport(); break;
-    case 1116: RegeditJumpToEntry(SelectedScanRegEntry().c_str()); break;
-    case 1117: RunTool("msinfo32.exe"); break;
-    case 1118: RunTool("msconfig.exe"); break;
-    case 1136: RunTool("cleanmgr.exe"); break;
-    case 1137: if (!RunTool("dfrg.msc")) RunTool("dfrgui.exe"); break;
-    case 1146: RunTool("services.msc"); break;
-    case 1147: RunTool("compmgmt.msc"); break;
-    case 1150: RunTool("gpedit.msc"); break;
-    case 1148:
-      if (!RunTool((SystemFolder() + "\\restore\\rstrui.exe").c_str())) RunTool("rstrui.exe");
+    case IDM_REGEDIT: RegeditJumpToEntry(SelectedRegistryEntry().c_str()); break;
+    case IDM_MSINFO: Launch("msinfo32.exe"); break;
+    case IDM_MSCONFIG: Launch("msconfig.exe"); break;
+    case IDM_CLEANMGR: Launch("cleanmgr.exe"); break;
+    case IDM_DEFRAG: if (!RunTool("dfrg.msc")) Launch("dfrgui.exe"); break;
+    case IDM_SERVICES: Launch("services.msc"); break;
+    case IDM_COMPMGMT: Launch("compmgmt.msc"); break;
+    case IDM_GPEDIT: Launch("gpedit.msc"); break;
+    case IDM_SYSTEM_RESTORE:
+      if (!RunTool((SystemFolder() + "\\restore\\rstrui.exe").c_str())) Launch("rstrui.exe");
       break;
-    case 1149: RunTool("command.com"); break;
-    case 1119: StartLanguageChooser(); break;
-    case 1120: ShowRunDialog(); break;
-    case 1121: OpenHelpContext(1); break;
-    case 1126: OpenHelpContext(19); break;
-    case 1125: OpenHelpContext(18); break;
-    case 1122: RunTool(kWebSite); break;
-    case 1124: RunTool(kSupportMail); break;
-    case 1123: ShowAbout(); break;
-    case 1138: ImportSettings(); break;
-    case 1139: ExportSettings(); break;
-    case 1145: RestartComputer(); break;
+    case IDM_COMMAND_PROMPT: Launch("command.com"); break;
+    case IDM_LANGUAGE: StartLanguageChooser(); break;
+    case IDM_RUN: ShowRunDialog(); break;
+    case IDM_HELP: OpenHelpContext(1); break;
+    case IDM_HELP_FAQ: OpenHelpContext(19); break;
+    case IDM_HELP_HOWTO: OpenHelpContext(18); break;
+    case IDM_WEBSITE: Launch(kWebSite); break;
+    case IDM_SUPPORT_MAIL: Launch(kSupportMail); break;
+    case IDM_ABOUT: ShowAbout(); break;
+    case IDM_IMPORT_SETTINGS: ImportSettings(); break;
+    case IDM_EXPORT_SETTINGS: ExportSettings(); break;
+    case IDM_RESTART: RestartComputer(); break;
     default: return false;
   }
   return true;

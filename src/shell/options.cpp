@@ -2,28 +2,16 @@
 
 #include <string>
 
+#include "shell/commands.h"
 #include "shell/language.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/msgbox.h"
 #include "shell/options_res.h"
-#include "shell/pages.h"
+#include "shell/pagehost.h"
 #include "shell/settings.h"
 
 namespace {
-
-// Option commands of the menu bar.
-enum OptionCommand : int {
-  IDM_ONTOP = 1128,
-  IDM_MAGNET = 1129,
-  IDM_NOSAVER = 1130,
-  IDM_ADVICES = 1133,
-  IDM_PROTECT = 1142,
-  IDM_POSITION = 1143,
-  IDM_SIZE = 1144,
-  IDM_TRANSPARENCY = 1151,
-  IDM_CLEARFONT = 1152,
-};
 
 constexpr int kSnapDistance = 20;
 constexpr int kPasswordSize = 261;  // 260 characters and the terminator
@@ -31,7 +19,6 @@ constexpr int kPasswordSize = 261;  // 260 characters and the terminator
 // Page tips, by page index (Main Info has none).
 constexpr const char* kTipCaptionKeys[kPageCount] = {nullptr, "1268", "1269", "1270", "1271", "1272"};
 constexpr const char* kTipTextKeys[kPageCount] = {nullptr, "1273", "1274", "1275", "1276", "1277"};
-constexpr int kTipIcons[kPageCount] = {0, 159, 160, 162, 161, 158};
 constexpr int kTipHelpContexts[kPageCount] = {0, 7, 10, 12, 16, 17};
 constexpr const char* kAdviceEntries[] = {"1", "2", "3", "4", "5"};
 
@@ -94,7 +81,7 @@ INT_PTR CALLBACK TipDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
       SetDlgItemTextA(dialog, IDC_TIP_HELP, LangText("1279"));
       if (ValidTipPage(page)) {
         SetWindowTextA(dialog, LangText(kTipCaptionKeys[page]));
-        HANDLE icon = LoadImageA(g_main.instance, MAKEINTRESOURCEA(kTipIcons[page]), IMAGE_ICON, 48, 48, LR_SHARED);
+        HANDLE icon = LoadImageA(g_main.instance, MAKEINTRESOURCEA(PageInfoOf(page).iconId), IMAGE_ICON, 48, 48, LR_SHARED);
         SendDlgItemMessageA(dialog, IDC_TIP_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
         SetDlgItemTextA(dialog, IDC_TIP_TEXT, LangText(kTipTextKeys[page]));
       }

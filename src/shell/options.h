@@ -3,9 +3,9 @@
 // on top, screen saver, snapping, page tips and the password prompt.
 #include <windows.h>
 
-#include "shell/options_shared.h"
+#include "ui/appearance.h"
 
-// ApplyTransparency(window, percent) comes from options_shared.h: 100 leaves
+// ApplyTransparency(window, percent) comes from ui/appearance.h: 100 leaves
 // the window untouched, 0 removes the layered style; 0 when unsupported.
 
 // kelvane's transparency settings: "OPTIONS" "Transparent" (95 at start and in

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/language.h"
+#include "ui/settings_file.h"
 
 namespace {
 
@@ -13,6 +14,14 @@ Paths g_paths;
 HWND g_menuWindow = nullptr;
 
 constexpr char kOptions[] = "OPTIONS";
+
+SettingsSection Options() { return SettingsSection(g_paths.settings, kOptions); }
+
+}  // namespace
+
+SettingsSection KelvaneSettings(const char* section) { return SettingsSection(g_paths.settings, section); }
+
+namespace {
 
 }  // namespace
 
@@ -42,28 +51,23 @@ const char* LanguageFile() { return g_paths.language.c_str(); }
 const char* HelpFile() { return g_paths.help.c_str(); }
 
 int ReadOption(const char* key, int defaultValue) {
-  return static_cast<int>(GetPrivateProfileIntA(kOptions, key, defaultValue, SettingsFile()));
+  return Options().ReadInt(key, defaultValue);
 }
 
 void WriteOption(const char* key, int value) {
   WriteOptionText(key, std::to_string(value).c_str());
 }
 
-void WriteOptionText(const char* key, const char* text) {
-  WritePrivateProfileStringA(kOptions, key, text, SettingsFile());
-}
+void WriteOptionText(const char* key, const char* text) { Options().WriteText(key, text); }
 
 void SetOptionsMenuWindow(HWND window) { g_menuWindow = window; }
 
 void ToggleOption(const char* key, int menuCommand) {
   bool wasOff = ReadOption(key, 0) == 0;
+  // The check mark shows what is stored: it stays when the write failed.
+  if (!Options().WriteText(key, wasOff ? "1" : "0")) return;
   if (HMENU menu = g_menuWindow ? GetMenu(g_menuWindow) : nullptr)
     CheckMenuItem(menu, menuCommand, MF_BYCOMMAND | (wasOff ? MF_CHECKED : MF_UNCHECKED));
-  WriteOptionText(key, wasOff ? "1" : "0");
 }
 
-void ToggleSwitch(const char* section, const char* key) {
-  char text[3] = {};
-  GetPrivateProfileStringA(section, key, "", text, sizeof text, SettingsFile());
-  WritePrivateProfileStringA(section, key, std::string(text) == "1" ? "0" : "1", SettingsFile());
-}
+void ToggleSwitch(const char* section, const char* key) { SettingsSection(g_paths.settings, section).Toggle(key); }

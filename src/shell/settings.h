@@ -4,6 +4,8 @@
 // settings are read where they are used, never cached.
 #include <windows.h>
 
+#include "ui/settings_file.h"
+
 // Fixes the paths from the program file's full path (everything up to its last
 // backslash is the program folder) and makes the data folder the current
 // directory. Called once at start, before any window exists.
@@ -16,6 +18,9 @@ const char* DataDir();       // InstallDir + "\data\"  (the current directory)
 const char* SettingsFile();  // InstallDir + "\kelvane.ini"
 const char* LanguageFile();  // InstallDir + "\Lang\default.lng"
 const char* HelpFile();      // InstallDir + "\help\" + the language file's help name
+
+// One section of kelvane.ini ("SFOPTIONS", "SROPTIONS", ...).
+SettingsSection KelvaneSettings(const char* section);
 
 // Integer read and write of a key of section "OPTIONS".
 int ReadOption(const char* key, int defaultValue);

@@ -3,14 +3,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "shell/language.h"
-#include "shell/mainwindow.h"
 #include "shell/menus.h"
-#include "shell/pages.h"
 #include "sysinfo/cpuid.h"
 #include "sysinfo/maininfo_res.h"
 #include "ui/buttonex.h"
@@ -21,6 +21,8 @@ namespace {
 constexpr int kNameColumnWidth = 140;
 constexpr int kDataColumnWidth = 240;
 constexpr int kHelpContext = 1;
+// Posted to the list when the clock measurement is done.
+constexpr UINT kClockMeasured = WM_APP + 41;
 
 // The three rows that the one-second timer refreshes, in refresh order.
 constexpr InfoItem kMemoryItems[3] = {InfoItem::PhysicalMemory, InfoItem::PageFile, InfoItem::VirtualMemory};
@@ -31,8 +33,13 @@ struct PageState {
   int dataColumnMinimum = kDataColumnWidth;
   std::array<int, 3> memoryRows{-1, -1, -1};  // list indexes of kMemoryItems, -1 when missing
   std::vector<win::GdiObject<HBITMAP>> bitmaps;  // loaded for the static controls, which do not free them
+  bool hintShown = false;         // the window's own hint is in the hint box
 };
 PageState g_page;
+
+// The measured clock, handed from the measuring thread to the GUI thread.
+std::atomic<uint64_t> g_clockHz{0};
+std::atomic<bool> g_clockShown{false};
 
 const std::vector<int>& PageControlIds() {
   static const std::vector<int> ids = {
@@ -45,11 +52,7 @@ const std::vector<int>& PageControlIds() {
 std::string Lang(const char* key) { return LangText(key); }
 
 HWND CreateChild(DWORD exStyle, const char* cls, const char* text, DWORD style, int id) {
-  HWND control = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, g_main.window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_main.instance, nullptr);
-  if (control && g_main.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_main.font), FALSE);
-  AddPageControl(kMainInfoPage, id);
-  return control;
+  return CreatePageControl(kMainInfoPage, exStyle, cls, text, WS_VISIBLE | style, id);
 }
 
 // A static control showing bitmap resource `resource`; the middle header
@@ -57,7 +60,7 @@ HWND CreateChild(DWORD exStyle, const char* cls, const char* text, DWORD style, 
 void CreatePicture(int id, int resource, DWORD extraStyle) {
   HWND control = CreateChild(0, "STATIC", nullptr, SS_BITMAP | extraStyle, id);
   HBITMAP bitmap = static_cast<HBITMAP>(
-      LoadImageA(g_main.instance, MAKEINTRESOURCEA(resource), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+      LoadImageA(Host().instance, MAKEINTRESOURCEA(resource), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   if (!control || !bitmap) {
     if (bitmap) DeleteObject(bitmap);
     return;
@@ -75,7 +78,23 @@ void FitDataColumn(HWND list) {
   ListView_SetColumnWidth(list, 1, std::max(fill, g_page.dataColumnMinimum));
 }
 
+void ShowClockRow(HWND list) {
+  LVFINDINFOA find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = static_cast<LPARAM>(InfoItem::Clock);
+  int index =
+      static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+  if (index < 0) return;
+  std::string text = ClockText(g_clockHz.load());
+  ListView_SetItemText(list, index, 1, const_cast<char*>(text.c_str()));
+  g_clockShown = true;
+}
+
 LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kClockMeasured) {
+    ShowClockRow(list);
+    return 0;
+  }
   LRESULT result = CallWindowProcA(g_page.listProc, list, msg, wParam, lParam);
   if (msg == WM_SIZE) FitDataColumn(list);
   return result;
@@ -110,7 +129,7 @@ void CreateList() {
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
   HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
   if (HICON rowIcon = static_cast<HICON>(
-          LoadImageA(g_main.instance, MAKEINTRESOURCEA(IDI_MAININFO_ROW), IMAGE_ICON, 16, 16, 0))) {
+          LoadImageA(Host().instance, MAKEINTRESOURCEA(IDI_MAININFO_ROW), IMAGE_ICON, 16, 16, 0))) {
     ImageList_AddIcon(images, rowIcon);
     DestroyIcon(rowIcon);
   }
@@ -120,10 +139,9 @@ void CreateList() {
 
   InfoSources sources;
   CpuInfo cpu{};
-  MeasureCpuClock();
   DetectCpu(cpu);
   sources.cpu = &cpu;
-  sources.clockHz = CpuClockHz;
+  sources.clockHz = 0;  // filled in when the measurement is done
   std::vector<InfoRow> rows = BuildInfoRows(kMainInfoRowKeys, Lang, sources);
 
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
@@ -139,6 +157,47 @@ void CreateList() {
   g_page.dataColumnMinimum = std::max(kDataColumnWidth, widest + 16);
   g_page.listProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
+
+  // The measurement sleeps for 50 ms: the window does not wait for it. The
+  // thread only posts; a list that is gone by then ignores nothing harmful.
+  g_clockShown = false;
+  std::thread([list] {
+    g_clockHz = MeasureCpuClock();
+    PostMessageA(list, kClockMeasured, 0, 0);
+  }).detach();
+}
+
+void ShowUptimeIfCurrent(bool current) {
+  RefreshMemoryRows();
+  if (current) ShowUptime();
+}
+
+void ShowPageButtonHint(int page) {
+  const PageInfo& info = PageInfoOf(page);
+  SetDlgItemTextA(Host().window, IDC_HINT_TITLE, info.title);
+  SetDlgItemTextA(Host().window, IDC_HINT_TEXT, LangText(info.hintKey));
+  g_page.hintShown = false;
+}
+
+void ShowWindowHint() {
+  if (g_page.hintShown) return;
+  SetDlgItemTextA(Host().window, IDC_HINT_TITLE, LangText("152"));
+  std::string text = "\n";
+  text += LangText("490");
+  SetDlgItemTextA(Host().window, IDC_HINT_TEXT, text.c_str());
+  g_page.hintShown = true;
+}
+
+void ShowMainInfoControls(bool show) {
+  for (int id : PageControlIds())
+    if (HWND control = GetDlgItem(Host().window, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+  if (show) ShowUptime();
+}
+
+bool MainInfoCommand(int id, int, HWND) {
+  if (id != IDC_MAININFO_HELP) return false;
+  OpenHelpContext(kHelpContext);
+  return true;
 }
 
 // Base rectangles for a window 160 pixels narrower and 94 pixels lower than the
@@ -163,9 +222,11 @@ void LayOut() {
 
 void BuildMainInfoPage() {
   g_page = PageState{};
+  // The drive table comes first: the other pages' lists are filled from it.
+  BuildDriveTable();
 
   HWND icon = CreateChild(0, "STATIC", nullptr, SS_ICON | SS_CENTERIMAGE, IDC_MAININFO_ICON);
-  if (HANDLE image = LoadImageA(g_main.instance, MAKEINTRESOURCEA(IDI_MAININFO), IMAGE_ICON, 48, 48, LR_SHARED))
+  if (HANDLE image = LoadImageA(Host().instance, MAKEINTRESOURCEA(IDI_MAININFO), IMAGE_ICON, 48, 48, LR_SHARED))
     SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
   CreatePicture(IDC_MAININFO_TOP1, IDB_MAININFO_TOP1, 0);
   CreatePicture(IDC_MAININFO_TOP1 + 1, IDB_MAININFO_TOP2, SS_REALSIZECONTROL);
@@ -193,10 +254,27 @@ void BuildMainInfoPage() {
   if (g_page.list) FitDataColumn(g_page.list);
 }
 
-void ShowMainInfoControls(bool show) {
-  for (int id : PageControlIds())
-    if (HWND control = GetDlgItem(g_main.window, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-  if (show) ShowUptime();
+PageOps MainInfoPageOps() {
+  PageOps ops{};
+  ops.build = BuildMainInfoPage;
+  ops.showHide = ShowMainInfoControls;
+  ops.command = MainInfoCommand;
+  ops.enter = ShowUptime;
+  ops.tick = ShowUptimeIfCurrent;
+  ops.pageButtonHover = ShowPageButtonHint;
+  ops.mouseMove = ShowWindowHint;
+  return ops;
+}
+
+bool WaitForClockRow(DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (!g_clockShown) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(5);
+  }
+  return true;
 }
 
 void RefreshMemoryRows() {
@@ -230,8 +308,3 @@ void ShowUptime() {
   SetStatus(1, UptimeText(format.c_str(), MillisecondsSinceStart()).c_str());
 }
 
-bool MainInfoCommand(int id, int, HWND) {
-  if (id != IDC_MAININFO_HELP) return false;
-  OpenHelpContext(kHelpContext);
-  return true;
-}

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <mutex>
 
+#include "ui/format.h"
 #include "ui/helpers.h"
+#include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 
 namespace {
@@ -134,7 +136,7 @@ bool RowData(const InfoRowKeys& keys, const InfoRowSpec& spec, const Facts& fact
     case InfoItem::Version: {
       if (!facts.haveProduct) return false;
       const OSVERSIONINFOA& v = facts.version;
-      data = FormatIntegers(lookup(keys.versionFormatKey).c_str(),
+      data = FormatText(lookup(keys.versionFormatKey).c_str(),
                             {static_cast<long long>(v.dwMajorVersion), static_cast<long long>(v.dwMinorVersion),
                              static_cast<long long>(v.dwBuildNumber & 0xFFFF),
                              static_cast<long long>(v.dwPlatformId)});
@@ -250,62 +252,11 @@ std::string SizeText(uint64_t value) {
                 unit);
 }
 
-std::string FormatIntegers(const char* format, std::initializer_list<long long> values) {
-  std::string out;
-  if (!format) return out;
-  const long long* next = values.begin();
-  const char* p = format;
-  while (*p) {
-    if (*p != '%') {
-      out += *p++;
-      continue;
-    }
-    if (p[1] == '%') {
-      out += '%';
-      p += 2;
-      continue;
-    }
-    // %[0][width][h|l|ll]conversion
-    const char* q = p + 1;
-    bool zero = false;
-    if (*q == '0') {
-      zero = true;
-      ++q;
-    }
-    int width = 0;
-    while (std::isdigit(static_cast<unsigned char>(*q)) && width < 100) width = width * 10 + (*q++ - '0');
-    while (*q == 'h' || *q == 'l') ++q;
-    char conversion = *q;
-    bool integer = conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'x' ||
-                   conversion == 'X';
-    if (!integer || next == values.end()) {
-      out += *p++;  // not ours: copied as it stands
-      continue;
-    }
-    long long value = *next++;
-    char spec[16];
-    const char* length = "ll";
-    if (conversion == 'u' || conversion == 'x' || conversion == 'X')
-      std::snprintf(spec, sizeof spec, zero ? "%%0%d%s%c" : "%%%d%s%c", width, length, conversion);
-    else
-      std::snprintf(spec, sizeof spec, zero ? "%%0%d%sd" : "%%%d%sd", width, length);
-    char text[128];
-    if (conversion == 'd' || conversion == 'i')
-      std::snprintf(text, sizeof text, spec, value);
-    else
-      std::snprintf(text, sizeof text, spec, static_cast<unsigned long long>(value) & 0xFFFFFFFFULL);
-    out += text;
-    p = q + 1;
-  }
-  return out;
-}
-
 MemoryFigures ReadMemoryFigures() {
   MemoryFigures f;
   // GlobalMemoryStatusEx is missing on Windows 95/98: looked up at run time.
   using StatusEx = BOOL(WINAPI*)(LPMEMORYSTATUSEX);
-  static const StatusEx statusEx = reinterpret_cast<StatusEx>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GlobalMemoryStatusEx")));
+  static const StatusEx statusEx = win::LookupApi<StatusEx>("kernel32.dll", "GlobalMemoryStatusEx");
   MEMORYSTATUSEX ex{};
   ex.dwLength = sizeof ex;
   if (statusEx && statusEx(&ex)) {
@@ -343,19 +294,18 @@ std::string TotalMemoryText(uint64_t bytes) {
 
 uint64_t MillisecondsSinceStart() {
   using TickCount64 = ULONGLONG(WINAPI*)();
-  static const TickCount64 tick64 = reinterpret_cast<TickCount64>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
+  static const TickCount64 tick64 = win::LookupApi<TickCount64>("kernel32.dll", "GetTickCount64");
   return tick64 ? tick64() : GetTickCount();
 }
 
 std::string UptimeText(const char* format, uint64_t ms) {
   uint64_t hours = ms / 3600000ULL;
   uint64_t seconds = (ms / 1000ULL) % 3600ULL;
-  return FormatIntegers(format, {static_cast<long long>(hours), static_cast<long long>(seconds / 60),
+  return FormatText(format, {static_cast<long long>(hours), static_cast<long long>(seconds / 60),
                                  static_cast<long long>(seconds % 60)});
 }
 
-std::string ClockText(uint32_t hz) { return Printf("%.2f MHz", hz / 1000000.0); }
+std::string ClockText(uint64_t hz) { return hz ? Printf("%.2f MHz", static_cast<double>(hz) / 1000000.0) : std::string(); }
 
 bool FindEnvironmentEntry(const char* block, const char* name, std::string& value) {
   value.clear();

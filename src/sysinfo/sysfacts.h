@@ -28,14 +28,6 @@
 // 500 -> "0.4 KB", 1,048,576 -> "1.0 MB", 4,294,967,296 -> "4.0 GB".
 std::string SizeText(uint64_t value);
 
-// printf-style formatting of a format text that comes from a language file,
-// with integer arguments only: %d, %i, %u, %x and %X (with an optional '0'
-// flag, a width and the length letters h, l, ll) take the next value, "%%"
-// gives '%'. Any other conversion, and a conversion beyond the values given,
-// is copied as it stands, so a mistaken language file cannot read memory that
-// was never passed.
-std::string FormatIntegers(const char* format, std::initializer_list<long long> values);
-
 // Memory figures in bytes, from GlobalMemoryStatusEx when the system has it
 // (above 4 GiB the older call saturates), else from GlobalMemoryStatus.
 struct MemoryFigures {
@@ -58,7 +50,7 @@ uint64_t MillisecondsSinceStart();
 std::string UptimeText(const char* format, uint64_t ms);
 
 // "%.2f MHz" of hz / 1,000,000.
-std::string ClockText(uint32_t hz);
+std::string ClockText(uint64_t hz);
 
 // The text after the first '=' of the first entry of an environment block
 // (NUL-separated, double-NUL-ended) whose text contains `name` in any case.
@@ -125,7 +117,7 @@ using InfoTextLookup = std::function<std::string(const char* key)>;
 
 struct InfoSources {
   const CpuInfo* cpu = nullptr;  // rows that need the processor record are left out when null
-  uint32_t clockHz = 0;
+  uint64_t clockHz = 0;  // 0: not measured (yet): the row shows ""
 };
 
 struct InfoRow {

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "ui/apilookup.h"
+
 #include <utility>
 
 namespace win {
@@ -114,8 +116,7 @@ public:
   // An exported function by name, as the given function type; null when missing.
   template <class Fn>
   Fn proc(const char* name) const noexcept {
-    FARPROC p = get() ? GetProcAddress(get(), name) : nullptr;
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
+    return LookupApi<Fn>(get(), name);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "kelvane/page_table.h"
 #include "shell/mainwindow.h"
 
 void KelvaneWindowTest::SetUp() {
@@ -14,7 +15,7 @@ void KelvaneWindowTest::SetUp() {
 
 HWND KelvaneWindowTest::Start(const char* commandLine, const std::string& iniText) {
   if (!iniText.empty()) testenv::WriteTextFile(dir_ / "kelvane.ini", iniText);
-  window_ = StartKelvane(GetModuleHandleA(nullptr), commandLine, exePath_.c_str());
+  window_ = StartKelvane(GetModuleHandleA(nullptr), commandLine, KelvanePages(), exePath_.c_str());
   testenv::PumpMessages();
   return window_;
 }

@@ -10,7 +10,7 @@
 
 #include "shell/kelvane_fixture.h"
 #include "shell/mainwindow.h"
-#include "shell/pages.h"
+#include "shell/pagehost.h"
 #include "sysinfo/maininfo.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/helpers.h"
@@ -40,34 +40,6 @@ TEST(SizeText, TenthsOfTheUnitTruncated) {
       {18446744073709551615ULL, "17179869248.0 GB"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, SizeText(c.value)) << c.value;
-}
-
-TEST(FormatIntegers, OnlyIntegerConversionsTakeValues) {
-  struct Case {
-    const char* format;
-    std::vector<long long> values;
-    const char* text;
-  } cases[] = {
-      {"Version %d.%d, build %d, platform %d", {5, 1, 2600, 2}, "Version 5.1, build 2600, platform 2"},
-      {"%02d:%02d:%02d", {7, 5, 9}, "07:05:09"},
-      {"%X is %u%%", {0x409, 3}, "409 is 3%"},
-      {"%ld and %lld", {-4, 12345678901LL}, "-4 and 12345678901"},
-      {"%s here %d", {1}, "%s here 1"},        // a text conversion is never fed
-      {"%d %d %d", {1}, "1 %d %d"},            // more conversions than values
-      {"no conversion", {1, 2}, "no conversion"},
-      {"50%", {}, "50%"},
-  };
-  for (const Case& c : cases) {
-    std::string text;
-    switch (c.values.size()) {
-      case 0: text = FormatIntegers(c.format, {}); break;
-      case 1: text = FormatIntegers(c.format, {c.values[0]}); break;
-      case 2: text = FormatIntegers(c.format, {c.values[0], c.values[1]}); break;
-      case 3: text = FormatIntegers(c.format, {c.values[0], c.values[1], c.values[2]}); break;
-      default: text = FormatIntegers(c.format, {c.values[0], c.values[1], c.values[2], c.values[3]}); break;
-    }
-    EXPECT_EQ(c.text, text) << c.format;
-  }
 }
 
 std::string Formatted(uint64_t bytes) {
@@ -392,7 +364,7 @@ TEST_F(MainInfoTest, TimerRefreshesOnlyTheMemoryRows) {
   Tick();
   EXPECT_EQ(0u, Cell(RowOf(Text("487")), 1).find("Avail: "));
   EXPECT_EQ("other", StatusText(1));
-  ShowMainInfo();
+  ShowFirstPage();
   EXPECT_TRUE(IsWindowVisible(list));
   EXPECT_EQ(0u, StatusText(1).find("Up time: "));
 }

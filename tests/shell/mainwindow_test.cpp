@@ -3,8 +3,10 @@
 
 #include <commctrl.h>
 
+#include "kelvane/page_table.h"
 #include "shell/mainwindow.h"
-#include "shell/pages.h"
+#include "shell/pagehost.h"
+#include "sysinfo/maininfo.h"
 #include "ui/buttonex.h"
 
 namespace {
@@ -214,7 +216,7 @@ TEST_F(MainWindowTest, HintsFollowTheCursor) {
 TEST_F(MainWindowTest, SecondStartInTheSameSessionIsRefused) {
   ASSERT_TRUE(Start());
   HWND first = g_main.window;
-  EXPECT_FALSE(StartKelvane(GetModuleHandleA(nullptr), "", exePath_.c_str()));
+  EXPECT_FALSE(StartKelvane(GetModuleHandleA(nullptr), "", KelvanePages(), exePath_.c_str()));
   EXPECT_EQ(first, g_main.window);
 }
 

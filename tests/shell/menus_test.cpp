@@ -13,6 +13,7 @@
 #include "shell/kelvane_fixture.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
+#include "ui/menulook.h"
 #include "shell/settings.h"
 
 namespace {
@@ -421,14 +422,18 @@ TEST_F(MenusTest, OptionCommandsAreLeftToTheOptions) {
     EXPECT_FALSE(HandleMenuCommand(id)) << id;
 }
 
-TEST_F(MenusTest, ToolsThatCannotStartFailSilently) {
+TEST_F(MenusTest, ToolsThatCannotStartAreNamedToTheUser) {
   ASSERT_TRUE(Start());
   EXPECT_FALSE(RunTool("kelvane-no-such-tool.exe"));
   // gpedit.msc has no handler here; language.exe is not in the program folder.
-  for (int id : {1150, 1119}) {
-    BoxAnswerer box(nullptr, IDCANCEL);  // any dialog would be a failure shown to the user
-    EXPECT_TRUE(HandleMenuCommand(id)) << id;
-    EXPECT_FALSE(box.seen()) << id;
+  const struct {
+    int id;
+    const char* program;
+  } cases[] = {{1150, "gpedit.msc"}, {1119, "language.exe"}};
+  for (const auto& c : cases) {
+    BoxAnswerer box(nullptr, IDOK);
+    EXPECT_TRUE(HandleMenuCommand(c.id)) << c.id;
+    EXPECT_NE(std::string::npos, box.text().find(c.program)) << c.id << ": " << box.text();
   }
   // The data folder stays the current directory.
   char current[MAX_PATH] = {};

@@ -144,13 +144,6 @@ TEST(TransparencyTest, AppliesOpacityRuleStepByStep) {
   DestroyWindow(window);
 }
 
-TEST(TransparencyTest, FormatsCaptionWithoutPrintf) {
-  EXPECT_EQ("Window opacity: 80%", FormatNumberText("Window opacity: %d%%", 80));
-  EXPECT_EQ("80 and %s %d", FormatNumberText("%i and %s %d", 80));
-  EXPECT_EQ("no number", FormatNumberText("no number", 5));
-  EXPECT_EQ("", FormatNumberText(nullptr, 5));
-}
-
 TEST_F(OptionsTest, StartAppliesStoredOpacity) {
   struct Row {
     const char* ini;
@@ -171,7 +164,8 @@ TEST_F(OptionsTest, StartAppliesStoredOpacity) {
 
 TEST_F(OptionsTest, TransparencyDialogFollowsTrackBarAndStoresOnOk) {
   ASSERT_TRUE(Start("", "[OPTIONS]\r\nTransparent=80\r\n"));
-  auto caption = [&](int value) { return FormatNumberText(Text("1518").c_str(), value); };
+  // The shipped English caption "Window opacity: %d%%" as the dialog must show it.
+  auto caption = [](int value) { return "Window opacity: " + std::to_string(value) + "%"; };
   std::vector<std::string> seen;
   auto record = [&](HWND dialog) {
     seen.push_back(WindowText(dialog) + " | " +

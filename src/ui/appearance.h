@@ -17,12 +17,6 @@ using TextLookup = const char* (*)(const char* key);
 // Returns 0 when the system has no layered windows, else 1.
 int ApplyTransparency(HWND window, int percent);
 
-// Replaces the first integer conversion (%d, %i or %u) of `pattern` by `value`
-// and "%%" by "%"; every other character, including any other '%' sequence, is
-// copied as it is. Language texts are formatted through this, never through
-// printf, so a translated text with a stray conversion cannot read the stack.
-std::string FormatNumberText(const char* pattern, int value);
-
 // Where a program keeps its opacity and how its transparency dialog looks.
 struct TransparencyDialogConfig {
   HINSTANCE instance = nullptr;       // module holding the dialog template
@@ -39,7 +33,9 @@ struct TransparencyDialogConfig {
   TextLookup lookup = nullptr;
 };
 
-// Reads the stored opacity of `config` (missing: `defaultValue`).
+// Reads the stored opacity of `config` (missing: `defaultValue`). A value of
+// 1 to 29 (only written by hand: the dialog stops at 30) is raised to 30, so a
+// typing slip cannot make the window invisible; 0 stays "no transparency".
 int StoredOpacity(const TransparencyDialogConfig& config, int defaultValue);
 // Applies the stored opacity with the start-up default to the config's target.
 int ApplyStoredTransparency(const TransparencyDialogConfig& config);

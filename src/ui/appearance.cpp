@@ -1,7 +1,9 @@
-#include "shell/options_shared.h"
+#include "ui/appearance.h"
 
 #include <commctrl.h>
 
+#include "ui/apilookup.h"
+#include "ui/format.h"
 #include "ui/win32_handles.h"
 
 namespace {
@@ -11,12 +13,9 @@ constexpr int kMaxOpacity = 100;
 
 using SetLayeredAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
-// An export of the already loaded user interface library, by name.
 template <class Fn>
 Fn User32Function(const char* name) {
-  HMODULE user32 = GetModuleHandleA("USER32.DLL");
-  FARPROC p = user32 ? GetProcAddress(user32, name) : nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
+  return win::LookupApi<Fn>("USER32.DLL", name);
 }
 
 const char* Text(const TransparencyDialogConfig& config, const char* key) {
@@ -37,7 +36,7 @@ const TransparencyDialogConfig* ConfigOf(HWND dialog) {
 }
 
 void ShowOpacity(HWND dialog, const TransparencyDialogConfig& config, int value) {
-  SetWindowTextA(dialog, FormatNumberText(Text(config, config.captionKey), value).c_str());
+  SetWindowTextA(dialog, FormatText(Text(config, config.captionKey), {value}).c_str());
   SendDlgItemMessageA(dialog, config.progressBarId, PBM_SETPOS, static_cast<WPARAM>(value), 0);
 }
 
@@ -112,26 +111,9 @@ int ApplyTransparency(HWND window, int percent) {
   return 1;
 }
 
-std::string FormatNumberText(const char* pattern, int value) {
-  std::string out;
-  bool placed = false;
-  for (const char* p = pattern ? pattern : ""; *p; ++p) {
-    if (p[0] == '%' && p[1] == '%') {
-      out += '%';
-      ++p;
-    } else if (!placed && p[0] == '%' && (p[1] == 'd' || p[1] == 'i' || p[1] == 'u')) {
-      out += std::to_string(value);
-      placed = true;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
 int StoredOpacity(const TransparencyDialogConfig& config, int defaultValue) {
-  return static_cast<int>(GetPrivateProfileIntA(config.section, config.key, defaultValue, config.settingsFile));
+  int value = static_cast<int>(GetPrivateProfileIntA(config.section, config.key, defaultValue, config.settingsFile));
+  return value > 0 && value < kMinOpacity ? kMinOpacity : value;
 }
 
 int ApplyStoredTransparency(const TransparencyDialogConfig& config) {

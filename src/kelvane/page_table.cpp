@@ -1,0 +1,106 @@
+// The composition root of kelvane: the page table that StartKelvane receives.
+// Each page's facts, list menus and operations are listed here and nowhere
+// else. Pages that are not written yet have no controls; the little work the
+// main window does for them on entry lives here until they move into their
+// own folders.
+#include "kelvane/page_table.h"
+
+#include <string>
+
+#include "shell/commands.h"
+#include "shell/language.h"
+#include "shell/resource.h"
+#include "sysinfo/maininfo.h"
+#include "ui/format.h"
+
+namespace {
+
+void BuildNothing() {}
+
+int ListCount(int id) {
+  HWND list = GetDlgItem(Host().window, id);
+  return list ? ListView_GetItemCount(list) : 0;
+}
+
+void EnterCleanUninstaller() {
+  // On the second tab of the monitor, status part 1 counts the monitored
+  // changes: lists 1020, 1021 and 1022..1025 together.
+  HWND tab = GetDlgItem(Host().window, 983);
+  if (tab && TabCtrl_GetCurSel(tab) == 1) {
+    int others = ListCount(1022) + ListCount(1023) + ListCount(1024) + ListCount(1025);
+    SetStatus(1, FormatText(LangText("1473"), {ListCount(1020), ListCount(1021), others}).c_str());
+  } else {
+    SetStatus(1, "");
+  }
+}
+
+void EnterBlankSummary() { SetStatus(1, " "); }
+
+// The selected entry of the Scan Registry results (list 606), or "".
+std::string SelectedScanRegistryEntry() {
+  HWND list = GetDlgItem(Host().window, 606);
+  if (!list) return "";
+  int selected = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  if (selected < 0) return "";
+  char text[600] = {};
+  ListView_GetItemText(list, selected, 0, text, sizeof text);
+  return text;
+}
+
+PageOps EmptyPage(void (*enter)() = nullptr) {
+  PageOps ops{};
+  ops.build = BuildNothing;
+  ops.enter = enter;
+  return ops;
+}
+
+PageOps ScanRegistryOps() {
+  PageOps ops = EmptyPage();
+  ops.selectedRegistryEntry = SelectedScanRegistryEntry;
+  return ops;
+}
+
+PageTable MakePages() {
+  PageTable pages;
+  pages.push_back({{0, nullptr, 0, nullptr, nullptr, "1109", nullptr, nullptr, {}}, MainInfoPageOps()});
+  pages.push_back({{IDC_PAGEBUTTON1, "Clean Un", IDI_PAGE_CLEAN, "Clean Uninstaller", "99", "1110", "1", "71",
+                    {{993, {{"16", 994}, {"18", 995}}, 1190, "Uninstall"},
+                     {1020, {{"1253", 1192}, {"1266", 1156}, {"581", 1193}}, 1191, "Files"},
+                     {1021, {{"235", 1194}, {"1266", 1157}, {"237", 1155}}, 1191, "Registry"}}},
+                   EmptyPage(EnterCleanUninstaller)});
+  pages.push_back({{IDC_PAGEBUTTON2, "Scan Files", IDI_PAGE_FILES, "Scan Files", "103", "1111", "2", "72",
+                    {{529, {{"582", 1159}, {"583", 1158}}, 1160, "Drives"},
+                     {532, {{"1253", 1162}, {nullptr, 0}, {"584", 1163}, {"585", 1161}}, 0, "Files"},
+                     {537, {{"209", 1168}, {"210", 1169}}, 1165, "Masks"},
+                     {538, {{"201", 1170}, {"203", 1171}}, 1166, "Folders"},
+                     {543, {{"201", 1172}, {"203", 1173}}, 1164, "Excludes"},
+                     {545, {{"1248", 1174}, {nullptr, 0}, {"586", 1167}, {"587", 1175}}, 0, "Shortcuts"}}},
+                   EmptyPage()});
+  pages.push_back({{IDC_PAGEBUTTON3, "Scan Reg", IDI_PAGE_REGISTRY, "Scan Registry", "111", "1112", "3", "73",
+                    {{606, {{"235", 603}, {"237", IDM_REGEDIT}}, 0, "Keys"},
+                     {609, {{"235", 611}, {"237", 613}}, 1176, "Software"},
+                     {610, {{"17", 615}, {nullptr, 0}, {"272", 612}, {"237", 614}}, 1177, "Uninstall"},
+                     {1479, {{"235", 1180}, {"237", 1181}}, 0, "Keys"},
+                     {618, {{"280", 620}, {"282", 621}, {"284", 622}}, 1178, "Backup"},
+                     {617, {{"280", 623}, {"282", 624}, {"284", 625}}, 1179, "Undo"}}},
+                   ScanRegistryOps()});
+  pages.push_back({{IDC_PAGEBUTTON4, "Start Up", IDI_PAGE_STARTUP, "Start Up Manager", "135", "1113", "4", "74",
+                    {{708, {{"29", 702}, {"323", 703}, {"282", 704}}, 705, "Startup"},
+                     {1211, {{"29", 1215}, {"496", 1212}, {"1447", 1182}}, 1214, "Processes"},
+                     {1315,
+                      {{"588", 1183}, {"589", 1184}, {"282", 1185}, {nullptr, 0}, {"1398", 1186}, {"1400", 1187},
+                       {"1402", 1188}},
+                      1189,
+                      "Services"}}},
+                   EmptyPage(EnterBlankSummary)});
+  pages.push_back({{IDC_PAGEBUTTON5, "Tweak UI", IDI_PAGE_TWEAK, "Tweak UI", "138", "1114", "5", "75", {}},
+                   EmptyPage(EnterBlankSummary)});
+  return pages;
+}
+
+}  // namespace
+
+const PageTable& KelvanePages() {
+  static const PageTable pages = MakePages();
+  return pages;
+}

@@ -1,0 +1,152 @@
+#include "shell/pagehost.h"
+
+#include <algorithm>
+
+#include "shell/mainwindow.h"
+
+namespace {
+
+std::vector<int> g_pageControls[kPageCount];
+
+struct LayoutEntry {
+  int id;
+  LayoutRule rule;
+};
+std::vector<LayoutEntry> g_layout;
+
+struct ProgressEntry {
+  int id;
+  ProgressSlot slot;
+};
+std::vector<ProgressEntry> g_progressBars;
+
+const Page& PageAt(int page) { return (*g_main.pages)[static_cast<size_t>(page)]; }
+
+}  // namespace
+
+const HostInfo& Host() {
+  static HostInfo info;
+  info.instance = g_main.instance;
+  info.window = g_main.window;
+  info.font = g_main.font;
+  info.boldFont = g_main.boldFont;
+  info.currentPage = g_main.currentPage;
+  return info;
+}
+
+const PageInfo& PageInfoOf(int page) { return PageAt(page).info; }
+const PageOps& PageOpsOf(int page) { return PageAt(page).ops; }
+
+void ResetPageHost() {
+  for (auto& ids : g_pageControls) ids.clear();
+  g_layout.clear();
+  g_progressBars.clear();
+}
+
+void AddPageControl(int page, int id) {
+  if (page < 0 || page >= kPageCount) return;
+  auto& ids = g_pageControls[page];
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+int PageOfControl(int id) {
+  for (int page = 0; page < kPageCount; ++page) {
+    const auto& ids = g_pageControls[page];
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return page;
+  }
+  return -1;
+}
+
+void ShowPage(int page, bool show) {
+  if (page < 0 || page >= kPageCount) return;
+  if (PageOpsOf(page).showHide) {
+    PageOpsOf(page).showHide(show);
+    return;
+  }
+  for (int id : g_pageControls[page]) {
+    // Progress bars show only while their page's worker runs.
+    bool progress = std::any_of(g_progressBars.begin(), g_progressBars.end(),
+                                [id](const ProgressEntry& e) { return e.id == id; });
+    if (progress && show) continue;
+    if (HWND control = GetDlgItem(g_main.window, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+  }
+}
+
+HWND CreatePageControl(int page, DWORD exStyle, const char* className, const char* text, DWORD style, int id) {
+  HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, g_main.window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_main.instance, nullptr);
+  if (control && g_main.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_main.font), FALSE);
+  AddPageControl(page, id);
+  return control;
+}
+
+RECT ProgressSlotRect(ProgressSlot slot) {
+  RECT part{};
+  SendMessageA(g_main.statusBar, SB_GETRECT, slot == ProgressSlot::Left ? 0 : 1, reinterpret_cast<LPARAM>(&part));
+  RECT bar{};
+  GetWindowRect(g_main.statusBar, &bar);
+  MapWindowPoints(nullptr, g_main.window, reinterpret_cast<POINT*>(&bar), 2);
+  OffsetRect(&part, bar.left, bar.top);
+  InflateRect(&part, -2, -2);
+  return part;
+}
+
+HWND CreateProgressBar(int page, int id, ProgressSlot slot) {
+  RECT r = ProgressSlotRect(slot);
+  HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, nullptr, WS_CHILD | WS_CLIPSIBLINGS, r.left, r.top,
+                             r.right - r.left, r.bottom - r.top, g_main.window,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_main.instance, nullptr);
+  if (!bar) return nullptr;
+  // Above the status bar, which is a sibling.
+  SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  AddPageControl(page, id);
+  g_progressBars.push_back({id, slot});
+  return bar;
+}
+
+void PlaceProgressBars() {
+  for (const ProgressEntry& entry : g_progressBars) {
+    HWND bar = GetDlgItem(g_main.window, entry.id);
+    if (!bar) continue;
+    RECT r = ProgressSlotRect(entry.slot);
+    SetWindowPos(bar, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+  }
+}
+
+void HideProgressBars() {
+  for (const ProgressEntry& entry : g_progressBars)
+    if (HWND bar = GetDlgItem(g_main.window, entry.id)) ShowWindow(bar, SW_HIDE);
+}
+
+int ApplyShare(int delta, Share share) {
+  switch (share) {
+    case Share::Full: return delta;
+    case Share::Half: return delta / 2;
+    case Share::Third: return delta / 3;
+    case Share::None: break;
+  }
+  return 0;
+}
+
+static void PlaceControl(HWND control, const LayoutRule& r) {
+  MoveWindow(control, r.x + ApplyShare(g_main.dx, r.x_dx), r.y + ApplyShare(g_main.dy, r.y_dy),
+             r.width + ApplyShare(g_main.dx, r.width_dx), r.height + ApplyShare(g_main.dy, r.height_dy),
+             TRUE);
+}
+
+void AddLayout(int id, const LayoutRule& rule) {
+  auto it = std::find_if(g_layout.begin(), g_layout.end(), [id](const LayoutEntry& e) { return e.id == id; });
+  if (it != g_layout.end()) it->rule = rule;
+  else g_layout.push_back({id, rule});
+  if (HWND control = GetDlgItem(g_main.window, id)) PlaceControl(control, rule);
+}
+
+void RemoveLayout(int id) {
+  g_layout.erase(std::remove_if(g_layout.begin(), g_layout.end(), [id](const LayoutEntry& e) { return e.id == id; }),
+                 g_layout.end());
+}
+
+void LayoutControls() {
+  for (const LayoutEntry& entry : g_layout)
+    if (HWND control = GetDlgItem(g_main.window, entry.id)) PlaceControl(control, entry.rule);
+}

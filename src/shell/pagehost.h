@@ -1,0 +1,121 @@
+#pragma once
+// The page host of kelvane's main window: what a page needs from the window
+// and what it supplies. Every control of every page is a direct child of the
+// main window with a program-wide unique id. Each page is built once at start,
+// shown and hidden on switching, laid out again on every resize, and receives
+// the commands and notifications of the controls it owns. Pages reach the main
+// window only through this header; the shell names no page: the program's page
+// table (its composition root) hands the pages to StartKelvane.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+inline constexpr int kPageCount = 6;
+
+// Position of a page in the page table (also the page number of the command
+// line, the page buttons and Alt+0 to Alt+5).
+enum PageIndex : int {
+  kMainInfoPage = 0,
+  kCleanUninstallerPage = 1,
+  kScanFilesPage = 2,
+  kScanRegistryPage = 3,
+  kStartUpPage = 4,
+  kTweakUiPage = 5,
+};
+
+// The right-click menu of one list of a page: its items, an optional refresh
+// item (language key "1255") and the name down its banner.
+struct ListMenuItem {
+  const char* key;  // language key; null: separator
+  int command;
+};
+struct ListMenu {
+  int listId;
+  std::vector<ListMenuItem> items;
+  int refreshCommand;  // command of the "1255" item; 0: none
+  const char* banner;
+};
+
+// Fixed facts of a page.
+struct PageInfo {
+  int buttonId;            // page button (0 for the first page, which has none)
+  const char* buttonText;  // page button label
+  int iconId;              // 48x48 page icon resource
+  const char* title;       // English title shown in the first page's hint box
+  const char* captionKey;  // window caption while the page is current (null: product caption)
+  const char* statusKey;   // status part 0 when the page is entered
+  const char* tipKey;      // "ADVICES" key of the page's tip (null: none)
+  const char* hintKey;     // hint text written when the cursor is over the page button
+  std::vector<ListMenu> listMenus;
+};
+
+// What a page supplies. Every member may be null except build.
+struct PageOps {
+  void (*build)();                                   // create the controls, hidden (first page: shown)
+  void (*showHide)(bool show);                       // null: show or hide every registered control
+  bool (*command)(int id, int code, HWND control);   // true when the id was the page's
+  bool (*notify)(NMHDR* header, LRESULT* result);    // true when handled
+  void (*enter)();                                   // page-specific work when the page is entered
+  void (*tick)(bool current);                        // the one-second timer, for every page
+  void (*pageButtonHover)(int page);                 // the cursor is over page `page`'s button
+  void (*mouseMove)();                               // the cursor moves over the window (current page only)
+  std::string (*selectedRegistryEntry)();            // root-prefixed key of the selected row ("" none)
+};
+
+struct Page {
+  PageInfo info;
+  PageOps ops;
+};
+// Exactly kPageCount pages, in page order.
+using PageTable = std::vector<Page>;
+
+// What the main window lends its pages.
+struct HostInfo {
+  HINSTANCE instance = nullptr;
+  HWND window = nullptr;
+  HFONT font = nullptr;      // normal UI font
+  HFONT boldFont = nullptr;  // bold UI font
+  int currentPage = 0;
+};
+const HostInfo& Host();
+
+const PageInfo& PageInfoOf(int page);
+const PageOps& PageOpsOf(int page);
+
+// Registers a control (by id) as belonging to `page`: the default show/hide
+// operation shows or hides it, and commands and notifications are routed by it.
+void AddPageControl(int page, int id);
+// The page that owns control `id`, or -1.
+int PageOfControl(int id);
+// Shows or hides the page through its show/hide operation.
+void ShowPage(int page, bool show);
+
+// Creates a control of `page` as a child of the main window with the UI font,
+// at (0, 0, 0, 0) until its layout rule places it, and registers it.
+HWND CreatePageControl(int page, DWORD exStyle, const char* className, const char* text, DWORD style, int id);
+
+// Sets status-bar part 0 (the help line) or 1 (the page's summary).
+void SetStatus(int part, const char* text);
+
+// The two progress slots of the status bar: the left one lies over part 0, the
+// right one over part 1. A page's progress bar is created hidden in its slot,
+// follows the status bar on resize and is hidden on every page switch.
+enum class ProgressSlot { Left, Right };
+HWND CreateProgressBar(int page, int id, ProgressSlot slot);
+RECT ProgressSlotRect(ProgressSlot slot);
+
+// Layout rule of a control: base rectangle for a window 160 pixels narrower and
+// 94 pixels lower than the default size, and the share of dx/dy added to each.
+enum class Share : unsigned char { None, Half, Full, Third };
+struct LayoutRule {
+  int x, y, width, height;
+  Share x_dx = Share::None, y_dy = Share::None, width_dx = Share::None, height_dy = Share::None;
+};
+// Adds or replaces the rule of control `id` and places the control by it.
+void AddLayout(int id, const LayoutRule& rule);
+void RemoveLayout(int id);
+// Places every control that has a rule, for the current dx and dy.
+void LayoutControls();
+int ApplyShare(int delta, Share share);

@@ -1,0 +1,142 @@
+#include "ui/listviews.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+constexpr UINT kStateImageMask = 0xF000;
+constexpr UINT kUnchecked = 0x1000;  // state image 1
+constexpr UINT kChecked = 0x2000;    // state image 2
+
+UINT StateImage(HWND list, int item) {
+  return static_cast<UINT>(ListView_GetItemState(list, item, kStateImageMask)) & kStateImageMask;
+}
+
+void SetItemState(HWND list, int item, UINT state, UINT mask) {
+  LVITEMA lvi = {};
+  lvi.stateMask = mask;
+  lvi.state = state;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lvi));
+}
+
+// Shared by every list: the next column sort is ascending while this is true.
+bool g_sortAscending = true;
+
+std::string ItemText(HWND list, int item, int column) {
+  char buf[201] = {};  // at most 200 characters take part in the comparison
+  LVITEMA lvi = {};
+  lvi.mask = LVIF_TEXT;
+  lvi.iItem = item;
+  lvi.iSubItem = column;
+  lvi.pszText = buf;
+  lvi.cchTextMax = sizeof buf;
+  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&lvi));
+  // A list may hand back its own text pointer instead of filling the buffer.
+  const char* text = lvi.pszText ? lvi.pszText : buf;
+  return std::string(text, strnlen(text, 200));
+}
+
+LPARAM ItemParam(HWND list, int item) {
+  LVITEMA lvi = {};
+  lvi.mask = LVIF_PARAM;
+  lvi.iItem = item;
+  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&lvi));
+  return lvi.lParam;
+}
+
+void SetItemParam(HWND list, int item, LPARAM param) {
+  LVITEMA lvi = {};
+  lvi.mask = LVIF_PARAM;
+  lvi.iItem = item;
+  lvi.lParam = param;
+  SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&lvi));
+}
+
+// The texts of the sorted column, reached through each item's parameter.
+struct SortKeys {
+  std::vector<LPARAM> params;     // sorted, one per item
+  std::vector<std::string> texts; // in the order of params
+  bool ascending;
+
+  const std::string& TextOf(LPARAM param) const {
+    static const std::string kNone;
+    auto found = std::lower_bound(params.begin(), params.end(), param);
+    if (found == params.end() || *found != param) return kNone;
+    return texts[static_cast<size_t>(found - params.begin())];
+  }
+};
+
+int CALLBACK CompareByColumn(LPARAM param1, LPARAM param2, LPARAM keys) {
+  const auto* k = reinterpret_cast<const SortKeys*>(keys);
+  int result = lstrcmpiA(k->TextOf(param1).c_str(), k->TextOf(param2).c_str());
+  return k->ascending ? result : -result;
+}
+
+}  // namespace
+
+int CountChecked(HWND list) {
+  int count = ListView_GetItemCount(list);
+  int checked = 0;
+  for (int i = 0; i < count; ++i)
+    if (StateImage(list, i) == kChecked) ++checked;
+  return checked;
+}
+
+void SyncChecks(HWND list, bool selectChecked) {
+  int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+  if (focused >= 0)
+    SetItemState(list, focused, kChecked, LVIS_FOCUSED | LVIS_SELECTED | kStateImageMask);
+  int count = ListView_GetItemCount(list);
+  for (int i = 0; i < count; ++i) {
+    if (StateImage(list, i) == kUnchecked)
+      SetItemState(list, i, 0, LVIS_FOCUSED | LVIS_SELECTED);
+    else if (selectChecked)
+      SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+  }
+}
+
+void SortListByColumn(HWND list, int column) {
+  // Every text is read before the sort and found again through the item's
+  // parameter during it: the item indexes a list reports while it sorts itself
+  // are not reliable on every system. Items whose parameters are not all
+  // different get their index as a temporary parameter, restored afterwards.
+  const int count = ListView_GetItemCount(list);
+  std::vector<LPARAM> saved(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) saved[static_cast<size_t>(i)] = ItemParam(list, i);
+  std::vector<LPARAM> sortedParams = saved;
+  std::sort(sortedParams.begin(), sortedParams.end());
+  const bool unique = std::adjacent_find(sortedParams.begin(), sortedParams.end()) == sortedParams.end();
+  if (!unique)
+    for (int i = 0; i < count; ++i) SetItemParam(list, i, static_cast<LPARAM>(i));
+
+  SortKeys keys;
+  keys.ascending = g_sortAscending;
+  std::vector<std::pair<LPARAM, std::string>> byParam;
+  byParam.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    byParam.emplace_back(unique ? saved[static_cast<size_t>(i)] : static_cast<LPARAM>(i),
+                         ItemText(list, i, column));
+  std::sort(byParam.begin(), byParam.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& entry : byParam) {
+    keys.params.push_back(entry.first);
+    keys.texts.push_back(std::move(entry.second));
+  }
+
+  SendMessageA(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&keys),
+               reinterpret_cast<LPARAM>(&CompareByColumn));
+
+  if (!unique)
+    for (int i = 0; i < count; ++i) {
+      LPARAM formerIndex = ItemParam(list, i);
+      if (formerIndex >= 0 && formerIndex < count)
+        SetItemParam(list, i, saved[static_cast<size_t>(formerIndex)]);
+    }
+  g_sortAscending = !g_sortAscending;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The owner-drawn menu look shared by the suite's programs: every item of a
+// popup drawn by the program, with a gradient banner down the left side that
+// shows a name.
+#include <windows.h>
+
+// The record behind every owner-drawn item of a popup with the banner look.
+// The records of one popup form one block, reached through its first item.
+struct MenuItemRecord {
+  DWORD signature[4];     // kMenuSignature: tells our items from foreign ones
+  UINT type;              // the item's original type flags (MFT_*)
+  char text[64];          // its text, cut at 63 characters
+  HBITMAP banner;         // the popup's shared banner bitmap (null: no banner)
+  int bannerWidth;        // 0 when the popup has no banner
+  int offset;             // the item's vertical offset within the banner
+  int width, height;      // measured size
+};
+inline constexpr DWORD kMenuSignature[4] = {0x44DE039E, 0x402573AC, 0x07993FA3, 0x23404E0C};
+
+// Converts every item of `popup` to an owner-drawn item with a gradient banner
+// showing `name` down the left side. False when nothing was converted (empty
+// popup, no memory): the popup keeps the system look.
+bool ApplyMenuLook(HMENU popup, const char* name);
+// Frees the record block and banner of one popup (ApplyMenuLook's counterpart).
+void FreeMenuRecords(HMENU popup);
+// The record of item `position` of `menu`, or null when it is not one of ours.
+const MenuItemRecord* MenuRecordOf(HMENU menu, int position);
+
+// A window's draw-item and measure-item handlers for menu items (control id
+// 0); true when the item was one of ours.
+bool DrawMenuItem(const DRAWITEMSTRUCT* item);
+bool MeasureMenuItem(MEASUREITEMSTRUCT* item);

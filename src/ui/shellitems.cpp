@@ -1,0 +1,136 @@
+#include "ui/shellitems.h"
+
+#include <cpl.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "ui/win32_handles.h"
+
+namespace {
+
+using win::Library;
+
+// COM on the calling thread for the length of one helper call; a thread that
+// already runs COM in another apartment model keeps it.
+class ComScope {
+public:
+  ComScope() : hr_(CoInitialize(nullptr)) {}
+  ~ComScope() { if (SUCCEEDED(hr_)) CoUninitialize(); }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+private:
+  HRESULT hr_;
+};
+
+template <class T>
+class ComPtr {
+public:
+  ComPtr() = default;
+  ~ComPtr() { if (p_) p_->Release(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* operator->() const { return p_; }
+  T* get() const { return p_; }
+  void** put() { return reinterpret_cast<void**>(&p_); }
+private:
+  T* p_ = nullptr;
+};
+
+// True when the path names nothing because it or one of its folders is missing.
+bool FileIsGone(const char* path) {
+  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::wstring Widen(const char* text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+}  // namespace
+
+bool BrowseFolder(std::string& path, const char* title) {
+  path.clear();
+  ComScope com;
+  char display[MAX_PATH] = {};
+  BROWSEINFOA info = {};
+  info.hwndOwner = GetActiveWindow();
+  info.pszDisplayName = display;
+  info.lpszTitle = title;
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  LPITEMIDLIST pidl = SHBrowseForFolderA(&info);
+  if (!pidl) return false;
+  char chosen[MAX_PATH] = {};
+  BOOL ok = SHGetPathFromIDListA(pidl, chosen);
+  CoTaskMemFree(pidl);
+  if (ok) path = chosen;
+  return !path.empty();
+}
+
+HRESULT GetLinkTarget(const char* linkPath, std::string& target) {
+  target.clear();
+  if (!linkPath) return E_INVALIDARG;
+  ComScope com;
+  ComPtr<IShellLinkA> link;
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                link.put());
+  if (FAILED(hr)) return hr;
+  ComPtr<IPersistFile> file;
+  hr = link->QueryInterface(IID_IPersistFile, file.put());
+  if (FAILED(hr)) return hr;
+  std::wstring wide = Widen(linkPath);
+  hr = file->Load(wide.c_str(), STGM_READ);
+  if (FAILED(hr)) return hr;
+  char stored[MAX_PATH] = {};
+  if (link->Resolve(nullptr, SLR_NO_UI) == S_OK) {
+    // Some shells report success without looking for the target: a resolved
+    // file-system target that does not exist is not resolved.
+    if (link->GetPath(stored, MAX_PATH, nullptr, 0) != S_OK || !stored[0] || !FileIsGone(stored))
+      return 0;
+  }
+  stored[0] = '\0';
+  if (SUCCEEDED(link->GetPath(stored, MAX_PATH, nullptr, SLGP_SHORTPATH))) target = stored;
+  return kLinkUnresolved;
+}
+
+bool CreateLink(const char* target, const char* description, const char* linkPath) {
+  if (!target || !linkPath) return false;
+  ComScope com;
+  ComPtr<IShellLinkA> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              link.put())))
+    return false;
+  if (FAILED(link->SetPath(target))) return false;
+  link->SetDescription(description ? description : "");
+  ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.put()))) return false;
+  std::wstring wide = Widen(linkPath);
+  return SUCCEEDED(file->Save(wide.c_str(), TRUE));
+}
+
+int ControlPanelAppletName(const char* appletFile, std::string& name) {
+  name.clear();
+  if (!appletFile) return 0;
+  Library applet(appletFile);
+  auto entry = applet.proc<APPLET_PROC>("CPlApplet");
+  if (!entry) return 0;
+  if (!entry(nullptr, CPL_INIT, 0, 0)) return 0;
+  LONG count = entry(nullptr, CPL_GETCOUNT, 0, 0);
+  for (LONG i = 0; i < count; ++i) {
+    CPLINFO info = {};
+    entry(nullptr, CPL_INQUIRE, i, reinterpret_cast<LPARAM>(&info));
+    char text[1024] = {};
+    if (LoadStringA(applet.get(), static_cast<UINT>(info.idName), text, sizeof text) > 0)
+      name = text;
+  }
+  entry(nullptr, CPL_EXIT, 0, 0);
+  return 1;
+}
+
