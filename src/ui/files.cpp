@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/win32_handles.h"
@@ -19,45 +21,76 @@ char LowerChar(char c) {
 }
 
 
-// Reads complete lines (ended by LF) of a file, without their CR LF.
+// Reads the complete lines (ended by LF) of a file one at a time, without their
+// CR LF, and tells where each starts. A last line without LF is left out.
 class LineReader {
 public:
   explicit LineReader(const char* path)
       : file_(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   bool ok() const { return bool(file_); }
+  HANDLE handle() const { return file_.get(); }
 
-  // All complete lines of the file; a line longer than kMaxCompareLine is kept
-  // as a marker (`tooLong`) so that it takes no part in comparisons.
   struct Line {
-    std::string text;
-    bool tooLong = false;
+    std::string text;      // empty when tooLong
+    bool tooLong = false;  // longer than kMaxCompareLine: takes no part in comparisons
+    uint64_t offset = 0;   // where the line starts in the file
+    uint32_t length = 0;   // its characters without CR LF (when not too long)
   };
-  std::vector<Line> ReadAll() {
-    std::vector<Line> lines;
+
+  // The next complete line; false at the end of the file.
+  bool Next(Line& line) {
     std::string current;
-    char buf[16384];
-    DWORD got = 0;
-    while (ReadFile(file_.get(), buf, sizeof buf, &got, nullptr) && got > 0) {
-      for (DWORD i = 0; i < got; ++i) {
-        if (buf[i] != '\n') {
-          current.push_back(buf[i]);
-          continue;
+    bool tooLong = false;
+    uint64_t start = position_;
+    for (;;) {
+      if (next_ == got_) {
+        if (!ReadFile(file_.get(), buf_, sizeof buf_, &got_, nullptr) || got_ == 0) {
+          got_ = next_ = 0;
+          return false;
         }
-        if (!current.empty() && current.back() == '\r') current.pop_back();
-        Line line;
-        line.tooLong = current.size() > kMaxCompareLine;
-        if (!line.tooLong) line.text.swap(current);
-        lines.push_back(std::move(line));
-        current.clear();
+        next_ = 0;
       }
+      char c = buf_[next_++];
+      ++position_;
+      if (c != '\n') {
+        if (current.size() > kMaxCompareLine) tooLong = true;  // stop growing: it takes no part anyway
+        else current.push_back(c);
+        continue;
+      }
+      if (!tooLong && !current.empty() && current.back() == '\r') current.pop_back();
+      if (current.size() > kMaxCompareLine) tooLong = true;
+      line.tooLong = tooLong;
+      line.offset = start;
+      line.length = tooLong ? 0 : static_cast<uint32_t>(current.size());
+      line.text = tooLong ? std::string() : std::move(current);
+      return true;
     }
-    return lines;  // a last line without LF is left out
   }
 
 private:
   Handle file_;
+  char buf_[16384];
+  DWORD got_ = 0, next_ = 0;
+  uint64_t position_ = 0;
 };
+
+// 64-bit FNV-1a: the index of a line's text.
+uint64_t LineHash(const std::string& text) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001B3ull;
+  return h;
+}
+
+// Reads `length` bytes at `offset` of a file.
+bool ReadAt(HANDLE file, uint64_t offset, uint32_t length, std::string& out) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
+  out.resize(length);
+  DWORD got = 0;
+  return length == 0 || (ReadFile(file, &out[0], length, &got, nullptr) && got == length);
+}
 
 bool WriteAll(HANDLE file, const std::string& data) {
   DWORD written = 0;
@@ -80,11 +113,17 @@ constexpr CrcTable kCrcTable;
 
 }  // namespace
 
+std::string WithoutTrailingBackslash(const char* path) {
+  std::string out = path ? path : "";
+  // Not the backslash of a drive root: "C:" alone names the current directory of drive C.
+  if (out.size() > 1 && out.back() == '\\' && out[out.size() - 2] != ':') out.pop_back();
+  return out;
+}
+
 bool FileOp(const char* path, UINT operation, FILEOP_FLAGS flags, const char* destination) {
   if (!path || !*path) return false;
   // The shell takes lists of paths ended by an extra zero.
-  std::string from = path;
-  if (from.back() == '\\') from.pop_back();
+  std::string from = WithoutTrailingBackslash(path);
   from.append(2, '\0');
   std::string to = destination ? destination : "";
   to.append(2, '\0');
@@ -205,22 +244,53 @@ bool AppendMissingLines(const char* fileA, const char* fileB, const char* output
                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return false;
 
-  std::vector<LineReader::Line> linesA = a.ReadAll();
-  std::vector<LineReader::Line> linesB = b.ReadAll();
-  size_t position = 0;  // B is searched from here on
-  std::string missing;
-  for (const LineReader::Line& line : linesA) {
-    if (line.tooLong) continue;
-    size_t i = position;
-    while (i < linesB.size() && (linesB[i].tooLong || linesB[i].text != line.text)) ++i;
-    if (i < linesB.size()) {
-      position = i + 1;
-    } else {
+  try {
+    // B is indexed once: for each line text (by hash) the numbers of the lines
+    // that hold it, ascending, and where each line lies in the file. A line of
+    // A is then found in B with one look-up instead of a scan of B.
+    struct Where {
+      uint64_t offset;
+      uint32_t length;
+    };
+    std::vector<Where> linesB;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> byHash;
+    LineReader::Line line;
+    while (b.Next(line)) {
+      if (!line.tooLong) byHash[LineHash(line.text)].push_back(static_cast<uint32_t>(linesB.size()));
+      linesB.push_back({line.offset, line.length});
+    }
+    HANDLE readB = b.handle();  // B is read again only to confirm a match
+
+    uint32_t position = 0;  // B is searched from here on
+    std::string missing, candidate;
+    while (a.Next(line)) {
+      if (line.tooLong) continue;
+      bool found = false;
+      auto hit = byHash.find(LineHash(line.text));
+      if (hit != byHash.end()) {
+        const std::vector<uint32_t>& numbers = hit->second;
+        for (auto n = std::lower_bound(numbers.begin(), numbers.end(), position); n != numbers.end(); ++n) {
+          const Where& where = linesB[*n];
+          if (where.length != line.text.size()) continue;
+          if (!ReadAt(readB, where.offset, where.length, candidate)) return false;
+          if (candidate != line.text) continue;  // a different text with the same hash
+          position = *n + 1;
+          found = true;
+          break;
+        }
+      }
+      if (found) continue;
       missing += line.text;
       missing += "\r\n";
+      if (missing.size() >= 65536) {
+        if (!WriteAll(out.get(), missing)) return false;
+        missing.clear();
+      }
     }
+    return WriteAll(out.get(), missing);
+  } catch (const std::bad_alloc&) {
+    return false;  // files too large for the memory left: nothing more is written
   }
-  return WriteAll(out.get(), missing);
 }
 
 uint32_t Crc32String(const char* text) {

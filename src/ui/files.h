@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <string>
 
+// `path` without its trailing backslash, except the one after a drive colon.
+std::string WithoutTrailingBackslash(const char* path);
+
 // One shell file operation (FO_COPY, FO_MOVE, FO_DELETE, FO_RENAME) on one path
 // without an owner window; FOF_ALLOWUNDO in `flags` sends deletions to the
-// Recycle Bin. A trailing backslash of `path` is dropped. True when the shell
+// Recycle Bin. A trailing backslash of `path` is dropped, except after a drive
+// colon ("C:\\" stays the root of C:). True when the shell
 // reports success and nothing was aborted.
 bool FileOp(const char* path, UINT operation, FILEOP_FLAGS flags,
             const char* destination = nullptr);

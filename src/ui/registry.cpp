@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ui/win32_handles.h"
 
@@ -56,14 +57,18 @@ void BindCheckToDword(HWND parent, const char* valueName, int checkId, HKEY key,
   RegKey owned(key);
   bool checked = false;
   if (owned.get()) {
-    BYTE data[600] = {};
-    DWORD size = sizeof data;
-    if (RegQueryValueExA(owned.get(), valueName, nullptr, nullptr, data, &size) != ERROR_SUCCESS) {
+    // The size first, so that a value of any length is read whole.
+    DWORD size = 0;
+    LONG result = RegQueryValueExA(owned.get(), valueName, nullptr, nullptr, nullptr, &size);
+    if (result == ERROR_FILE_NOT_FOUND) {
+      // Only a missing value is created; any other failure leaves the value alone.
       DWORD zero = 0;
       RegSetValueExA(owned.get(), valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
                      sizeof zero);
-    } else {
-      checked = size > 0 && data[0] == checkedValue;
+    } else if (result == ERROR_SUCCESS && size > 0) {
+      std::vector<BYTE> data(size);
+      if (RegQueryValueExA(owned.get(), valueName, nullptr, nullptr, data.data(), &size) == ERROR_SUCCESS)
+        checked = size > 0 && data[0] == checkedValue;
     }
   }
   CheckDlgButton(parent, checkId, checked ? BST_CHECKED : BST_UNCHECKED);
