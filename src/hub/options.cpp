@@ -98,6 +98,20 @@ WindowRect HubWindowRect(const HubOptions& options, bool compact, int screenWidt
   return r;
 }
 
+ScreenSaverState::ScreenSaverState() { SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &wasActive_, 0); }
+
+ScreenSaverState::~ScreenSaverState() { Restore(); }
+
+void ScreenSaverState::Suppress(bool suppress) {
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, suppress ? FALSE : TRUE, nullptr, SPIF_SENDCHANGE);
+}
+
+void ScreenSaverState::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(wasActive_), nullptr, SPIF_SENDCHANGE);
+}
+
 bool WriteSuiteKey(const std::string& installDir, const char* company, const char* copyright, HKEY root,
                    const char* keyPath) {
   HKEY raw = nullptr;

@@ -56,6 +56,31 @@ WindowRect HubWindowRect(const HubOptions& options, bool compact, int screenWidt
                          int statusHeight, int menuHeight, int captionHeight);
 
 // ---------------------------------------------------------------------------
+// Screen saver
+
+// Remembers whether the screen saver is active when made and puts that state
+// back once: on Restore() (the window's WM_DESTROY) or, at the latest, when the
+// object is destroyed, so that every way the hub ends (closing, ending itself
+// after a launch, leaving WinMain) restores it. Move-free; one per process.
+class ScreenSaverState {
+public:
+  ScreenSaverState();
+  ~ScreenSaverState();
+  ScreenSaverState(const ScreenSaverState&) = delete;
+  ScreenSaverState& operator=(const ScreenSaverState&) = delete;
+
+  // The screen saver is made inactive when `suppress` is true, active otherwise.
+  void Suppress(bool suppress);
+  // Puts the remembered state back; later calls do nothing.
+  void Restore();
+  bool wasActive() const { return wasActive_; }
+
+private:
+  BOOL wasActive_ = FALSE;
+  bool restored_ = false;
+};
+
+// ---------------------------------------------------------------------------
 // Suite key
 
 inline constexpr const char* kSuiteKey = "SOFTWARE\\Farrowgate\\Ombrell\\";

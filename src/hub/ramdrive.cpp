@@ -154,6 +154,7 @@ int ExitCodeFor(RamDriveResult result) {
     case RamDriveResult::InfMissing: return 3;
     case RamDriveResult::ToolNotStarted: return 4;
     case RamDriveResult::ToolFailed: return 5;
+    case RamDriveResult::Cancelled: return 1;
   }
   return 1;
 }
@@ -169,6 +170,15 @@ char FreeDriveLetter(DWORD logicalDrives) {
       found = true;
     }
   return found ? letter : 'Z';
+}
+
+RamDriveResult CheckRamDrivePackage(const std::string& installDir) { return CheckPackage(DriverFolder(installDir)); }
+
+RamDriveResult RamDriveFromMenu(bool install, const RamDriveSetup& setup, const std::function<bool()>& confirm) {
+  RamDriveResult result = CheckRamDrivePackage(setup.installDir);
+  if (result != RamDriveResult::Done) return result;
+  if (!confirm || !confirm()) return RamDriveResult::Cancelled;
+  return install ? InstallRamDrive(setup) : RemoveRamDrive(setup);
 }
 
 RamDriveResult InstallRamDrive(const RamDriveSetup& setup) {

@@ -60,10 +60,11 @@ enum class RamDriveResult {
   InfMissing,      // quenvol.inf or dalvdrv.inf is missing: nothing changed
   ToolNotStarted,  // the tool could not be started or did not end in time
   ToolFailed,      // an install step ended with an exit code above 1
+  Cancelled,       // the user answered No: nothing changed
 };
 
-// Exit code of the "-i" and "-u" switches for a result: 0 for Done, else
-// 2 to 5 in the order above.
+// Exit code of the "-i" and "-u" switches for a result: 0 for Done, 2 to 5
+// for the failures in the order above, 1 for Cancelled.
 int ExitCodeFor(RamDriveResult result);
 
 // installation folder + "dlvt\drvrs\i386\".
@@ -72,6 +73,16 @@ std::string DriverFolder(const std::string& installDir);
 // The last letter from A to Z whose bit is clear in `logicalDrives`; 'Z' when
 // every letter is taken.
 char FreeDriveLetter(DWORD logicalDrives);
+
+// Done when devcon.exe, quenvol.inf and dalvdrv.inf are in the driver
+// folder, else ToolMissing or InfMissing.
+RamDriveResult CheckRamDrivePackage(const std::string& installDir);
+
+// The menu's install (`install` true) or removal: checks the package first
+// (a missing piece is returned before anything is asked), then asks
+// `confirm` (the Yes/No question; null counts as No) and only on Yes runs
+// InstallRamDrive or RemoveRamDrive.
+RamDriveResult RamDriveFromMenu(bool install, const RamDriveSetup& setup, const std::function<bool()>& confirm);
 
 // After checking the package: keeps the current pool sizes (once, so that a
 // second install does not keep its own values), sets both to 0xFFFFFFFF,

@@ -140,3 +140,34 @@ TEST_F(LaunchTest, ASuiteProgramThatDoesNotEndInTimeIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+DWORD PidOfWindow(const char* windowClass) {
+  HWND w = FindWindowA(windowClass, nullptr);
+  DWORD pid = 0;
+  if (w) GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
+// The real kelvane allows one instance: it must have ended before the new one
+// starts, or the new one would quit at once.
+TEST_F(LaunchTest, RealKelvaneIsRestartedOnAnotherPage) {
+  const hub::SuiteProgram& kelvane = *hub::ProgramAt(0);
+  ASSERT_EQ(FindWindowA(kelvane.windowClass, nullptr), nullptr);
+  ASSERT_TRUE(hub::LaunchProgram(kelvane, suite_.dir(), "1").started);
+  ASSERT_TRUE(testenv::WaitFor([&] { return PidOfWindow(kelvane.windowClass) != 0; }, 20000));
+  DWORD first = PidOfWindow(kelvane.windowClass);
+
+  hub::LaunchOutcome outcome = hub::LaunchProgram(kelvane, suite_.dir(), "3");
+  EXPECT_EQ(outcome.previous, hub::PreviousInstance::Ended);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_TRUE(testenv::WaitFor(
+      [&] {
+        DWORD pid = PidOfWindow(kelvane.windowClass);
+        return pid != 0 && pid != first;
+      },
+      20000));
+}
+
+}  // namespace

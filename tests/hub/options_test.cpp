@@ -152,3 +152,39 @@ TEST(UptimeText, FormatsHoursMinutesSecondsSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL SaverActive() {
+  BOOL active = FALSE;
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+  return active;
+}
+
+void SetSaverActive(BOOL active) {
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(active), nullptr, SPIF_SENDCHANGE);
+}
+
+TEST(ScreenSaverState, PutsTheStartStateBackHoweverTheHubEnds) {
+  BOOL original = SaverActive();
+  for (BOOL start : {TRUE, FALSE}) {
+    SetSaverActive(start);
+    {
+      hub::ScreenSaverState saver;  // no explicit Restore: the hub ended another way
+      saver.Suppress(start == TRUE);
+      EXPECT_EQ(SaverActive(), !start);
+    }
+    EXPECT_EQ(SaverActive(), start);
+
+    hub::ScreenSaverState saver;
+    saver.Suppress(start == TRUE);
+    saver.Restore();
+    EXPECT_EQ(SaverActive(), start);
+    SetSaverActive(!start);  // a later change is not undone by a second restore
+    saver.Restore();
+    EXPECT_EQ(SaverActive(), !start);
+  }
+  SetSaverActive(original);
+}
+
+}  // namespace

@@ -228,3 +228,37 @@ TEST(RunSwitch, RebootAsksFirstAndGoesThroughTheSeam) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RamDriveTest, TheMenuChecksFirstThenAsksThenActs) {
+  int asked = 0;
+  std::vector<std::string> calls;
+  setup_.run = [&](const hub::ToolCall& call, DWORD& exitCode) {
+    calls.push_back(call.arguments);
+    exitCode = 0;
+    return true;
+  };
+  SetPool(hub::kPagedPool, 5);
+  for (bool install : {true, false}) {
+    EXPECT_EQ(hub::RamDriveFromMenu(install, setup_, [&] { ++asked; return false; }), hub::RamDriveResult::Cancelled);
+    EXPECT_EQ(hub::RamDriveFromMenu(install, setup_, nullptr), hub::RamDriveResult::Cancelled);
+  }
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(Pool(hub::kPagedPool), 5);
+  EXPECT_EQ(Kept(hub::kPagedPool), "<missing>");
+
+  EXPECT_EQ(hub::RamDriveFromMenu(true, setup_, [] { return true; }), hub::RamDriveResult::Done);
+  EXPECT_EQ(calls.size(), 4u);
+  EXPECT_EQ(hub::RamDriveFromMenu(false, setup_, [] { return true; }), hub::RamDriveResult::Done);
+  EXPECT_EQ(calls.size(), 6u);
+  EXPECT_EQ(Pool(hub::kPagedPool), 5);
+
+  // A missing tool is reported before anything is asked.
+  ASSERT_TRUE(DeleteFileA((driverFolder_ + "\\devcon.exe").c_str()));
+  EXPECT_EQ(hub::RamDriveFromMenu(true, setup_, [&] { ++asked; return true; }), hub::RamDriveResult::ToolMissing);
+  EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
