@@ -52,21 +52,30 @@ PreviousInstance CloseSuiteProgram(const char* windowClass, DWORD waitMs) {
   std::vector<HWND> windows = WindowsOfClass(windowClass);
   if (windows.empty()) return PreviousInstance::None;
   std::vector<win::Handle> processes;
+  std::vector<HWND> unawaited;  // windows whose process cannot be waited for
   for (HWND window : windows) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
+    win::Handle process;
     // The hub's own process is never awaited (it would wait on itself).
-    if (pid && pid != GetCurrentProcessId()) {
-      win::Handle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-      if (process) processes.push_back(std::move(process));
-    }
+    if (pid && pid != GetCurrentProcessId()) process.reset(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    if (process) processes.push_back(std::move(process));
+    else unawaited.push_back(window);
     PostMessageA(window, WM_CLOSE, 0, 0);
   }
   DWORD start = GetTickCount();
-  for (const win::Handle& process : processes) {
+  auto left = [&] {
     DWORD elapsed = GetTickCount() - start;
-    DWORD left = elapsed < waitMs ? waitMs - elapsed : 0;
-    if (WaitForSingleObject(process.get(), left) != WAIT_OBJECT_0) return PreviousInstance::StillRunning;
+    return elapsed < waitMs ? waitMs - elapsed : 0;
+  };
+  for (const win::Handle& process : processes)
+    if (WaitForSingleObject(process.get(), left()) != WAIT_OBJECT_0) return PreviousInstance::StillRunning;
+  // Without a process handle, at least the window must be gone.
+  for (HWND window : unawaited) {
+    while (IsWindow(window)) {
+      if (left() == 0) return PreviousInstance::StillRunning;
+      Sleep(20);
+    }
   }
   return PreviousInstance::Ended;
 }

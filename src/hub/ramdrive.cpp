@@ -117,27 +117,36 @@ bool RunToolHidden(const ToolCall& call, DWORD& exitCode, DWORD timeoutMs, bool 
   win::Handle process(info.hProcess);
   win::Handle thread(info.hThread);
 
+  // A quit request seen while waiting is kept and posted again afterwards,
+  // for the owner's message loop; from then on the wait no longer pumps.
+  bool quit = false;
+  int quitCode = 0;
+  bool ended = false;
   DWORD start = GetTickCount();
   for (;;) {
     DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= timeoutMs) return false;
-    DWORD wait = pumpMessages ? MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, timeoutMs - elapsed, QS_ALLINPUT)
-                              : WaitForSingleObject(info.hProcess, timeoutMs - elapsed);
-    if (wait == WAIT_OBJECT_0) break;
-    if (wait == WAIT_OBJECT_0 + 1) {
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-          PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the owner's loop
-          break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-      continue;
+    if (elapsed >= timeoutMs) break;
+    DWORD left = timeoutMs - elapsed;
+    DWORD wait = pumpMessages && !quit ? MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, left, QS_ALLINPUT)
+                                       : WaitForSingleObject(info.hProcess, left);
+    if (wait == WAIT_OBJECT_0) {
+      ended = true;
+      break;
     }
-    return false;  // timed out or failed
+    if (wait != WAIT_OBJECT_0 + 1 || quit) break;  // timed out or failed
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quitCode = static_cast<int>(msg.wParam);
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
   }
+  if (quit) PostQuitMessage(quitCode);
+  if (!ended) return false;
   return GetExitCodeProcess(info.hProcess, &exitCode) != 0;
 }
 

@@ -78,7 +78,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     standin::Record(g_self, "exit", "1");
     return 1;
   }
-  std::string caption = std::string(STANDIN_TITLE) + " (stand-in)";
+  std::string caption = std::string("Stand-in for ") + STANDIN_TITLE;
   HWND window = CreateWindowExA(0, wc.lpszClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 420, 160, nullptr, nullptr, instance, nullptr);
   if (!window) {

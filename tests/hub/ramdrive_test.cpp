@@ -205,6 +205,13 @@ TEST_F(RamDriveTest, TheWaitForTheToolDispatchesMessages) {
   ASSERT_TRUE(hub::RunToolHidden({driverFolder_ + "\\devcon.exe", "remove quenvol", driverFolder_}, exitCode, 30000, true));
   EXPECT_EQ(exitCode, 0u);
   EXPECT_EQ(handled, 1);
+
+  // A quit request that arrives meanwhile is left for the owner's loop.
+  PostQuitMessage(3);
+  ASSERT_TRUE(hub::RunToolHidden({driverFolder_ + "\\devcon.exe", "remove dalvdrv", driverFolder_}, exitCode, 30000, true));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 3u);
   DestroyWindow(window);
 }
 
