@@ -195,12 +195,12 @@ std::string FormatValues(const char* format, std::initializer_list<long long> va
       continue;
     }
     long long value = *next++;
-    std::string spec = "%";
-    if (zero) spec += '0';
-    if (width > 0) spec += std::to_string(width);
-    spec += conversion == 'x' ? "llx" : conversion == 'X' ? "llX" : conversion == 'u' ? "llu" : "lld";
+    std::string pattern = "%";
+    if (zero) pattern += '0';
+    if (width > 0) pattern += std::to_string(width);
+    pattern += conversion == 'x' ? "llx" : conversion == 'X' ? "llX" : conversion == 'u' ? "llu" : "lld";
     char text[128];
-    std::snprintf(text, sizeof text, spec.c_str(), value);
+    std::snprintf(text, sizeof text, pattern.c_str(), value);
     out += text;
     p = q + 1;
   }
