@@ -1,0 +1,175 @@
+#include "hub/options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "hub/launch.h"
+#include "ui/format.h"
+#include "ui/win32_handles.h"
+
+namespace hub {
+namespace {
+
+int ReadInt(const std::string& ini, const char* key, int fallback) {
+  return static_cast<int>(GetPrivateProfileIntA(kOptionsSection, key, fallback, ini.c_str()));
+}
+
+std::string WithSlash(const std::string& folder) {
+  if (!folder.empty() && folder.back() != '\\') return folder + "\\";
+  return folder;
+}
+
+bool SetText(HKEY key, const char* name, const std::string& text) {
+  return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool StartProcess(const std::string& commandLine, const std::string& folder) {
+  std::vector<char> buffer(commandLine.begin(), commandLine.end());
+  buffer.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+    return false;
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+void WriteTrayAutostartOff(const std::string& installDir) {
+  std::string ini = WithSlash(installDir) + "tdmk\\tidemarkpro.ini";
+  WritePrivateProfileStringA("OPTIONS", "Autostart", "0", ini.c_str());
+}
+
+}  // namespace
+
+HubOptions ReadHubOptions(const std::string& ini) {
+  HubOptions o;
+  o.alwaysOnTop = ReadInt(ini, "AlwaysOnTop", 0) != 0;
+  o.magnetWindow = ReadInt(ini, "MagnetWindow", 0) != 0;
+  o.playSounds = ReadInt(ini, "PlaySounds", 0) != 0;
+  o.savePositions = ReadInt(ini, "SavePositions", 0) != 0;
+  o.suppressSaver = ReadInt(ini, "SuppressSaver", 0) != 0;
+  o.closeWindow = ReadInt(ini, "CloseWindow", 0) != 0;
+  o.top = ReadInt(ini, "Top", 0);
+  o.left = ReadInt(ini, "Left", 0);
+  o.winMinimized = ReadInt(ini, "WinMinimized", 0) != 0;
+  o.systemTray = ReadInt(ini, "SystemTray", 0) != 0;
+  o.transparent = ReadInt(ini, "Transparent", 93);
+  o.clearFont = ReadInt(ini, "ClearFont", 1) != 0;
+  return o;
+}
+
+bool ReadFlag(const std::string& ini, const char* key, bool fallback) {
+  return ReadInt(ini, key, fallback ? 1 : 0) != 0;
+}
+
+void WriteFlag(const std::string& ini, const char* key, bool on) {
+  WritePrivateProfileStringA(kOptionsSection, key, on ? "1" : "0", ini.c_str());
+}
+
+bool ToggleFlag(const std::string& ini, const char* key) {
+  bool on = !ReadFlag(ini, key);
+  WriteFlag(ini, key, on);
+  return on;
+}
+
+void SavePosition(const std::string& ini, int x, int y) {
+  WritePrivateProfileStringA(kOptionsSection, "Top", std::to_string(x).c_str(), ini.c_str());
+  WritePrivateProfileStringA(kOptionsSection, "Left", std::to_string(y).c_str(), ini.c_str());
+}
+
+WindowRect HubWindowRect(const HubOptions& options, bool compact, int screenWidth, int screenHeight,
+                         int statusHeight, int menuHeight, int captionHeight) {
+  WindowRect r;
+  r.width = compact ? 225 : 800;
+  r.height = statusHeight + menuHeight + captionHeight + 461;
+  if (options.savePositions) {
+    r.x = options.top;
+    r.y = options.left;
+  } else {
+    r.x = screenWidth / 2 - 400;
+    r.y = screenHeight / 2 - 265;
+  }
+  return r;
+}
+
+ScreenSaverState::ScreenSaverState() { SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &wasActive_, 0); }
+
+ScreenSaverState::~ScreenSaverState() { Restore(); }
+
+void ScreenSaverState::Suppress(bool suppress) {
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, suppress ? FALSE : TRUE, nullptr, SPIF_SENDCHANGE);
+}
+
+void ScreenSaverState::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(wasActive_), nullptr, SPIF_SENDCHANGE);
+}
+
+bool WriteSuiteKey(const std::string& installDir, const char* company, const char* copyright, HKEY root,
+                   const char* keyPath) {
+  HKEY raw = nullptr;
+  if (RegCreateKeyExA(root, keyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr) != ERROR_SUCCESS)
+    return false;
+  win::RegKey key(raw);
+  bool ok = SetText(key.get(), "Path", WithSlash(installDir));
+  ok = SetText(key.get(), "Version", "2008") && ok;
+  ok = SetText(key.get(), "Company", company ? company : "") && ok;
+  ok = SetText(key.get(), "Copyright", copyright ? copyright : "") && ok;
+  return ok;
+}
+
+std::string TrayPath(const std::string& installDir) { return WithSlash(installDir) + TrayProgram().relativePath; }
+
+bool TrayRunning() { return FindWindowA(TrayProgram().windowClass, nullptr) != nullptr; }
+
+bool TrayOn(const TraySetup& setup) {
+  std::string path = TrayPath(setup.installDir);
+  std::string quoted = QuotedPath(path);
+  bool started = false;
+  if (!TrayRunning()) {
+    std::string folder = path.substr(0, path.find_last_of('\\'));
+    started = setup.start ? setup.start(quoted, folder) : StartProcess(quoted, folder);
+  }
+  HKEY raw = nullptr;
+  if (RegCreateKeyExA(setup.runRoot, setup.runKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr) ==
+      ERROR_SUCCESS) {
+    win::RegKey key(raw);
+    SetText(key.get(), "OmbrellTray", quoted);
+  }
+  WriteTrayAutostartOff(setup.installDir);
+  return started;
+}
+
+void TrayOff(const TraySetup& setup) {
+  SignalOutsideProgram(TrayProgram().windowClass);
+  win::RegKey key = win::OpenKey(setup.runRoot, setup.runKey.c_str(), KEY_SET_VALUE);
+  if (key) {
+    RegDeleteValueA(key.get(), "OmbrellTray");
+    RegDeleteValueA(key.get(), "TidemarkPro");
+  }
+  WriteTrayAutostartOff(setup.installDir);
+}
+
+uint64_t MillisecondsSinceStart() {
+  using TickCount64 = ULONGLONG(WINAPI*)();
+  static const TickCount64 tick64 = reinterpret_cast<TickCount64>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
+  return tick64 ? tick64() : GetTickCount();
+}
+
+std::string UptimeText(const char* format, uint64_t ms) {
+  uint64_t hours = ms / 3600000ULL;
+  uint64_t seconds = (ms / 1000ULL) % 3600ULL;
+  return FormatText(format, {static_cast<long long>(hours), static_cast<long long>(seconds / 60),
+                               static_cast<long long>(seconds % 60)});
+}
+
+}  // namespace hub
