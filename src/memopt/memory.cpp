@@ -7,6 +7,12 @@
 
 namespace memopt {
 
+std::string SettingsPathIn(const std::string& folder) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  return path + kSettingsFileName;
+}
+
 MemorySnapshot TakeSnapshot() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;  // 64

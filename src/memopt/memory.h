@@ -27,6 +27,11 @@ struct MemorySnapshot {
   unsigned memoryLoad = 0;
 };
 
+// The settings file both programs share, in their own folder.
+constexpr char kSettingsFileName[] = "tidemarkpro.ini";
+// `folder` (with or without a trailing backslash) + kSettingsFileName.
+std::string SettingsPathIn(const std::string& folder);
+
 // Where snapshots come from; tests inject fixed machines.
 using SnapshotSource = std::function<MemorySnapshot()>;
 

@@ -38,6 +38,8 @@ AutoFreePlan PlanAutoFree(const AutoFreeSettings& settings) {
   return plan;
 }
 
+bool ControlPanelOpen() { return FindWindowA("Lumbra", nullptr) != nullptr; }
+
 bool LowMemoryRunDue(const AutoFreePlan& plan, const MemorySnapshot& snap, bool controlPanelOpen,
                      bool engineIdle, bool hadRun, DWORD lastRunTick, DWORD now) {
   if (plan.timerMs == 0 || controlPanelOpen || !engineIdle) return false;
@@ -58,6 +60,15 @@ bool LowMemoryGate::Check(const AutoFreePlan& plan, const MemorySnapshot& snap, 
 int ResolvePercentsMode(int stored, uint64_t totalPhys) {
   if (stored != 2) return stored;
   return totalPhys > 1072635903ull ? 1 : 0;
+}
+
+int LoadPercentsMode(const std::string& iniPath, uint64_t totalPhys) {
+  int stored = ReadOption(iniPath, "Percents", 0);
+  int mode = ResolvePercentsMode(stored, totalPhys);
+  if (mode != stored) {
+    WritePrivateProfileStringA("OPTIONS", "Percents", std::to_string(mode).c_str(), iniPath.c_str());
+  }
+  return mode;
 }
 
 std::string IconNumberText(int percentsMode, const MemorySnapshot& snap) {

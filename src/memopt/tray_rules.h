@@ -36,6 +36,10 @@ struct AutoFreePlan {
 // (negative values count as 0). Anything else: off.
 AutoFreePlan PlanAutoFree(const AutoFreeSettings& settings);
 
+// Whether a control-panel window (class "Lumbra") exists: low-memory runs
+// wait while it is open.
+bool ControlPanelOpen();
+
 // Low-memory runs happen at most once a minute.
 constexpr DWORD kLowMemoryPauseMs = 60000;
 
@@ -63,6 +67,10 @@ private:
 // "Percents": 1 the icon shows the free percentage, 0 the available megabytes,
 // 2 decided once from the machine: percentage above 1,072,635,903 bytes.
 int ResolvePercentsMode(int stored, uint64_t totalPhys);
+
+// "Options"/"Percents" (default 0) resolved as above; a stored 2 is replaced
+// in the file by what it resolved to.
+int LoadPercentsMode(const std::string& iniPath, uint64_t totalPhys);
 
 // The number the icon shows: the free percentage (at most 99) in mode 1, else
 // the available megabytes (at most 9999, the four digits the icon holds).

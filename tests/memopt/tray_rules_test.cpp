@@ -196,3 +196,18 @@ TEST(HotKeys, RegistrationReportsTakenCombinations) {
   DestroyWindow(first);
   DestroyWindow(second);
 }
+
+TEST(TrayIcon, PercentsModeIsWrittenBackOnce) {
+  testenv::TempDir dir;
+  std::string ini = SettingsPathIn(dir.path());
+  EXPECT_EQ(ini, dir / "tidemarkpro.ini");
+  EXPECT_EQ(LoadPercentsMode(ini, 25000000000ull), 0);  // missing: megabytes
+  ASSERT_TRUE(testenv::WriteTextFile(ini, "[Options]\r\nPercents=2\r\n"));
+  EXPECT_EQ(LoadPercentsMode(ini, 1072635904ull), 1);
+  EXPECT_EQ(GetPrivateProfileIntA("Options", "Percents", -1, ini.c_str()), 1u);
+  WritePrivateProfileStringA("OPTIONS", "Percents", "2", ini.c_str());
+  EXPECT_EQ(LoadPercentsMode(ini, 512 * kMegabyte), 0);
+  EXPECT_EQ(GetPrivateProfileIntA("Options", "Percents", -1, ini.c_str()), 0u);
+  // One section, whatever case it was written in.
+  EXPECT_EQ(testenv::ReadTextFile(ini).find("[OPTIONS]"), std::string::npos);
+}
