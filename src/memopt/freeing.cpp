@@ -148,6 +148,7 @@ FreeingEngine::FreeingEngine(std::string iniPath, EngineCopy copy, EngineHooks h
 
 FreeingEngine::~FreeingEngine() {
   stop_.store(true);
+  std::lock_guard<std::mutex> lock(threadMutex_);
   if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
 }
 
@@ -163,6 +164,7 @@ StartResult FreeingEngine::Start(uint64_t extra) {
   }
   // The previous worker has passed its last step; its handle is no longer
   // needed.
+  std::lock_guard<std::mutex> lock(threadMutex_);
   thread_.reset(thread);
   return StartResult::Started;
 }

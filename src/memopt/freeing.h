@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "memopt/memory.h"
@@ -107,7 +108,10 @@ enum class StartResult { Started, Busy, NoThread };
 class FreeingEngine {
 public:
   FreeingEngine(std::string iniPath, EngineCopy copy, EngineHooks hooks = {});
-  // Asks a running worker to stop and waits for it.
+  // Asks a running worker to stop and waits for it. Hooks that send messages
+  // to a window of the calling thread would wait for this thread in turn: a
+  // page stops the run (RequestStop, then pumps messages until Idle) before
+  // the engine goes.
   ~FreeingEngine();
   FreeingEngine(const FreeingEngine&) = delete;
   FreeingEngine& operator=(const FreeingEngine&) = delete;
@@ -136,7 +140,8 @@ private:
   std::atomic<bool> idle_{true};
   std::atomic<bool> stop_{false};
   uint64_t extra_ = 0;  // set by the starter before the worker exists
-  win::Handle thread_;  // the latest worker
+  std::mutex threadMutex_;  // guards thread_ between starters on several threads
+  win::Handle thread_;     // the latest worker
 };
 
 // Extra amounts of the commands, from the settings file where they come from

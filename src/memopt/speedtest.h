@@ -29,3 +29,39 @@ double SpeedRate(uint64_t bytes, unsigned repetitions, uint64_t totalMs);
 double SpeedScore(const std::array<double, 6>& rates);
 
 }  // namespace memopt
+
+#include <windows.h>
+
+#include <functional>
+
+namespace memopt {
+
+// The six tests, in the order they run: reads, writes and a block copy in
+// 8-byte units, then reads, writes and a word-by-word copy in 32-bit units.
+constexpr int kSpeedTests = 6;
+
+enum class SpeedOutcome { Done, TooSmall, NoMemory };
+
+struct SpeedTestHooks {
+  // Before each test (0 to 5): the page shows that test's name.
+  std::function<void(int test)> onTest;
+  // After each repetition: the page advances its progress bar.
+  std::function<void(int test, unsigned repetition)> onStep;
+  // Default SetPriorityClass on this process (real time during the test).
+  std::function<void(DWORD priorityClass)> setPriority;
+};
+
+struct SpeedTestResult {
+  SpeedOutcome outcome = SpeedOutcome::TooSmall;
+  std::array<double, kSpeedTests> rates{};  // MiB per second
+  std::array<uint64_t, kSpeedTests> ms{};   // milliseconds over all repetitions
+  double score = 0;
+};
+
+// Runs the six tests over a committed buffer of `bytes` (from
+// SpeedTestBufferBytes, after the page's confirmation), each `repetitions`
+// times (at least 1), at real-time priority with the finest timer resolution;
+// both are restored before it returns, also when the buffer cannot be had.
+SpeedTestResult RunSpeedTest(uint64_t bytes, unsigned repetitions, const SpeedTestHooks& hooks = {});
+
+}  // namespace memopt

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "machines.h"
 #include "memopt/speedtest.h"
@@ -42,4 +43,39 @@ TEST(SpeedTest, RateAndScore) {
   // Large buffers and repetition counts stay exact in 64 bits.
   EXPECT_DOUBLE_EQ(SpeedRate(1899 * kSpeedUnit, 10, 1000), 18990.0);
   EXPECT_DOUBLE_EQ(SpeedScore({100, 200, 300, 400, 500, 600}), 350.0);
+}
+
+TEST(SpeedTest, RunsSixTestsAndRestoresPriority) {
+  std::vector<DWORD> priorities;
+  std::vector<int> tests;
+  int steps = 0;
+  SpeedTestHooks hooks;
+  hooks.onTest = [&](int test) { tests.push_back(test); };
+  hooks.onStep = [&](int, unsigned) { ++steps; };
+  hooks.setPriority = [&](DWORD cls) { priorities.push_back(cls); };
+
+  SpeedTestResult r = RunSpeedTest(kSpeedSmallest, 2, hooks);
+  ASSERT_EQ(r.outcome, SpeedOutcome::Done);
+  EXPECT_EQ(tests, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(steps, 12);
+  for (int i = 0; i < kSpeedTests; ++i) {
+    EXPECT_TRUE(std::isfinite(r.rates[i])) << i;
+    EXPECT_GT(r.rates[i], 0.0) << i;
+    EXPECT_DOUBLE_EQ(r.rates[i], SpeedRate(kSpeedSmallest, 2, r.ms[i])) << i;
+  }
+  EXPECT_DOUBLE_EQ(r.score, SpeedScore(r.rates));
+  EXPECT_EQ(priorities, (std::vector<DWORD>{REALTIME_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS}));
+}
+
+TEST(SpeedTest, RefusalsAndMissingMemory) {
+  std::vector<DWORD> priorities;
+  SpeedTestHooks hooks;
+  hooks.setPriority = [&](DWORD cls) { priorities.push_back(cls); };
+  EXPECT_EQ(RunSpeedTest(kSpeedSmallest - kSpeedUnit, 4, hooks).outcome, SpeedOutcome::TooSmall);
+  EXPECT_TRUE(priorities.empty());
+  // More than a 32-bit process can commit: refused by the system, priority restored.
+  EXPECT_EQ(RunSpeedTest(3ull << 30, 1, hooks).outcome, SpeedOutcome::NoMemory);
+  EXPECT_EQ(RunSpeedTest(7580000000ull, 1, hooks).outcome, SpeedOutcome::NoMemory);
+  EXPECT_EQ(priorities, (std::vector<DWORD>{REALTIME_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
+                                            REALTIME_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS}));
 }
