@@ -134,6 +134,18 @@ TEST(FreeingEngine, ZeroPassesStillFinishesBeepsAndRestoresPriority) {
   EXPECT_EQ(rec.finishes, 1);
 }
 
+TEST(FreeingEngine, TrayWithAutomaticFreeingRunsOnePassAtNormalPriority) {
+  Settings ini;
+  ini.Set("Priority", "3");
+  ini.Set("Passes", "4");
+  ini.Set("Auto", "1");
+  Recorder rec;
+  FreeingEngine tray(ini.path(), EngineCopy::Tray, rec.Hooks());
+  RunOnce(tray, kMegabyte);
+  EXPECT_EQ(rec.progress, (std::vector<std::pair<int, int>>{{1, 1}}));
+  EXPECT_EQ(rec.priorities, (std::vector<DWORD>{NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS}));
+}
+
 TEST(FreeingEngine, TrayBeepsOnlyWithoutAControlPanel) {
   Settings ini;
   ini.Set("Beep", "1");
