@@ -1,0 +1,213 @@
+#include "memopt/freeing.h"
+
+#include <process.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace memopt {
+
+// ---- blocks -------------------------------------------------------------------
+
+void* HeapAllocator::Allocate(uint64_t bytes) {
+  if (bytes > std::numeric_limits<size_t>::max()) return nullptr;
+  return std::malloc(static_cast<size_t>(bytes));
+}
+
+void HeapAllocator::Fill(void* block, uint64_t bytes) {
+  std::memset(block, 0, static_cast<size_t>(bytes));
+  // The block escapes into an empty assembler statement that claims to read
+  // all memory: the compiler must keep the stores (and cannot fold
+  // malloc + memset + free away), while the fill stays one memset.
+  asm volatile("" : : "r"(block) : "memory");
+}
+
+void HeapAllocator::Release(void* block) { std::free(block); }
+
+HeapAllocator& DefaultAllocator() {
+  static HeapAllocator allocator;
+  return allocator;
+}
+
+// ---- one pass -----------------------------------------------------------------
+
+namespace {
+constexpr int kChunkSlots = 16;
+constexpr uint64_t kSmallestBlock = 20;
+constexpr uint64_t kTailBlock = 16;
+}  // namespace
+
+PassResult RunPass(uint64_t extra, const MemorySnapshot& snap, BlockAllocator& allocator,
+                   const StopCheck& stop) {
+  auto stopRequested = [&] { return stop && stop(); };
+  PassResult result;
+  uint64_t limit = PassLimit(snap);
+  uint64_t size = PassTarget(extra, snap);
+  result.target = size;
+
+  if (snap.totalPhys / 3 < size) {
+    // More than a third of physical memory: sixteen chunks, all held at once.
+    uint64_t chunk = size / kChunkSlots;
+    result.chunkBytes = chunk;
+    void* slots[kChunkSlots] = {};
+    for (int k = 0; k < kChunkSlots && chunk > 0; ++k) {
+      if (stopRequested()) {
+        result.stopped = true;
+        break;
+      }
+      void* block = allocator.Allocate(chunk);
+      if (!block) break;
+      allocator.Fill(block, chunk);
+      slots[k] = block;
+      ++result.chunks;
+    }
+    for (int k = 0; k < kChunkSlots && slots[k]; ++k) {
+      allocator.Release(slots[k]);
+      slots[k] = nullptr;
+    }
+    if (result.stopped) return result;
+    // Ask once more for the extra amount (never beyond the limit), or for a
+    // token block when the chunks were at least that large.
+    size = chunk < extra ? std::min(extra, limit) : kTailBlock;
+  }
+
+  if (size == 0) return result;
+  void* block = allocator.Allocate(size);
+  while (!block && size > kSmallestBlock) {
+    if (stopRequested()) {
+      result.stopped = true;
+      return result;
+    }
+    size >>= 1;
+    block = allocator.Allocate(size);
+  }
+  if (block) {
+    allocator.Fill(block, size);
+    allocator.Release(block);
+    result.blockBytes = size;
+  }
+  return result;
+}
+
+// ---- settings -----------------------------------------------------------------
+
+namespace {
+int ReadInt(const std::string& iniPath, const char* key, int fallback) {
+  // Negative texts come back as their two's complement.
+  return static_cast<int>(GetPrivateProfileIntA("Options", key, fallback, iniPath.c_str()));
+}
+}  // namespace
+
+RunSettings ReadRunSettings(const std::string& iniPath, EngineCopy copy) {
+  RunSettings settings;
+  settings.priority = ReadInt(iniPath, "Priority", 0);
+  settings.passes = ReadInt(iniPath, "Passes", 3);
+  settings.beep = ReadInt(iniPath, "Beep", 0) != 0;
+  if (copy == EngineCopy::Tray && ReadInt(iniPath, "Auto", 0) == 1) {
+    settings.passes = 1;
+    settings.priority = 1;
+  }
+  return settings;
+}
+
+DWORD PriorityClassFor(int priority) {
+  switch (priority) {
+    case 0: return IDLE_PRIORITY_CLASS;
+    case 1: return NORMAL_PRIORITY_CLASS;
+    case 2: return HIGH_PRIORITY_CLASS;
+    case 3: return REALTIME_PRIORITY_CLASS;
+    default: return 0;
+  }
+}
+
+uint64_t FreeCommandAmount(const std::string& iniPath) {
+  int mb = ReadInt(iniPath, "Free", 1);
+  return MbToBytes(mb > 0 ? static_cast<uint64_t>(mb) : 0);
+}
+
+// ---- the engine ---------------------------------------------------------------
+
+FreeingEngine::FreeingEngine(std::string iniPath, EngineCopy copy, EngineHooks hooks)
+    : iniPath_(std::move(iniPath)), copy_(copy), hooks_(std::move(hooks)) {
+  if (!hooks_.snapshot) hooks_.snapshot = TakeSnapshot;
+  if (!hooks_.allocator) hooks_.allocator = &DefaultAllocator();
+  if (!hooks_.setPriority) {
+    hooks_.setPriority = [](DWORD cls) { SetPriorityClass(GetCurrentProcess(), cls); };
+  }
+  if (!hooks_.beep) hooks_.beep = [] { Beep(5000, 50); };
+  if (!hooks_.trayMayBeep) hooks_.trayMayBeep = [] { return FindWindowA("Lumbra", nullptr) == nullptr; };
+  if (!hooks_.createThread) {
+    hooks_.createThread = [](unsigned(__stdcall * entry)(void*), void* arg) {
+      return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, entry, arg, 0, nullptr));
+    };
+  }
+}
+
+FreeingEngine::~FreeingEngine() {
+  stop_.store(true);
+  std::lock_guard<std::mutex> lock(threadMutex_);
+  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+StartResult FreeingEngine::Start(uint64_t extra) {
+  bool expected = true;
+  if (!idle_.compare_exchange_strong(expected, false)) return StartResult::Busy;
+  extra_ = extra;
+  stop_.store(false);
+  HANDLE thread = hooks_.createThread(&FreeingEngine::Entry, this);
+  if (!thread) {
+    idle_.store(true);
+    return StartResult::NoThread;
+  }
+  // The previous worker has passed its last step; its handle is no longer
+  // needed.
+  std::lock_guard<std::mutex> lock(threadMutex_);
+  thread_.reset(thread);
+  return StartResult::Started;
+}
+
+bool FreeingEngine::WaitIdle(DWORD ms) {
+  DWORD start = GetTickCount();
+  while (!idle_.load()) {
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+unsigned __stdcall FreeingEngine::Entry(void* self) {
+  static_cast<FreeingEngine*>(self)->Run();
+  return 0;
+}
+
+void FreeingEngine::Run() {
+  if (hooks_.onStart) hooks_.onStart();
+  RunSettings settings = ReadRunSettings(iniPath_, copy_);
+  if (DWORD cls = PriorityClassFor(settings.priority)) hooks_.setPriority(cls);
+
+  bool stopped = false;
+  auto stopCheck = [this] { return stop_.load(); };
+  for (int pass = 0; pass < settings.passes; ++pass) {
+    if (stop_.load()) {
+      stopped = true;
+      break;
+    }
+    PassResult result = RunPass(extra_, hooks_.snapshot(), *hooks_.allocator, stopCheck);
+    if (hooks_.onProgress) hooks_.onProgress(pass + 1, settings.passes, result);
+    if (result.stopped) {
+      stopped = true;
+      break;
+    }
+  }
+
+  bool beep = settings.beep && (copy_ == EngineCopy::ControlPanel || hooks_.trayMayBeep());
+  if (beep) hooks_.beep();
+  hooks_.setPriority(NORMAL_PRIORITY_CLASS);
+  if (hooks_.onFinished) hooks_.onFinished(stopped);
+  idle_.store(true);
+}
+
+}  // namespace memopt
