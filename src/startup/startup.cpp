@@ -218,7 +218,7 @@ void ListKey(HKEY root, const std::string& path, int index, bool enabled,
     LONG rc = RegEnumValueA(key.get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
     if (rc == ERROR_MORE_DATA) {
       // The value grew since the key was measured: make room and ask again.
-      if (name.size() > (1u << 16) && data.size() > (1u << 26)) return;
+      if (name.size() > (1u << 16) || data.size() > (1u << 26)) return;
       name.resize(name.size() * 2 + 256);
       data.resize(std::max<size_t>(data.size() * 2, dataSize + 2));
       continue;

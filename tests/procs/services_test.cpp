@@ -196,6 +196,13 @@ TEST(Services, StartWaitsThroughCheckpointsAndStopStops) {
   EXPECT_EQ(rows["KvRealService"].state, static_cast<DWORD>(SERVICE_RUNNING));
   EXPECT_NE(rows["KvRealService"].pid, 0u);
   EXPECT_EQ(procs::StopServiceNamed("KvRealService"), procs::ServiceOutcome::Stopped);
+
+  // Deleting a running service stops it first; its key is saved before.
+  testenv::TempDir temp;
+  EXPECT_EQ(procs::StartServiceNamed("KvRealService"), procs::ServiceOutcome::Started);
+  EXPECT_EQ(procs::DeleteServiceNamed("KvRealService", temp / "real.reg"), procs::ServiceOutcome::Deleted);
+  EXPECT_TRUE(procs::ExportFileHoldsKey(temp / "real.reg", procs::ServiceKeyPath("KvRealService")));
+  EXPECT_TRUE(testenv::WaitFor([] { return !Exists("KvRealService"); }));
   Remove("KvRealService");
 }
 
