@@ -36,7 +36,10 @@ T& At(std::vector<BYTE>& block, size_t offset) {
 
 // A block with one unrelated object and the process object with the
 // instances Idle (0), System (4), explorer (1234) and _Total (0).
-Fixture MakeBlock() {
+using InstanceList = std::vector<std::pair<std::wstring, DWORD>>;
+const InstanceList kInstances = {{L"Idle", 0}, {L"System", 4}, {L"explorer", 1234}, {L"_Total", 0}};
+
+Fixture MakeBlock(const InstanceList& instances = kInstances) {
   Fixture f;
   auto& b = f.block;
   PERF_DATA_BLOCK header = {};
@@ -69,10 +72,9 @@ Fixture MakeBlock() {
   counter.CounterOffset = 8;
   f.idCounterAt = Put(b, counter);
 
-  const std::pair<const wchar_t*, DWORD> instances[] = {{L"Idle", 0}, {L"System", 4}, {L"explorer", 1234},
-                                                        {L"_Total", 0}};
+  At<PERF_OBJECT_TYPE>(b, f.objectAt).NumInstances = static_cast<LONG>(instances.size());
   for (const auto& [name, pid] : instances) {
-    size_t nameBytes = (std::wcslen(name) + 1) * sizeof(wchar_t);
+    size_t nameBytes = (name.size() + 1) * sizeof(wchar_t);
     size_t padded = (nameBytes + 7) & ~size_t(7);
     PERF_INSTANCE_DEFINITION instance = {};
     instance.ByteLength = static_cast<DWORD>(sizeof(instance) + padded);
@@ -82,7 +84,7 @@ Fixture MakeBlock() {
     if (f.firstInstanceAt == 0) f.firstInstanceAt = at;
     size_t nameAt = b.size();
     b.resize(nameAt + padded, 0);
-    std::memcpy(b.data() + nameAt, name, nameBytes);
+    std::memcpy(b.data() + nameAt, name.c_str(), nameBytes);
     PERF_COUNTER_BLOCK counters = {};
     counters.ByteLength = 16;
     size_t cb = Put(b, counters);
@@ -164,6 +166,18 @@ TEST(PerfData, LengthsAndOffsetsOutsideTheBlockStopTheWalk) {
     auto found = procs::ParsePerfProcesses(f.block.data(), f.block.size(), kIndexes);
     EXPECT_EQ(found.size(), c.expected) << c.what;
   }
+}
+
+TEST(PerfData, NamesAreBoundedTo260Characters) {
+  Fixture f = MakeBlock({{std::wstring(255, L'a'), 8}, {std::wstring(256, L'b'), 12}, {std::wstring(400, L'c'), 16},
+                         {L"", 20}});
+  auto found = procs::ParsePerfProcesses(f.block.data(), f.block.size(), kIndexes);
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0].name, std::string(255, 'a') + ".exe");
+  EXPECT_EQ(found[1].name, std::string(256, 'b'));  // no room left for ".exe"
+  EXPECT_EQ(found[2].name, "unknown");              // does not fit at all
+  EXPECT_EQ(found[3].name, "unknown");
+  EXPECT_EQ(found[2].pid, 16u);
 }
 
 TEST(PerfData, CounterNamesAreFoundIgnoringCase) {
