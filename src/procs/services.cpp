@@ -262,12 +262,12 @@ ServiceOutcome InstallServiceFile(const std::string& programFile, std::string* c
   return service ? ServiceOutcome::Installed : ServiceOutcome::InstallFailed;
 }
 
-ServiceOutcome SetServiceStartType(const std::string& name, DWORD startType) {
+ServiceOutcome SetServiceStartType(const std::string& name, DWORD startType, const DatabaseLock& takeLock) {
   if (startType != SERVICE_AUTO_START && startType != SERVICE_DEMAND_START && startType != SERVICE_DISABLED)
     return ServiceOutcome::StartTypeFailed;
   ScHandle manager = OpenManager(SC_MANAGER_CONNECT | SC_MANAGER_LOCK);
   if (!manager) return ServiceOutcome::StartTypeFailed;
-  SC_LOCK lock = LockServiceDatabase(manager.get());
+  SC_LOCK lock = takeLock ? takeLock(manager.get()) : LockServiceDatabase(manager.get());
   if (!lock && GetLastError() == ERROR_SERVICE_DATABASE_LOCKED) return ServiceOutcome::DatabaseLocked;
   ServiceOutcome outcome = ServiceOutcome::StartTypeFailed;
   {

@@ -97,8 +97,14 @@ ServiceOutcome DeleteServiceNamed(const std::string& name, const std::string& un
 // path is quoted. `createdName` receives the name.
 ServiceOutcome InstallServiceFile(const std::string& programFile, std::string* createdName = nullptr);
 
+// Takes the service database lock (LockServiceDatabase by default); null with
+// ERROR_SERVICE_DATABASE_LOCKED as the last error when another program holds it.
+// A lock it returns is released with UnlockServiceDatabase.
+using DatabaseLock = std::function<SC_LOCK(SC_HANDLE manager)>;
+
 // Changes only the start type (2 automatic, 3 on demand, 4 disabled). Gives up
 // when another program holds the database lock.
-ServiceOutcome SetServiceStartType(const std::string& name, DWORD startType);
+ServiceOutcome SetServiceStartType(const std::string& name, DWORD startType,
+                                   const DatabaseLock& lock = DatabaseLock());
 
 }  // namespace procs

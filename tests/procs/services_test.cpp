@@ -177,6 +177,15 @@ TEST(Services, InstallQuotesTheProgramPathAndStartTypeChanges) {
   EXPECT_EQ(ConfigOf("kvinstall").first, SERVICE_DISABLED);
   EXPECT_EQ(ConfigOf("kvinstall").second, config.second);  // only the start type changed
 
+  // Another program holds the database lock: nothing changes.
+  auto lockedElsewhere = [](SC_HANDLE) -> SC_LOCK {
+    SetLastError(ERROR_SERVICE_DATABASE_LOCKED);
+    return nullptr;
+  };
+  EXPECT_EQ(procs::SetServiceStartType("kvinstall", SERVICE_AUTO_START, lockedElsewhere),
+            procs::ServiceOutcome::DatabaseLocked);
+  EXPECT_EQ(ConfigOf("kvinstall").first, SERVICE_DISABLED);
+
   // Starting a disabled service sets it to on-demand first, and leaves it so
   // even when the program cannot start.
   EXPECT_EQ(procs::StartServiceNamed("kvinstall"), procs::ServiceOutcome::StartFailed);

@@ -359,9 +359,14 @@ TEST_F(StartupTest, RemoveAndAddPerKind) {
 // profile functions reach it either way.
 TEST(StartupWinIni, RealWinIniRoundTrip) {
   startup::Places places = startup::DefaultPlaces();
+  // The values as they were; "\x01" marks a missing one, which is deleted again.
   char saved[2][4096] = {};
-  GetPrivateProfileStringA("windows", "load", "", saved[0], sizeof(saved[0]), places.winIni.c_str());
-  GetPrivateProfileStringA("windows", "load-", "", saved[1], sizeof(saved[1]), places.winIni.c_str());
+  GetPrivateProfileStringA("windows", "load", "\x01", saved[0], sizeof(saved[0]), places.winIni.c_str());
+  GetPrivateProfileStringA("windows", "load-", "\x01", saved[1], sizeof(saved[1]), places.winIni.c_str());
+  auto restore = [&](const char* key, const char* value) {
+    WritePrivateProfileStringA("windows", key, std::string(value) == "\x01" ? nullptr : value,
+                               places.winIni.c_str());
+  };
 
   ASSERT_EQ(startup::AddEntry(places, {10, true, "", "C:\\kv\\loaded.exe"}), startup::Outcome::Done);
   startup::LocationSwitches shown{};
@@ -375,8 +380,8 @@ TEST(StartupWinIni, RealWinIniRoundTrip) {
   found.enabled = false;
   EXPECT_EQ(startup::RemoveEntry(places, found), startup::Outcome::Done);
 
-  WritePrivateProfileStringA("windows", "load", saved[0], places.winIni.c_str());
-  WritePrivateProfileStringA("windows", "load-", saved[1], places.winIni.c_str());
+  restore("load", saved[0]);
+  restore("load-", saved[1]);
 }
 
 TEST(StartupLocations, TableOrderAndKeys) {
