@@ -65,7 +65,7 @@ std::string GetText(HKEY root, const std::string& key, const char* name) {
 }
 
 namespace {
-void SnapInto(HKEY root, const std::string& key, const std::string& rel, Snapshot& out) {
+void SnapInto(HKEY root, const std::string& key, const std::string& rel, Snapshot& out, bool deep) {
   HKEY k = nullptr;
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return;
   out[rel + "|"] = Value();
@@ -85,13 +85,14 @@ void SnapInto(HKEY root, const std::string& key, const std::string& rel, Snapsho
     subs.push_back(name);
   }
   RegCloseKey(k);
-  for (const auto& s : subs) SnapInto(root, key + "\\" + s, rel + "\\" + s, out);
+  if (!deep) return;
+  for (const auto& s : subs) SnapInto(root, key + "\\" + s, rel + "\\" + s, out, deep);
 }
 }  // namespace
 
-Snapshot Snap(HKEY root, const std::string& key) {
+Snapshot Snap(HKEY root, const std::string& key, bool deep) {
   Snapshot s;
-  SnapInto(root, key, "", s);
+  SnapInto(root, key, "", s, deep);
   return s;
 }
 

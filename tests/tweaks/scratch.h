@@ -43,6 +43,7 @@ std::string GetText(HKEY root, const std::string& key, const char* name);  // "<
 
 // Every key and value below root\key, by "subkey|value" (keys as "subkey|").
 using Snapshot = std::map<std::string, Value>;
-Snapshot Snap(HKEY root, const std::string& key);
+// With `deep` false only the key's own values.
+Snapshot Snap(HKEY root, const std::string& key, bool deep = true);
 
 }  // namespace tweaktest

@@ -553,7 +553,7 @@ TEST(RealKeys, FlagRoundTripLeavesNeighboursAlone) {
 TEST(Fields, RegistrationOnWineWritesOnlyWhatChanged) {
   const char* version = kRegistrationKey;
   ASSERT_TRUE(Exists(HKEY_LOCAL_MACHINE, version, "RegisteredOwner"));
-  Snapshot before = Snap(HKEY_LOCAL_MACHINE, version);
+  Snapshot before = Snap(HKEY_LOCAL_MACHINE, version, false);
   FieldGroup group(GroupId::Registration);
   group.Read();
   EXPECT_EQ(group.registrationPlace().key, version);
@@ -561,7 +561,7 @@ TEST(Fields, RegistrationOnWineWritesOnlyWhatChanged) {
   EXPECT_FALSE(group.enabled(4));
   ApplyResult r = group.Apply();
   EXPECT_EQ(r.written, 0);
-  EXPECT_EQ(Snap(HKEY_LOCAL_MACHINE, version), before);
+  EXPECT_EQ(Snap(HKEY_LOCAL_MACHINE, version, false), before);
   EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, version, "ProductName"));
 
   std::string owner = group.text(0);
@@ -572,7 +572,7 @@ TEST(Fields, RegistrationOnWineWritesOnlyWhatChanged) {
   EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, version, "ProductName"));
   group.set(0, owner);
   group.Apply();
-  EXPECT_EQ(Snap(HKEY_LOCAL_MACHINE, version), before);
+  EXPECT_EQ(Snap(HKEY_LOCAL_MACHINE, version, false), before);
 }
 
 TEST(Fields, RegistrationFallsBackToTheNtKeyAndKeyFieldOnlyWhenSet) {
