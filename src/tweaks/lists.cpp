@@ -305,25 +305,37 @@ namespace {
 const char* const kShellNewNames[] = {"NullFile", "FileName", "Command"};
 
 // Adds the rows one ShellNew key gives: one checked row when it has an
-// enabled value, one unchecked row when it has a disabled one.
-void ScanShellNew(HKEY ext, const std::string& sub, const std::string& name, const std::string& friendly,
-                  bool underClass, std::vector<NewMenuRow>& rows) {
+// enabled value, one unchecked row when it has a disabled one. A row found
+// under the class keeps the found value's data for a description.
+void ScanShellNew(HKEY ext, const std::string& sub, const std::string& name, bool underClass,
+                  std::vector<NewMenuRow>& rows) {
   RegKey shellNew = OpenKey(ext, sub.c_str(), KEY_QUERY_VALUE);
   if (!shellNew) return;
-  for (int disabled = 0; disabled < 2; ++disabled) {
-    for (const char* base : kShellNewNames) {
-      std::string value = std::string(base) + (disabled ? "-" : "");
-      if (RegQueryValueExA(shellNew.get(), value.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        continue;
-      NewMenuRow row;
-      row.ext = name;
-      row.checked = !disabled;
-      row.underClass = underClass;
-      if (!friendly.empty()) row.description = friendly;
-      else if (underClass) QueryText(shellNew.get(), value.c_str(), row.description);
-      rows.push_back(row);
-      break;
+  // One pass over the value names (usually one or two) instead of six queries.
+  int found[2] = {-1, -1};  // index into kShellNewNames of the first enabled / disabled value
+  char value[601];
+  for (DWORD i = 0;; ++i) {
+    DWORD len = sizeof value;
+    LONG rc = RegEnumValueA(shellNew.get(), i, value, &len, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_MORE_DATA) continue;
+    if (rc != ERROR_SUCCESS) break;
+    for (int n = 0; n < 3; ++n) {
+      size_t baseLen = std::strlen(kShellNewNames[n]);
+      bool disabled = len == baseLen + 1 && value[baseLen] == '-';
+      if ((len == baseLen || disabled) && _strnicmp(value, kShellNewNames[n], baseLen) == 0 &&
+          (found[disabled] < 0 || n < found[disabled]))
+        found[disabled] = n;
     }
+  }
+  for (int disabled = 0; disabled < 2; ++disabled) {
+    if (found[disabled] < 0) continue;
+    std::string name_ = std::string(kShellNewNames[found[disabled]]) + (disabled ? "-" : "");
+    NewMenuRow row;
+    row.ext = name;
+    row.checked = !disabled;
+    row.underClass = underClass;
+    if (underClass) QueryText(shellNew.get(), name_.c_str(), row.description);
+    rows.push_back(row);
   }
 }
 
@@ -344,13 +356,16 @@ std::vector<NewMenuRow> ListNewMenuItems(const Place& classes, const std::atomic
   ForEachSubkey(root.get(), stop, [&](const std::string& name) {
     RegKey ext = OpenKey(root.get(), name.c_str(), KEY_READ);
     if (!ext) return;
-    std::string cls, friendly;
-    if (QueryText(ext.get(), "", cls) && !cls.empty()) {
-      RegKey type = OpenKey(root.get(), cls.c_str(), KEY_QUERY_VALUE);
-      if (type) QueryText(type.get(), "", friendly);
-    }
-    ScanShellNew(ext.get(), "ShellNew", name, friendly, false, rows);
-    if (!cls.empty()) ScanShellNew(ext.get(), cls + "\\ShellNew", name, friendly, true, rows);
+    const size_t first = rows.size();
+    std::string cls;
+    ScanShellNew(ext.get(), "ShellNew", name, false, rows);
+    if (QueryText(ext.get(), "", cls) && !cls.empty()) ScanShellNew(ext.get(), cls + "\\ShellNew", name, true, rows);
+    if (rows.size() == first || cls.empty()) return;
+    // The file type's friendly name describes every row it has.
+    std::string friendly;
+    RegKey type = OpenKey(root.get(), cls.c_str(), KEY_QUERY_VALUE);
+    if (type && QueryText(type.get(), "", friendly) && !friendly.empty())
+      for (size_t i = first; i < rows.size(); ++i) rows[i].description = friendly;
   });
   std::stable_sort(rows.begin(), rows.end(),
                    [](const NewMenuRow& a, const NewMenuRow& b) { return LessNoCase(a.ext, b.ext); });

@@ -99,18 +99,18 @@ private:
 // ---- shared registry routines ----------------------------------------------
 
 bool QueryRaw(HKEY key, const char* name, DWORD& type, std::vector<BYTE>& data) {
-  DWORD size = 0;
-  LONG rc = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
+  // Most values fit a first guess: one query instead of a size query and a read.
+  DWORD size = 256;
   for (int tries = 0; tries < 8; ++tries) {
-    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return false;
     data.assign(size + 2, 0);  // room for terminators a writer left out
     DWORD got = size;
-    rc = RegQueryValueExA(key, name, nullptr, &type, data.data(), &got);
+    LONG rc = RegQueryValueExA(key, name, nullptr, &type, data.data(), &got);
     if (rc == ERROR_SUCCESS) {
       data.resize(got);
       return true;
     }
-    size = got > size ? got : size * 2 + 16;
+    if (rc != ERROR_MORE_DATA) return false;
+    size = got > size ? got : size * 2;
   }
   return false;
 }

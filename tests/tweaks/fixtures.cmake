@@ -9,3 +9,7 @@ foreach(variant IN ITEMS 1 2 3 4 5)
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/tweaks-fixtures)
   list(APPEND TWEAKS_FIXTURE_APPLETS ${name})
 endforeach()
+
+# Fill timing against bare walks; run by hand under Wine (not a CTest entry).
+add_executable(tweaks_fill_bench ${CMAKE_CURRENT_LIST_DIR}/fill_bench.cpp)
+target_link_libraries(tweaks_fill_bench PRIVATE tweaks shlwapi)

@@ -329,6 +329,8 @@ TEST(SharedActions, OpenRunsInTheFilesFolder) {
   EXPECT_FALSE(OpenInItsFolder(""));
   EXPECT_FALSE(RecycleListedFile(""));
   Sleep(300);  // let the batch file's console let go of the folder
+  ASSERT_TRUE(RecycleListedFile(dir / "make.bat"));
+  EXPECT_EQ(GetFileAttributesA((dir / "make.bat").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
