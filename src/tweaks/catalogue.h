@@ -134,4 +134,58 @@ inline constexpr const char* kHelpLabel = "10";
 inline constexpr const char* kHelpTooltip = "11";
 inline constexpr int kHelpContext = 17;
 
+// ---- the list groups ---------------------------------------------------------
+
+struct ColumnDef {
+  const char* label;
+  int width;
+};
+
+struct ButtonDef {
+  const char* label;
+  const char* tooltip;  // null when the button has none
+};
+
+struct ListDef {
+  GroupId group;
+  const ColumnDef* columns;
+  size_t columnCount;
+  bool checkBoxes;  // check box per row (state image 2 checked, 1 unchecked)
+  int sortColumn;   // sorted ascending, ignoring case, after every fill
+};
+
+inline constexpr ColumnDef kAppletColumns[] = {{"491", 150}, {"492", 220}, {"1234", 300}};
+inline constexpr ColumnDef kNewMenuColumns[] = {{"193", 100}, {"207", 235}};
+inline constexpr ColumnDef kFileTypeColumns[] = {{"277", 170}, {"1328", 180}};
+inline constexpr ColumnDef kScreenSaverColumns[] = {{"1282", 140}, {"191", 60}, {"1234", 143}};
+
+inline constexpr ListDef kLists[] = {
+    {GroupId::Applets, kAppletColumns, 3, true, 1},
+    {GroupId::NewMenuItems, kNewMenuColumns, 2, true, 0},
+    {GroupId::FileTypeActions, kFileTypeColumns, 2, false, 0},
+    {GroupId::ScreenSavers, kScreenSaverColumns, 3, false, 0},
+};
+
+// Buttons of the list groups.
+inline constexpr ButtonDef kAppletApply = {"1230", "1231"};
+inline constexpr ButtonDef kAppletOpen = {"6", "1232"};
+inline constexpr ButtonDef kAppletDelete = {"282", "1233"};
+inline constexpr ButtonDef kNewMenuAdd = {"4", "288"};
+inline constexpr ButtonDef kNewMenuRemove = {"282", "275"};
+inline constexpr ButtonDef kFileTypeRefresh = {"318", nullptr};
+inline constexpr ButtonDef kFileTypeRemove = {"282", nullptr};
+inline constexpr ButtonDef kScreenSaverDelete = {"282", "1286"};
+inline constexpr ButtonDef kScreenSaverTest = {"1284", "1287"};
+inline constexpr ButtonDef kScreenSaverSettings = {"1285", "1288"};
+
+// Texts of the list groups' boxes.
+inline constexpr const char* kNoSelectionText = "52";      // caption kWarningCaption
+inline constexpr const char* kWarningCaption = "53";
+inline constexpr const char* kDeleteFileQuestion = "54";   // + name + "?"
+inline constexpr const char* kOpenNoSelectionText = "1236";
+inline constexpr const char* kAddItemTitle = "351";        // open-file dialog title
+inline constexpr const char* kNoExtensionText = "493";     // caption: the file name
+inline constexpr const char* kRemoveItemQuestion = "300";  // + extension + "\"?"
+inline constexpr const char* kRemoveVerbQuestion = "1329"; // + verb + "\"?"
+
 }  // namespace tweaks

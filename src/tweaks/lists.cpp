@@ -501,6 +501,12 @@ bool OpenInItsFolder(const std::string& path, const char* verb) {
   return reinterpret_cast<INT_PTR>(rc) > 32;
 }
 
+bool OpenScreenSaverSettings() {
+  HINSTANCE rc = ShellExecuteA(nullptr, nullptr, "rundll32.exe", "Shell32.dll,Control_RunDLL Desk.cpl @0,1", nullptr,
+                               SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(rc) > 32;
+}
+
 bool RecycleListedFile(const std::string& path) {
   if (path.empty()) return false;
   return FileOp(path.c_str(), FO_DELETE, FOF_ALLOWUNDO | FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI);

@@ -155,6 +155,10 @@ std::vector<std::string> ScreenSaverFolders();
 // shell as the working directory: the process's current directory stays.
 bool OpenInItsFolder(const std::string& path, const char* verb = nullptr);
 
+// The display properties on their screen-saver page ("rundll32.exe" with
+// "Shell32.dll,Control_RunDLL Desk.cpl @0,1").
+bool OpenScreenSaverSettings();
+
 // Sends one listed file to the Recycle Bin (silent, no confirmation, no error
 // dialog). False for an empty path or when the shell fails.
 bool RecycleListedFile(const std::string& path);

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "ui/win32_handles.h"
@@ -138,6 +139,10 @@ bool DeleteKeyTree(HKEY root, const std::string& key) {
   SHDeleteKeyA(root, key.c_str());
   return !OpenKey(root, key.c_str(), KEY_READ);
 }
+
+std::string TweakUndoSet(long long secondsSince1970) { return "TweakEntries-" + std::to_string(secondsSince1970); }
+
+std::string TweakUndoPrefix(HKEY root) { return std::string("Tweak") + RootName(root); }
 
 Place Resolve(const Target& target, HKEY root, const std::string& key) {
   if (!target.scratchRoot) return {root, key};

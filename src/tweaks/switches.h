@@ -42,6 +42,12 @@ Place Resolve(const Target& target, HKEY root, const std::string& key);
 // deletion that first saves the key into an undo set; true on success.
 using KeyTreeDeleter = std::function<bool(HKEY root, const std::string& key)>;
 
+// The undo set that keeps the keys Apply changes: "TweakEntries-" and the
+// seconds since 1970 when Apply started; files named by root ("TweakHKLM",
+// "TweakHKCU", "TweakHKCR", "TweakHKUS").
+std::string TweakUndoSet(long long secondsSince1970);
+std::string TweakUndoPrefix(HKEY root);
+
 // What Apply may call besides the registry.
 struct ApplyHooks {
   // Called once for every existing key before Apply first changes something

@@ -65,6 +65,9 @@ TEST(Catalogue, EveryGroupOnOneTabAndTheTableSizes) {
     EXPECT_EQ(g.fieldCount, c.fields) << static_cast<int>(c.id);
     EXPECT_EQ(g.applyEnabled, c.apply) << static_cast<int>(c.id);
   }
+  EXPECT_EQ(TweakUndoSet(1700000000), "TweakEntries-1700000000");
+  EXPECT_EQ(TweakUndoPrefix(HKEY_LOCAL_MACHINE), "TweakHKLM");
+  EXPECT_EQ(TweakUndoPrefix(HKEY_CLASSES_ROOT), "TweakHKCR");
   // Boot keys in box order.
   const char* boot[] = {"BootMulti", "BootGUI", "DoubleBuffer", "BootWarn", "Logo", "DblSpace",
                         "DrvSpace", "LoadTop", "NetWork", "DisableLog", "BootKeys", "SystemReg"};
