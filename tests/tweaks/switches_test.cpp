@@ -448,6 +448,52 @@ TEST(Apply, FailuresAreListed) {
   EXPECT_EQ(r.failed, std::vector<std::string>{"455"});
 }
 
+
+// Every box of the catalogue: checking it and reading again shows it checked,
+// unchecking it and reading again shows it unchecked, and no other box of its
+// group moves.
+TEST(Apply, EveryBoxRoundTrips) {
+  testenv::TempDir dir;
+  for (GroupId id : kSwitchGroups) {
+    const GroupDef& g = Group(id);
+    for (size_t i = 0; i < g.switchCount; ++i) {
+      ScratchKey scratch("roundtrip");
+      Target t = ScratchTarget(scratch);
+      t.bootFile = dir / "msdos.sys";
+      SetFileAttributesA(t.bootFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(t.bootFile.c_str());
+      SwitchGroup group(id, t);
+      group.Read();
+      std::vector<bool> start;
+      for (size_t j = 0; j < group.size(); ++j) start.push_back(group.checked(j));
+      for (bool want : {bool(!start[i]), bool(start[i])}) {
+        group.set(i, want);
+        ApplyResult r = group.Apply();
+        EXPECT_TRUE(r.ok()) << g.switches[i].label;
+        SwitchGroup reread(id, t);
+        reread.Read();
+        for (size_t j = 0; j < group.size(); ++j)
+          EXPECT_EQ(reread.checked(j), j == i ? want : start[j]) << g.switches[i].label << " box " << j;
+      }
+    }
+  }
+}
+
+// With nothing changed, Apply of every group on the prefix's real keys writes
+// nothing: the policy keys stay byte-identical.
+TEST(RealKeys, ApplyWithoutChangesWritesNothing) {
+  const char* keys[] = {kPE, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                        "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network", "Control Panel\\Desktop"};
+  std::vector<Snapshot> before;
+  for (const char* k : keys) before.push_back(Snap(HKEY_CURRENT_USER, k));
+  for (GroupId id : kSwitchGroups) {
+    SwitchGroup group(id);
+    group.Read();
+    EXPECT_EQ(group.Apply().written, 0);
+  }
+  for (size_t k = 0; k < sizeof keys / sizeof keys[0]; ++k) EXPECT_EQ(Snap(HKEY_CURRENT_USER, keys[k]), before[k]);
+}
+
 // ---------------------------------------------------------------------------
 // Boot file
 
