@@ -154,6 +154,8 @@ TEST_F(OptionsTest, StartAppliesStoredOpacity) {
       {"[OPTIONS]\r\nTransparent=100\r\n", "not layered"},
       {"[OPTIONS]\r\nTransparent=0\r\n", "not layered"},
       {"[OPTIONS]\r\nTransparent=40\r\n", "102"},
+      {"[OPTIONS]\r\nTransparent=1\r\n", "76"},   // typed by hand: raised to the dialog's 30
+      {"[OPTIONS]\r\nTransparent=29\r\n", "76"},
   };
   for (const Row& row : rows) {
     ASSERT_TRUE(Start("", row.ini)) << row.ini;

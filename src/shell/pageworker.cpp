@@ -1,0 +1,74 @@
+#include "shell/pageworker.h"
+
+#include <commctrl.h>
+
+#include <memory>
+#include <thread>
+
+#include "shell/pagehost.h"
+
+namespace {
+
+HWND Item(int id) { return id ? GetDlgItem(Host().window, id) : nullptr; }
+
+}  // namespace
+
+void PageWorker::Enable(bool running) const {
+  if (HWND start = Item(controls_.startId)) ShowWindow(start, running ? SW_HIDE : SW_SHOW);
+  if (HWND stop = Item(controls_.stopId)) ShowWindow(stop, running ? SW_SHOW : SW_HIDE);
+  for (int id : controls_.lockedIds)
+    if (HWND control = Item(id)) EnableWindow(control, running ? FALSE : TRUE);
+  if (HWND bar = Item(controls_.progressId)) {
+    if (running) SendMessageA(bar, PBM_SETPOS, 0, 0);
+    ShowWindow(bar, running ? SW_SHOW : SW_HIDE);
+  }
+}
+
+bool PageWorker::Start(RunState state, Work work) {
+  int idle = static_cast<int>(RunState::Idle);
+  if (!state_.compare_exchange_strong(idle, static_cast<int>(state))) return false;
+  Enable(true);
+  try {
+    std::thread([this, work = std::move(work)] {
+      std::string summary = work(*this);
+      Finish(summary);
+    }).detach();
+  } catch (...) {
+    // No thread: back to how it was.
+    Enable(false);
+    state_ = static_cast<int>(RunState::Idle);
+    return false;
+  }
+  return true;
+}
+
+void PageWorker::RequestStop() {
+  int running = static_cast<int>(RunState::Running);
+  if (!state_.compare_exchange_strong(running, static_cast<int>(RunState::StopRequested))) {
+    int removing = static_cast<int>(RunState::Removing);
+    state_.compare_exchange_strong(removing, static_cast<int>(RunState::StopRequested));
+  }
+}
+
+void PageWorker::SetProgress(int done, int total) const {
+  HWND bar = Item(controls_.progressId);
+  if (!bar) return;
+  SendMessageA(bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
+  SendMessageA(bar, PBM_SETPOS, done, 0);
+}
+
+void PageWorker::Finish(const std::string& summary) {
+  // Sent, not posted: the controls change on the GUI thread before the run
+  // counts as over, so a new Start sees a consistent page.
+  summary_ = summary;
+  summaryReady_ = true;
+  Enable(false);
+  SetStatus(1, summary_.c_str());
+  state_ = static_cast<int>(RunState::Idle);
+}
+
+std::string PageWorker::Summary() const { return summaryReady_ ? summary_ : std::string(); }
+
+void PageWorker::ShowSummary() const {
+  if (summaryReady_ && !Busy()) SetStatus(1, summary_.c_str());
+}

@@ -1,0 +1,169 @@
+// Faults a review and a new user found in kelvane's frame, each shown on the
+// real main window: placement, settings that cannot be saved, a missing
+// language file, system colours, the processor clock.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "shell/kelvane_fixture.h"
+#include "shell/mainwindow.h"
+#include "sysinfo/maininfo.h"
+#include "sysinfo/sysfacts.h"
+
+namespace {
+
+class ReviewFaultsTest : public KelvaneWindowTest {};
+
+// Answers every message box of this process with OK and keeps the texts.
+class BoxWatcher {
+public:
+  BoxWatcher()
+      : thread_([this] {
+          while (!stop_) {
+            HWND box = FindWindowA("#32770", nullptr);
+            DWORD pid = 0;
+            if (box) GetWindowThreadProcessId(box, &pid);
+            if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
+              char text[1024] = {};
+              GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+              texts_ += std::string(text) + "|";
+              ++count_;
+              SendMessageA(box, WM_COMMAND, IDOK, 0);
+              Sleep(50);
+            }
+            Sleep(10);
+          }
+        }) {}
+  ~BoxWatcher() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int count() const { return count_; }
+  std::string texts() {
+    Stop();
+    return texts_;
+  }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> count_{0};
+  std::string texts_;
+  std::thread thread_;
+};
+
+RECT WindowRect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+TEST_F(ReviewFaultsTest, MinimizedWindowSavesItsRestoredRectangle) {
+  ASSERT_TRUE(Start("", "[OPTIONS]\r\nPosition=1\r\nSize=1\r\nLeft=40\r\nTop=30\r\n"));
+  ShowWindow(window_, SW_SHOWNORMAL);
+  RECT restored = WindowRect(window_);
+  ShowWindow(window_, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window_));
+  Close();
+  EXPECT_EQ(std::to_string(restored.left), Ini("OPTIONS", "Left"));
+  EXPECT_EQ(std::to_string(restored.top), Ini("OPTIONS", "Top"));
+  EXPECT_EQ(std::to_string(restored.right - restored.left), Ini("OPTIONS", "Right"));
+  EXPECT_EQ(std::to_string(restored.bottom - restored.top), Ini("OPTIONS", "Bottom"));
+}
+
+TEST_F(ReviewFaultsTest, SavedRectangleOffTheScreenIsBroughtBack) {
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const struct {
+    const char* ini;
+    bool centred;  // else: inside the work area
+  } cases[] = {
+      {"Position=1\r\nLeft=-5000\r\nTop=100\r\n", true},
+      {"Position=1\r\nLeft=99999\r\nTop=99999\r\n", true},
+      {"Position=1\r\nLeft=-100\r\nTop=-50\r\n", false},
+      {"Position=1\r\nLeft=900\r\nTop=700\r\n", false},
+      {"Size=1\r\nRight=99999\r\nBottom=99999\r\n", true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Start("", std::string("[OPTIONS]\r\n") + c.ini)) << c.ini;
+    RECT r = WindowRect(window_);
+    EXPECT_LE(r.right - r.left, screenW) << c.ini;
+    EXPECT_LE(r.bottom - r.top, screenH) << c.ini;
+    if (c.centred) {
+      EXPECT_NEAR(screenW / 2, (r.left + r.right) / 2, 2) << c.ini;
+      EXPECT_NEAR(screenH / 2, (r.top + r.bottom) / 2, 2) << c.ini;
+    } else {
+      EXPECT_GE(r.left, work.left) << c.ini;
+      EXPECT_GE(r.top, work.top) << c.ini;
+      EXPECT_LE(r.right, work.right) << c.ini;
+      EXPECT_LE(r.bottom, work.bottom) << c.ini;
+    }
+    Close();
+    // What is saved at exit starts on the screen again.
+    EXPECT_GT(std::stoi(Ini("OPTIONS", "Left")), -1000) << c.ini;
+  }
+}
+
+TEST_F(ReviewFaultsTest, SettingsThatCannotBeSavedAreReportedOnce) {
+  // A folder in the settings file's place: every write fails, also for an
+  // administrator (whom a read-only attribute does not stop).
+  std::string ini = dir_ / "kelvane.ini";
+  DeleteFileA(ini.c_str());
+  ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
+  ASSERT_TRUE(Start());
+  HMENU menu = GetMenu(window_);
+  {
+    BoxWatcher boxes;
+    SendMessageA(window_, WM_COMMAND, 1128, 0);  // Always on top
+    SendMessageA(window_, WM_COMMAND, 1129, 0);  // Snap to edges
+    testenv::WaitFor([&] { return boxes.count() >= 1; }, 3000);
+    std::string texts = boxes.texts();
+    EXPECT_EQ(1, boxes.count()) << texts;
+    EXPECT_NE(std::string::npos, texts.find("kelvane.ini")) << texts;
+  }
+  // The menu does not claim what was not stored.
+  EXPECT_FALSE(GetMenuState(menu, 1128, MF_BYCOMMAND) & MF_CHECKED);
+  Close();
+  RemoveDirectoryA(ini.c_str());
+}
+
+TEST_F(ReviewFaultsTest, MissingLanguageFileIsNamedAtStart) {
+  ASSERT_TRUE(DeleteFileA((dir_ / "Lang\\default.lng").c_str()));
+  BoxWatcher boxes;
+  ASSERT_TRUE(Start());  // the program goes on
+  std::string texts = boxes.texts();
+  EXPECT_NE(std::string::npos, texts.find("Lang\\default.lng")) << texts;
+  missingKeys_.Clear();  // every key is missing: that is the point here
+}
+
+TEST_F(ReviewFaultsTest, SystemColourChangesReachTheChildren) {
+  ASSERT_TRUE(Start());
+  static std::atomic<int> seen{0};
+  static WNDPROC original = nullptr;
+  HWND button = Control(IDC_PAGEBUTTON_FIRST);
+  ASSERT_TRUE(button);
+  original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_SYSCOLORCHANGE) ++seen;
+        return CallWindowProcA(original, w, m, wp, lp);
+      })));
+  seen = 0;
+  SendMessageA(window_, WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(1, seen.load());
+  SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+}
+
+TEST_F(ReviewFaultsTest, ClockRowShowsTheWholeMeasurement) {
+  // 5 GHz does not fit in 32 bits.
+  EXPECT_EQ("5000.00 MHz", ClockText(5000000000ull));
+  EXPECT_EQ("", ClockText(0));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitForClockRow(3000));
+}
+
+}  // namespace
