@@ -257,6 +257,7 @@ TEST_F(MainInfoTest, ListShowsEveryFactWithItsLabel) {
 
   // Every row but the blank ones has a label and data, the heading only a
   // label; the features close the list as "True"/"False".
+  ASSERT_TRUE(WaitForClockRow(3000));  // the clock is measured on a thread of its own
   int heading = RowOf(Text("554"));
   ASSERT_GT(heading, 0);
   EXPECT_EQ("", Cell(heading - 1, 0));

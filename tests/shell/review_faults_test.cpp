@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -164,6 +166,35 @@ TEST_F(ReviewFaultsTest, ClockRowShowsTheWholeMeasurement) {
   EXPECT_EQ("", ClockText(0));
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForClockRow(3000));
+}
+
+// The help line of every menu command fits the status bar's first part (230
+// pixels, less its borders) in the status bar's own font.
+TEST_F(ReviewFaultsTest, MenuHelpLinesFitTheStatusBar) {
+  ASSERT_TRUE(Start());
+  HWND status = Control(IDC_STATUSBAR);
+  RECT part{};
+  SendMessageA(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+  const int room = part.right - part.left - 6;
+  HDC dc = GetDC(status);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0)));
+  HMENU bar = GetMenu(window_);
+  int checked = 0;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    for (int j = 0; j < GetMenuItemCount(popup); ++j) {
+      UINT id = GetMenuItemID(popup, j);
+      if (id == 0 || id == static_cast<UINT>(-1)) continue;
+      std::string help = Text(std::to_string(id));
+      SIZE size{};
+      GetTextExtentPoint32A(dc, help.c_str(), static_cast<int>(help.size()), &size);
+      EXPECT_LE(size.cx, room) << id << ": " << help;
+      ++checked;
+    }
+  }
+  SelectObject(dc, old);
+  ReleaseDC(status, dc);
+  EXPECT_GT(checked, 40);
 }
 
 }  // namespace
