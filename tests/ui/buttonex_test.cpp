@@ -97,11 +97,11 @@ public:
       for (int x = r.left; x < r.right; ++x) n += At(x, y) == c;
     return n;
   }
-  // Every pixel, row by row, to compare two renderings.
-  std::vector<COLORREF> Pixels() const {
+  // The raw pixels, row by row, to compare two renderings.
+  std::vector<DWORD> Pixels() const {
     GdiFlush();
     const DWORD* p = static_cast<const DWORD*>(bits_);
-    return std::vector<COLORREF>(p, p + w_ * h_);
+    return std::vector<DWORD>(p, p + w_ * h_);
   }
 
 private:
@@ -528,37 +528,37 @@ TEST_F(ButtonExTest, PaintsEveryStyleAndState) {
     const auto focused = render(b);
     Down(b);
     const auto pressed = render(b);
-    EXPECT_NE(pressed, focused) << "pressing shows";
+    EXPECT_TRUE(pressed != focused) << "pressing shows";
     Up(b);
     const auto released = render(b);
-    if (toggle) EXPECT_EQ(released, pressed) << "a checked toggle stays down";
-    else EXPECT_EQ(released, focused) << "releasing puts the look back";
+    if (toggle) EXPECT_TRUE(released == pressed) << "a checked toggle stays down";
+    else EXPECT_TRUE(released == focused) << "releasing puts the look back";
 
     SetFocus(owner_);
     const auto enabled = render(b);
     Move(b, 20, 20);  // hot: flat and toggle buttons raise a frame
     const auto hot = render(b);
-    if (flat) EXPECT_NE(hot, enabled) << "hot shows";
-    else EXPECT_EQ(hot, enabled);
+    if (flat) EXPECT_TRUE(hot != enabled) << "hot shows";
+    else EXPECT_TRUE(hot == enabled) << "only flat buttons track the mouse";
     Move(b, 200, 20);  // and leaving takes it away
     ReleaseCapture();
-    EXPECT_EQ(render(b), enabled);
+    EXPECT_TRUE(render(b) == enabled) << "leaving puts the look back";
 
     ASSERT_GT(canvas.Count(imageColour, inside), 0) << "the image is drawn";
     if (hasText) ASSERT_GT(canvas.Count(textColour, inside), 0) << "the text is drawn";
     EnableWindow(b, FALSE);
     const auto disabled = render(b);
-    EXPECT_NE(disabled, enabled);
+    EXPECT_TRUE(disabled != enabled);
     EXPECT_EQ(canvas.Count(imageColour, inside), 0) << "a disabled image is greyed";
     if (hasText) EXPECT_EQ(canvas.Count(textColour, inside), 0) << "a disabled text is greyed";
     EXPECT_GT(canvas.Count(shadow, inside), 0) << "greyed in the shadow colour";
-    Down(b);  // a disabled button does not go down
-    EXPECT_EQ(render(b), disabled);
+    Down(b);
+    EXPECT_TRUE(render(b) == disabled) << "a disabled button does not go down";
     Up(b);
 
     SendMessageA(b, BXM_CLEARIMAGES, 0, 0);
     SendMessageA(b, BXM_CLEARIMAGES, 1, 0);
-    EXPECT_NE(render(b), disabled) << "the images are gone";
+    EXPECT_TRUE(render(b) != disabled) << "the images are gone";
     SendMessageA(b, WM_SIZE, SIZE_RESTORED, MAKELPARAM(3, 3));  // tiny: painting must not fail
     canvas.Render(b);
     DestroyWindow(b);

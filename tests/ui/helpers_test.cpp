@@ -834,7 +834,7 @@ TEST(Drawing, BusyBarLeavesNothingBehind) {
   EXPECT_EQ(GetDlgItem(window, kBusyBarId), nullptr);
   EXPECT_EQ(GetWindow(window, GW_CHILD), nullptr);
   testenv::PumpMessages(50);
-  EXPECT_EQ(ClientPixels(window, around), before);
+  EXPECT_TRUE(ClientPixels(window, around) == before) << "the slot shows the window again";
 
   DestroyWindow(window);
   UnregisterClassA(wc.lpszClassName, wc.hInstance);
