@@ -36,11 +36,11 @@ BOOL CALLBACK TakeProcessWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
-int CloseProcessGently(DWORD pid) {
+int CloseProcessGently(DWORD pid, DWORD waitMs) {
   Handle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid));
   if (!process) return 0;
   EnumWindows(PostCloseToProcess, static_cast<LPARAM>(pid));
-  if (WaitForSingleObject(process.get(), 5000) == WAIT_OBJECT_0) return 1;
+  if (WaitForSingleObject(process.get(), waitMs) == WAIT_OBJECT_0) return 1;
   return TerminateProcess(process.get(), 0) ? 2 : 0;
 }
 

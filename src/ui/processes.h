@@ -12,9 +12,9 @@ struct ProcessEntry {
 };
 
 // Posts WM_CLOSE to every top-level window of the process and waits up to
-// 5,000 ms. 1 when it ended by itself, 2 when it had to be terminated, 0 when
-// it could not be opened or terminated.
-int CloseProcessGently(DWORD pid);
+// `waitMs` milliseconds. 1 when it ended by itself, 2 when it had to be
+// terminated, 0 when it could not be opened or terminated.
+int CloseProcessGently(DWORD pid, DWORD waitMs = 5000);
 
 // When the process opens with full access: closes it gently, then posts
 // WM_CLOSE to the entry's window. 1 when the process was ended, 0 otherwise.

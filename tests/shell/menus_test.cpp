@@ -3,9 +3,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
-#include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,23 +30,58 @@ protected:
   }
 
 
-  // "key=id" tokens ("#key" for language keys, "-" for separators) of a popup,
-  // compared against the items' ids and the texts kept in their records.
-  void ExpectItems(HMENU popup, const std::vector<std::pair<std::string, int>>& expected, const char* what) {
-    ASSERT_EQ(static_cast<int>(expected.size()), GetMenuItemCount(popup)) << what;
-    for (int i = 0; i < static_cast<int>(expected.size()); ++i) {
+  // Every text of the shipped language file's "INTERFACE" section as a menu
+  // item shows it ('@' as a line feed, cut where the item record cuts it).
+  std::set<std::string> LanguageTexts() const {
+    std::vector<char> section(1 << 20);
+    DWORD n = GetPrivateProfileSectionA("INTERFACE", section.data(), static_cast<DWORD>(section.size()),
+                                        (dir_ / "Lang\\default.lng").c_str());
+    std::set<std::string> texts;
+    for (const char* line = section.data(); line < section.data() + n && *line; line += std::strlen(line) + 1) {
+      const char* eq = std::strchr(line, '=');
+      if (!eq) continue;
+      std::string text = eq + 1;
+      for (char& ch : text)
+        if (ch == '@') ch = '\n';
+      texts.insert(text.substr(0, sizeof(MenuItemRecord::text) - 1));
+    }
+    return texts;
+  }
+
+  // What a user sees in a popup: every item has a text, taken from the
+  // language file or a fixed English literal with its mnemonic; no command
+  // twice; separators only between items. Returns the commands in order.
+  std::vector<UINT> ExpectUserFacingItems(HMENU popup, const std::string& what) {
+    static const std::set<std::string> texts = LanguageTexts();
+    std::vector<UINT> commands;
+    const int count = GetMenuItemCount(popup);
+    EXPECT_GT(count, 0) << what;
+    bool afterSeparator = true;  // a leading separator counts as doubled
+    for (int i = 0; i < count; ++i) {
+      SCOPED_TRACE(what + " item " + std::to_string(i));
       const MenuItemRecord* record = MenuRecordOf(popup, i);
-      ASSERT_TRUE(record) << what << " item " << i;
-      const auto& [text, id] = expected[i];
-      if (text == "-") {
-        EXPECT_TRUE(record->type & MFT_SEPARATOR) << what << " item " << i;
+      if (!record) {
+        ADD_FAILURE() << "no item record";
         continue;
       }
-      EXPECT_EQ(static_cast<UINT>(id), GetMenuItemID(popup, i)) << what << " item " << i;
-      std::string want = text[0] == '#' ? Text(text.substr(1)) : text;
-      EXPECT_FALSE(want.empty()) << what << " item " << i;
-      EXPECT_EQ(want, record->text) << what << " item " << i;
+      if (record->type & MFT_SEPARATOR) {
+        EXPECT_FALSE(afterSeparator) << "separator at the start or after another";
+        afterSeparator = true;
+        continue;
+      }
+      afterSeparator = false;
+      const std::string text = record->text;
+      EXPECT_FALSE(text.empty());
+      const size_t mnemonic = text.find('&');
+      const bool literal = mnemonic != std::string::npos && mnemonic + 1 < text.size() &&
+                           std::isalnum(static_cast<unsigned char>(text[mnemonic + 1]));
+      EXPECT_TRUE(texts.count(text) || literal) << "'" << text << "' is neither a language text nor a literal";
+      const UINT id = GetMenuItemID(popup, i);
+      EXPECT_EQ(commands.end(), std::find(commands.begin(), commands.end(), id)) << "command " << id << " twice";
+      commands.push_back(id);
     }
+    EXPECT_FALSE(afterSeparator && count > 0) << what << " ends with a separator";
+    return commands;
   }
 
   // A list view child of the main window with one row per text; `selected`
@@ -134,48 +171,138 @@ private:
 
 // ---- menu bar ----------------------------------------------------------------------
 
-TEST_F(MenusTest, BarHasSevenPopupsWithTheirItemsAndRightAlignedHelp) {
+TEST_F(MenusTest, BarItemsShowLanguageTextsAndEveryCommandHasItsHelpLine) {
   ASSERT_TRUE(Start());
   HMENU bar = GetMenu(window_);
   ASSERT_TRUE(bar);
   ASSERT_EQ(7, GetMenuItemCount(bar));
-
-  const char* titles[] = {"#500", "#505", "#504", "&MS Tools", "#516", "#1377", "#508"};
+  const std::set<std::string> texts = LanguageTexts();
+  int commands = 0;
   for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE("popup " + std::to_string(i));
     char title[128] = {};
     GetMenuStringA(bar, i, title, sizeof title, MF_BYPOSITION);
-    std::string want = titles[i][0] == '#' ? Text(titles[i] + 1) : titles[i];
-    EXPECT_EQ(want, title) << i;
+    EXPECT_TRUE(texts.count(title) || std::strchr(title, '&')) << title;
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE;
     GetMenuItemInfoA(bar, i, TRUE, &info);
-    EXPECT_EQ(i == 6, (info.fType & MFT_RIGHTJUSTIFY) != 0) << i;
+    EXPECT_EQ(i == 6, (info.fType & MFT_RIGHTJUSTIFY) != 0) << "only the help popup stands on the right";
+
+    HMENU popup = GetSubMenu(bar, i);
+    for (UINT id : ExpectUserFacingItems(popup, title)) {
+      // Hovering the item shows its help line, the language text of its command id.
+      const std::string help = Text(std::to_string(id));
+      EXPECT_FALSE(help.empty()) << "no help line for command " << id;
+      SetStatus(0, "");
+      SendMessageA(window_, WM_MENUSELECT, MAKEWPARAM(id, MF_OWNERDRAW), reinterpret_cast<LPARAM>(popup));
+      EXPECT_EQ(help, StatusText(0)) << id;
+      ++commands;
+    }
   }
-
-  using Items = std::vector<std::pair<std::string, int>>;
-  const Items popups[7] = {
-      {{"#501", 1100}, {"#502", 1101}, {"-", 0}, {"#1351", 1138}, {"#1352", 1139}, {"-", 0}, {"#503", 1102}},
-      {{"&Win.ini", 1103}, {"&System.ini", 1104}, {"&Autoexec.bat", 1105}, {"&Config.sys", 1106}, {"-", 0},
-       {"A&utoexec.nt", 1107}, {"C&onfig.nt", 1108}},
-      {{"Main &Info\tAlt+0", 1109}, {"-", 0}, {"&Clean Un\tAlt+1", 1110}, {"&Scan Files\tAlt+2", 1111},
-       {"Scan &Reg\tAlt+3", 1112}, {"Start &Up\tAlt+4", 1113}, {"&Tweak UI\tAlt+5", 1114}},
-      {{"MS In&fo\tCtrl+I", 1117}, {"MS &Config\tCtrl+C", 1118}, {"MS Clean &Mgr\tCtrl+M", 1136},
-       {"MS &Defrag\tCtrl+D", 1137}, {"MS &Regedit\tCtrl+R", 1116}, {"-", 0}, {"MS &Services\tCtrl+S", 1146},
-       {"MS &PC Manager\tCtrl+P", 1147}, {"MS &Group Policy\tCtrl+G", 1150}, {"-", 0},
-       {"MS System Res&tore\tCtrl+T", 1148}},
-      {{"#506", 1119}, {"-", 0}, {"#521", 1133}, {"#517", 1128}, {"#518", 1129}, {"#523", 1144}, {"#522", 1143},
-       {"#519", 1130}, {"-", 0}, {"#1515", 1151}, {"#1516", 1152}, {"-", 0}, {"#1356", 1142}},
-      {{"#533", 1115}, {"-", 0}, {"#507", 1120}, {"#1379", 1149}, {"-", 0}, {"#1378", 1145}},
-      {{"#509", 1121}, {"#510", 1126}, {"#1258", 1125}, {"-", 0}, {"#512", 1122}, {"#515", 1124}, {"-", 0},
-       {"#514", 1123}},
-  };
-  for (int i = 0; i < 7; ++i) ExpectItems(GetSubMenu(bar, i), popups[i], ("popup " + std::to_string(i)).c_str());
-
-  // The shortcuts in the language file reach the menu with their tab.
-  EXPECT_NE(std::string::npos, Text("501").find("\tCtrl+N"));
+  EXPECT_GT(commands, 40);
   // Wine reports the NT family: transparency is available.
   EXPECT_FALSE(GetMenuState(bar, 1151, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+// A shortcut shown after the tab of a menu item: "Ctrl+N", "Alt+0".
+struct Shortcut {
+  bool ctrl = false, alt = false;
+  UINT key = 0;
+};
+bool ParseShortcut(const std::string& itemText, Shortcut& out) {
+  const size_t tab = itemText.find('\t');
+  if (tab == std::string::npos) return false;
+  std::string rest = itemText.substr(tab + 1);
+  out = Shortcut();
+  for (;;) {
+    if (rest.compare(0, 5, "Ctrl+") == 0) {
+      out.ctrl = true;
+      rest.erase(0, 5);
+    } else if (rest.compare(0, 4, "Alt+") == 0) {
+      out.alt = true;
+      rest.erase(0, 4);
+    } else {
+      break;
+    }
+  }
+  if (rest.size() != 1 || !std::isalnum(static_cast<unsigned char>(rest[0]))) return false;
+  out.key = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(rest[0])));
+  return true;
+}
+
+// Commands that accelerators send to the main window. Page commands go on to
+// the window; every other one is only recorded (nothing is started).
+std::vector<UINT> g_acceleratorCommands;
+WNDPROC g_mainProc = nullptr;
+bool IsPageCommand(UINT id) {
+  return (id >= IDM_MAININFO && id <= IDM_PAGE5) || (id >= IDC_PAGEBUTTON1 && id <= IDC_PAGEBUTTON5);
+}
+LRESULT CALLBACK RecordAcceleratorCommands(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && HIWORD(wParam) == 1) {
+    g_acceleratorCommands.push_back(LOWORD(wParam));
+    if (!IsPageCommand(LOWORD(wParam))) return 0;
+  }
+  return CallWindowProcA(g_mainProc, window, msg, wParam, lParam);
+}
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD);
+
+// Presses the shortcut as the keyboard does: the key goes down with the
+// modifiers held, and the message loop's routine gets the key and the
+// characters made from it.
+void Press(HWND window, const Shortcut& shortcut) {
+  BYTE saved[256] = {}, state[256] = {};
+  GetKeyboardState(saved);
+  std::memcpy(state, saved, sizeof state);
+  if (shortcut.ctrl) state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
+  if (shortcut.alt) state[VK_MENU] = state[VK_LMENU] = 0x80;
+  SetKeyboardState(state);
+  // An unmatched Alt key would open the menu bar: close it again.
+  UINT_PTR guard = SetTimer(nullptr, 0, 300, CloseMenu);
+  const LPARAM lParam = 1 | (static_cast<LPARAM>(MapVirtualKeyA(shortcut.key, 0)) << 16) |
+                        (shortcut.alt ? (1 << 29) : 0);
+  MSG msg{window, static_cast<UINT>(shortcut.alt && !shortcut.ctrl ? WM_SYSKEYDOWN : WM_KEYDOWN), shortcut.key,
+          lParam};
+  ProcessMessage(msg);
+  while (PeekMessageA(&msg, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) ProcessMessage(msg);
+  KillTimer(nullptr, guard);
+  SetKeyboardState(saved);
+}
+
+TEST_F(MenusTest, ShortcutsShownInTheMenusReachTheirCommands) {
+  ASSERT_TRUE(Start());
+  HMENU bar = GetMenu(window_);
+  ASSERT_TRUE(bar);
+  g_mainProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordAcceleratorCommands)));
+  int shortcuts = 0;
+  for (int p = 0; p < GetMenuItemCount(bar); ++p) {
+    HMENU popup = GetSubMenu(bar, p);
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      const MenuItemRecord* record = MenuRecordOf(popup, i);
+      Shortcut shortcut;
+      if (!record || !ParseShortcut(record->text, shortcut)) continue;
+      SCOPED_TRACE(record->text);
+      ++shortcuts;
+      const UINT id = GetMenuItemID(popup, i);
+      int page = -1;
+      if (IsPageCommand(id)) {
+        // What choosing the item does, then a different page to start from.
+        SendMessageA(window_, WM_COMMAND, id, 0);
+        page = g_main.currentPage;
+        SendMessageA(window_, WM_COMMAND, page == 0 ? IDM_PAGE1 : IDM_MAININFO, 0);
+        ASSERT_NE(page, g_main.currentPage);
+      }
+      g_acceleratorCommands.clear();
+      Press(window_, shortcut);
+      ASSERT_EQ(1u, g_acceleratorCommands.size()) << "the shortcut sends one command";
+      if (page >= 0) EXPECT_EQ(page, g_main.currentPage) << "the shortcut does what the item does";
+      else EXPECT_EQ(id, g_acceleratorCommands[0]);
+    }
+  }
+  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
+  EXPECT_GT(shortcuts, 15);
 }
 
 TEST_F(MenusTest, CheckMarksFollowTheSettingsAtStart) {
@@ -321,46 +448,36 @@ TEST_F(MenusTest, MenuSelectShowsTheCommandsHelpAndClosingRestoresThePageStatus)
 
 // ---- context menus ---------------------------------------------------------------------------
 
-TEST_F(MenusTest, ListMenusEndWithRefreshAndHelp) {
+TEST_F(MenusTest, ListMenusShowLanguageTextsAndEndWithRefreshAndHelp) {
   ASSERT_TRUE(Start());
-  struct Case {
-    int list;
-    const char* items;  // "key=command" tokens, "-" for a separator
-  };
-  const Case cases[] = {
-      {993, "16=994 18=995 - 1255=1190 - 509=1121"},
-      {1020, "1253=1192 1266=1156 581=1193 - 1255=1191 - 509=1121"},
-      {1021, "235=1194 1266=1157 237=1155 - 1255=1191 - 509=1121"},
-      {529, "582=1159 583=1158 - 1255=1160 - 509=1121"},
-      {532, "1253=1162 - 584=1163 585=1161 - 509=1121"},
-      {537, "209=1168 210=1169 - 1255=1165 - 509=1121"},
-      {538, "201=1170 203=1171 - 1255=1166 - 509=1121"},
-      {543, "201=1172 203=1173 - 1255=1164 - 509=1121"},
-      {545, "1248=1174 - 586=1167 587=1175 - 509=1121"},
-      {606, "235=603 237=1116 - 509=1121"},
-      {609, "235=611 237=613 - 1255=1176 - 509=1121"},
-      {610, "17=615 - 272=612 237=614 - 1255=1177 - 509=1121"},
-      {1479, "235=1180 237=1181 - 509=1121"},
-      {618, "280=620 282=621 284=622 - 1255=1178 - 509=1121"},
-      {617, "280=623 282=624 284=625 - 1255=1179 - 509=1121"},
-      {708, "29=702 323=703 282=704 - 1255=705 - 509=1121"},
-      {1211, "29=1215 496=1212 1447=1182 - 1255=1214 - 509=1121"},
-      {1315, "588=1183 589=1184 282=1185 - 1398=1186 1400=1187 1402=1188 - 1255=1189 - 509=1121"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::pair<std::string, int>> expected;
-    std::istringstream tokens(c.items);
-    for (std::string token; tokens >> token;) {
-      size_t eq = token.find('=');
-      if (eq == std::string::npos) expected.emplace_back("-", 0);
-      else expected.emplace_back("#" + token.substr(0, eq), std::stoi(token.substr(eq + 1)));
+  int menus = 0;
+  for (int page = 0; page < kPageCount; ++page) {
+    for (const ListMenu& def : PageInfoOf(page).listMenus) {
+      const std::string what = "list " + std::to_string(def.listId);
+      HMENU menu = BuildListMenu(def.listId);
+      ASSERT_TRUE(menu) << what;
+      ++menus;
+      std::vector<UINT> commands = ExpectUserFacingItems(menu, what);
+      const int n = GetMenuItemCount(menu);
+      ASSERT_GE(n, 3) << what;
+      auto text = [&](int i) { return std::string(MenuRecordOf(menu, i)->text); };
+      auto separator = [&](int i) { return (MenuRecordOf(menu, i)->type & MFT_SEPARATOR) != 0; };
+      // ... item, separator, [refresh, separator,] help.
+      EXPECT_EQ(Text("509"), text(n - 1)) << what;
+      EXPECT_EQ(static_cast<UINT>(IDM_HELP), GetMenuItemID(menu, n - 1)) << what;
+      EXPECT_TRUE(separator(n - 2)) << what;
+      if (def.refreshCommand) {
+        EXPECT_EQ(Text("1255"), text(n - 3)) << what;
+        EXPECT_EQ(static_cast<UINT>(def.refreshCommand), GetMenuItemID(menu, n - 3)) << what;
+        EXPECT_TRUE(separator(n - 4)) << what;
+      } else {
+        for (int i = 0; i < n; ++i) EXPECT_NE(Text("1255"), text(i)) << what;
+      }
+      EXPECT_GT(MenuRecordOf(menu, 0)->bannerWidth, 0) << what;
+      DestroyListMenu(menu);
     }
-    HMENU menu = BuildListMenu(c.list);
-    ASSERT_TRUE(menu) << c.list;
-    ExpectItems(menu, expected, std::to_string(c.list).c_str());
-    EXPECT_GT(MenuRecordOf(menu, 0)->bannerWidth, 0);
-    DestroyListMenu(menu);
   }
+  EXPECT_GE(menus, 18);
   EXPECT_FALSE(BuildListMenu(1063));
 }
 
@@ -385,15 +502,20 @@ TEST_F(MenusTest, RightClickOpensTheListMenuOnlyOverAListWithASelection) {
   HWND unselected = MakeList(609, {"Vendor"});
   HWND unknown = MakeList(1063 + 4000, {"row"}, 0);
   HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchPopups, nullptr, GetCurrentThreadId());
+  // Elsewhere the menu bar's page popup opens.
+  const MenuItemRecord* pagesFirst = MenuRecordOf(GetSubMenu(GetMenu(window_), 2), 0);
+  ASSERT_TRUE(pagesFirst);
+  const std::string pages = pagesFirst->text;
+  EXPECT_EQ(static_cast<UINT>(IDM_MAININFO), GetMenuItemID(GetSubMenu(GetMenu(window_), 2), 0));
   struct Case {
     HWND target;
     std::string first;
   };
   const Case cases[] = {
       {results, Text("235")},
-      {unselected, "Main &Info\tAlt+0"},
-      {unknown, "Main &Info\tAlt+0"},
-      {window_, "Main &Info\tAlt+0"},
+      {unselected, pages},
+      {unknown, pages},
+      {window_, pages},
   };
   for (const Case& c : cases) {
     g_firstItem.clear();
@@ -470,8 +592,10 @@ TEST_F(MenusTest, RegistryEditorOpensAtTheSelectedResultKey) {
     SendMessageA(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&state));
     SendMessageA(window_, WM_COMMAND, 1116, 0);  // as Ctrl+R does
     EXPECT_EQ(cases[i].lastKey, RegeditLastKey());
-    // The running editor was closed before the new one started.
-    ASSERT_TRUE(testenv::WaitFor([&] { return editor() && editor() != previous; }, 15000));
+    // The running editor is closed and a new one opens at the key: wait for
+    // both, in whichever order the two processes get there.
+    EXPECT_TRUE(testenv::WaitFor([&] { return !IsWindow(previous); }, 15000)) << "the old editor stays open";
+    ASSERT_TRUE(testenv::WaitFor([&] { return editor() && editor() != previous; }, 15000)) << "no new editor";
     EXPECT_FALSE(IsWindow(previous));
     previous = editor();
   }

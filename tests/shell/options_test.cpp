@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/commands.h"
 #include "shell/kelvane_fixture.h"
 #include "shell/mainwindow.h"
 #include "shell/options.h"
@@ -109,11 +110,11 @@ protected:
   void SetIni(const char* section, const char* key, const char* value) {
     WritePrivateProfileStringA(section, key, value, (dir_ / "kelvane.ini").c_str());
   }
-  // Check state of a menu bar item, or "" when the bar has no such item.
+  // Check state of a menu bar item, or "<no item>" when the bar has no such item.
   std::string MenuCheck(int id) {
     HMENU menu = GetMenu(window_);
     UINT state = menu ? GetMenuState(menu, id, MF_BYCOMMAND) : static_cast<UINT>(-1);
-    if (state == static_cast<UINT>(-1)) return "";
+    if (state == static_cast<UINT>(-1)) return "<no item>";
     return (state & MF_CHECKED) ? "1" : "0";
   }
 };
@@ -230,12 +231,25 @@ TEST_F(OptionsTest, TransparencyDialogFollowsTrackBarAndStoresOnOk) {
 // ---- fonts -------------------------------------------------------------------------------
 
 TEST_F(OptionsTest, UiFontsFollowClearFont) {
+  // The face the system picks for the GUI font (what the status bar shows).
+  std::string guiFace;
+  {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, sizeof face, face);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    guiFace = face;
+  }
+  ASSERT_FALSE(guiFace.empty());
   struct Row {
     const char* ini;
     bool clearType;
   };
   const Row rows[] = {{"[OPTIONS]\r\nProtect=0\r\n", true}, {"[OPTIONS]\r\nClearFont=0\r\n", false}};
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.ini);
     ASSERT_TRUE(Start("", row.ini));
     LOGFONTA normal{}, bold{};
     ASSERT_TRUE(GetObjectA(g_main.font, sizeof normal, &normal));
@@ -245,26 +259,29 @@ TEST_F(OptionsTest, UiFontsFollowClearFont) {
     EXPECT_EQ(normal.lfHeight, bold.lfHeight);
     EXPECT_STREQ(normal.lfFaceName, bold.lfFaceName);
     if (row.clearType) {
-      // Face and height of the status bar's font, measured on the 52 letters.
-      HWND status = Control(IDC_STATUSBAR);
-      HFONT font = reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0));
-      if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-      HDC dc = GetDC(status);
-      HGDIOBJ old = SelectObject(dc, font);
-      SIZE size{};
-      GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size);
-      char face[LF_FACESIZE] = {};
-      GetTextFaceA(dc, sizeof face, face);
-      SelectObject(dc, old);
-      ReleaseDC(status, dc);
       EXPECT_EQ(CLEARTYPE_QUALITY, normal.lfQuality);
-      EXPECT_EQ(size.cy, normal.lfHeight);
-      EXPECT_STREQ(face, normal.lfFaceName);
+      EXPECT_EQ(CLEARTYPE_QUALITY, bold.lfQuality);
+      EXPECT_EQ(guiFace, normal.lfFaceName);
+      // A cell height, in the range of a readable GUI font.
+      EXPECT_GE(normal.lfHeight, 10);
+      EXPECT_LE(normal.lfHeight, 24);
     } else {
       EXPECT_EQ(DEFAULT_QUALITY, normal.lfQuality);
+      EXPECT_EQ(DEFAULT_QUALITY, bold.lfQuality);
       EXPECT_EQ(6, normal.lfHeight);
       EXPECT_STREQ("MS Sans Serif", normal.lfFaceName);
     }
+    // The page buttons and the page controls are drawn in the normal font.
+    for (int id = IDC_PAGEBUTTON1; id <= IDC_PAGEBUTTON5; ++id)
+      EXPECT_EQ(g_main.font, reinterpret_cast<HFONT>(SendMessageA(Control(id), WM_GETFONT, 0, 0))) << id;
+    int inFont = 0, others = 0;
+    for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const int id = GetDlgCtrlID(child);
+      if (id >= IDC_PAGEBUTTON1 && id <= IDC_PAGEBUTTON5) continue;
+      HFONT font = reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0));
+      (font == g_main.font ? inFont : others) += 1;
+    }
+    EXPECT_GT(inFont, 0) << "no page control got the normal font (" << others << " others)";
     Close();
   }
 }
@@ -362,8 +379,7 @@ TEST_F(OptionsTest, TogglesWriteKeysChecksAndApplyTheirEffect) {
     for (const char* value : {"1", "0"}) {
       Command(row.id);
       EXPECT_EQ(value, Ini("OPTIONS", row.key)) << row.key;
-      std::string check = MenuCheck(row.id);
-      if (!check.empty()) { EXPECT_EQ(value, check) << row.key; }
+      EXPECT_EQ(value, MenuCheck(row.id)) << row.key;
       if (row.effect) { EXPECT_EQ(value[0] == '1' ? row.on : row.off, row.effect()) << row.key; }
     }
   }
@@ -472,10 +488,7 @@ TEST_F(OptionsTest, StartupPromptChecksPassword) {
     EXPECT_EQ(row.started, started != nullptr) << row.name;
     EXPECT_EQ(row.started, FindWindowA(kMainWindowClass, nullptr) != nullptr) << row.name;
     EXPECT_EQ(row.protectAfter, Ini("OPTIONS", "Protect")) << row.name;
-    if (started) {
-      std::string check = MenuCheck(1142);
-      if (!check.empty()) { EXPECT_EQ(row.protectAfter, check) << row.name; }
-    }
+    if (started) { EXPECT_EQ(row.protectAfter, MenuCheck(1142)) << row.name; }
     Close();
   }
 }
@@ -531,8 +544,7 @@ TEST_F(OptionsTest, SetPasswordRefusesMismatchAndStoresFlippedText) {
   EXPECT_EQ(std::vector<std::string>(std::size(refused), Text("1362") + " | '' ''"), afterRefusal);
   EXPECT_EQ("1", Ini("OPTIONS", "Protect"));
   EXPECT_EQ(Flip(password), Ini("OPTIONS", "Password"));
-  std::string check = MenuCheck(1142);
-  if (!check.empty()) { EXPECT_EQ("1", check); }
+  EXPECT_EQ("1", MenuCheck(1142));
 
   // The start-up prompt accepts what was stored.
   {

@@ -89,11 +89,19 @@ public:
     GdiFlush();
   }
   COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-  bool Contains(COLORREF c) const {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x)
-        if (At(x, y) == c) return true;
-    return false;
+  bool Contains(COLORREF c) const { return Count(c, {0, 0, w_, h_}) > 0; }
+  // How many pixels of `r` have colour `c`.
+  int Count(COLORREF c, const RECT& r) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(x, y) == c;
+    return n;
+  }
+  // The raw pixels, row by row, to compare two renderings.
+  std::vector<DWORD> Pixels() const {
+    GdiFlush();
+    const DWORD* p = static_cast<const DWORD*>(bits_);
+    return std::vector<DWORD>(p, p + w_ * h_);
   }
 
 private:
@@ -485,38 +493,73 @@ TEST_F(ButtonExTest, DisabledButtonDoesNotFire) {
   EXPECT_EQ(Fired(1), 1);
 }
 
-// Paint smoke test over every style the programs use and the other frames,
-// in the idle, focused, pressed and disabled states.
+// Every style the programs use and the other frames, rendered in the idle,
+// focused, pressed, released, hot and disabled states: a press must show, a
+// release must put the look back (a toggle stays down), and a disabled button
+// must lose its text colour and its image colours.
 TEST_F(ButtonExTest, PaintsEveryStyleAndState) {
-  HICON icon = SolidIcon(32, RGB(0, 128, 255));
-  HBITMAP bmp = SolidBitmap(16, RGB(255, 0, 0));
+  const COLORREF iconColour = RGB(0, 128, 255), bitmapColour = RGB(255, 0, 0);
+  HICON icon = SolidIcon(32, iconColour);
+  HBITMAP bmp = SolidBitmap(16, bitmapColour);
   const DWORD styles[] = {0x10160, 0x10120, 0x10140, 0x10168, 0x2048,   0x20000, 0x20020, 0x4000,
                           0x4040,  0x800,   0x20,    0x1,     0x4 | 0x40, 0x1040, 0x480,   0x10088};
+  const int w = 100, h = 90;
+  const RECT inside = {4, 4, w - 4, h - 4};  // within every frame
+  const COLORREF shadow = GetSysColor(COLOR_3DSHADOW);
   int id = 0;
-  Canvas canvas(100, 90);
+  Canvas canvas(w, h);
+  auto render = [&](HWND b) {
+    canvas.Render(b);
+    return canvas.Pixels();
+  };
   for (DWORD style : styles) {
     SCOPED_TRACE(testing::Message() << std::hex << style);
-    HWND b = CreateButtonEx("&Paint me", style | kVisible, 100, 100, 100, 90, ++id);
+    HWND b = CreateButtonEx("&Paint me", style | kVisible, 100, 100, w, h, ++id);
     ASSERT_NE(b, nullptr);
     SendMessageA(b, BXM_SETIMAGE, 1, reinterpret_cast<LPARAM>(icon));
     SendMessageA(b, BXM_SETIMAGE, 0, reinterpret_cast<LPARAM>(bmp));
-    UpdateWindow(b);
-    canvas.Render(b);
+    const bool toggle = style & BXS_TOGGLE, flat = style & (BXS_TOGGLE | BXS_FLAT);
+    const bool hasText = !(style & (BXS_IMAGEONLY | BXS_IMAGEONLY2));
+    const bool iconShown = !(style & BXS_BITMAP);
+    const COLORREF textColour = (style & BXS_ROUNDED) ? 0x5A3228 : RGB(0, 0, 0);
+    const COLORREF imageColour = iconShown ? iconColour : bitmapColour;
+
     SetFocus(b);
-    canvas.Render(b);
+    const auto focused = render(b);
     Down(b);
-    canvas.Render(b);
+    const auto pressed = render(b);
+    EXPECT_TRUE(pressed != focused) << "pressing shows";
     Up(b);
-    Move(b, 20, 20);  // hot, for flat and toggle buttons
-    canvas.Render(b);
+    const auto released = render(b);
+    if (toggle) EXPECT_TRUE(released == pressed) << "a checked toggle stays down";
+    else EXPECT_TRUE(released == focused) << "releasing puts the look back";
+
+    SetFocus(owner_);
+    const auto enabled = render(b);
+    Move(b, 20, 20);  // hot: flat and toggle buttons raise a frame
+    const auto hot = render(b);
+    if (flat) EXPECT_TRUE(hot != enabled) << "hot shows";
+    else EXPECT_TRUE(hot == enabled) << "only flat buttons track the mouse";
+    Move(b, 200, 20);  // and leaving takes it away
     ReleaseCapture();
+    EXPECT_TRUE(render(b) == enabled) << "leaving puts the look back";
+
+    ASSERT_GT(canvas.Count(imageColour, inside), 0) << "the image is drawn";
+    if (hasText) ASSERT_GT(canvas.Count(textColour, inside), 0) << "the text is drawn";
     EnableWindow(b, FALSE);
-    canvas.Render(b);
-    UpdateWindow(b);
+    const auto disabled = render(b);
+    EXPECT_TRUE(disabled != enabled);
+    EXPECT_EQ(canvas.Count(imageColour, inside), 0) << "a disabled image is greyed";
+    if (hasText) EXPECT_EQ(canvas.Count(textColour, inside), 0) << "a disabled text is greyed";
+    EXPECT_GT(canvas.Count(shadow, inside), 0) << "greyed in the shadow colour";
+    Down(b);
+    EXPECT_TRUE(render(b) == disabled) << "a disabled button does not go down";
+    Up(b);
+
     SendMessageA(b, BXM_CLEARIMAGES, 0, 0);
     SendMessageA(b, BXM_CLEARIMAGES, 1, 0);
-    canvas.Render(b);
-    SendMessageA(b, WM_SIZE, SIZE_RESTORED, MAKELPARAM(3, 3));  // tiny
+    EXPECT_TRUE(render(b) != disabled) << "the images are gone";
+    SendMessageA(b, WM_SIZE, SIZE_RESTORED, MAKELPARAM(3, 3));  // tiny: painting must not fail
     canvas.Render(b);
     DestroyWindow(b);
   }

@@ -739,11 +739,106 @@ TEST(Drawing, GradientAndBannerText) {
   DeleteObject(font);
 }
 
+// What the busy bar did while it ran, seen from hooks on this thread.
+struct BusyBarWatch {
+  int created = 0, destroyed = 0, steps = 0;
+  HWND bar = nullptr;
+  RECT rect = {};          // the bar's rectangle in its parent's client area
+  bool visible = false;
+  LRESULT lastPos = -1;    // position after the last step
+  COLORREF painted = CLR_INVALID;  // the slot's middle pixel, seen through the parent
+  HWND parent = nullptr;
+};
+BusyBarWatch g_busy;
+
+LRESULT CALLBACK WatchBusyBarCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) ++g_busy.created;
+  if (code == HCBT_DESTROYWND) ++g_busy.destroyed;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchBusyBarMessages(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && msg->message == PBM_STEPIT && GetDlgCtrlID(msg->hwnd) == kBusyBarId) {
+    HWND bar = msg->hwnd;
+    if (++g_busy.steps == 77) {  // the last step: look at the bar before it goes
+      g_busy.bar = bar;
+      g_busy.visible = IsWindowVisible(bar) && GetParent(bar) == g_busy.parent;
+      GetWindowRect(bar, &g_busy.rect);
+      MapWindowPoints(nullptr, g_busy.parent, reinterpret_cast<POINT*>(&g_busy.rect), 2);
+      // The step is about to be taken: the position is 76 now, 77 after it.
+      g_busy.lastPos = SendMessageA(bar, PBM_GETPOS, 0, 0) + 1;
+      RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      HDC dc = GetDC(g_busy.parent);
+      g_busy.painted = GetPixel(dc, (g_busy.rect.left + g_busy.rect.right) / 2,
+                                (g_busy.rect.top + g_busy.rect.bottom) / 2);
+      ReleaseDC(g_busy.parent, dc);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The pixels of `r` in `window`'s client area, row by row.
+std::vector<COLORREF> ClientPixels(HWND window, const RECT& r) {
+  std::vector<COLORREF> out;
+  HDC dc = GetDC(window);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
+  ReleaseDC(window, dc);
+  return out;
+}
+
 TEST(Drawing, BusyBarLeavesNothingBehind) {
-  TestWindow window;
-  RECT slot = {234, 250, 380, 270};
-  ShowBusyBar(window.get(), slot);
-  EXPECT_EQ(GetDlgItem(window.get(), kBusyBarId), nullptr);
+  // A visible window in one colour, so that the bar and what it leaves show.
+  const COLORREF background = RGB(10, 120, 200);
+  HBRUSH brush = CreateSolidBrush(background);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hbrBackground = brush;
+  wc.lpszClassName = "BusyBarTestWindow";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  testenv::PumpMessages(50);
+  const RECT slot = {234, 250, 380, 270};
+  const RECT around = {slot.left - 4, slot.top - 4, slot.right + 4, slot.bottom + 4};
+  const std::vector<COLORREF> before = ClientPixels(window, around);
+  ASSERT_EQ(before.front(), background) << "the window must be painted before the bar shows";
+
+  g_busy = BusyBarWatch();
+  g_busy.parent = window;
+  HHOOK cbt = SetWindowsHookExA(WH_CBT, WatchBusyBarCreation, nullptr, GetCurrentThreadId());
+  HHOOK calls = SetWindowsHookExA(WH_CALLWNDPROC, WatchBusyBarMessages, nullptr, GetCurrentThreadId());
+  ShowBusyBar(window, slot);
+  UnhookWindowsHookEx(calls);
+  UnhookWindowsHookEx(cbt);
+
+  // While it ran: one progress bar, shown over the slot, stepped to its end.
+  EXPECT_EQ(g_busy.steps, 77);
+  EXPECT_TRUE(g_busy.visible);
+  EXPECT_EQ(g_busy.rect.left, slot.left);
+  EXPECT_EQ(g_busy.rect.top, slot.top);
+  EXPECT_EQ(g_busy.rect.right, slot.right);
+  EXPECT_EQ(g_busy.rect.bottom, slot.bottom);
+  EXPECT_EQ(g_busy.lastPos, 77);
+  EXPECT_NE(g_busy.painted, background) << "the bar was painted over the slot";
+  EXPECT_NE(g_busy.bar, nullptr);
+  EXPECT_FALSE(IsWindow(g_busy.bar));
+
+  // Afterwards: the one window it made is gone, nothing else was made, and
+  // the slot shows the window's own background again.
+  EXPECT_EQ(g_busy.created, 1);
+  EXPECT_EQ(g_busy.destroyed, 1);
+  EXPECT_EQ(GetDlgItem(window, kBusyBarId), nullptr);
+  EXPECT_EQ(GetWindow(window, GW_CHILD), nullptr);
+  testenv::PumpMessages(50);
+  EXPECT_TRUE(ClientPixels(window, around) == before) << "the slot shows the window again";
+
+  DestroyWindow(window);
+  UnregisterClassA(wc.lpszClassName, wc.hInstance);
+  DeleteObject(brush);
 }
 
 // ---------------------------------------------------------------------------
@@ -833,7 +928,8 @@ TEST(Processes, ClosingAndTerminating) {
     Child child("ignore");
     ASSERT_TRUE(child.started());
     ASSERT_NE(child.WaitForWindow().window, nullptr);
-    EXPECT_EQ(CloseProcessGently(child.pid()), 2);
+    // It ignores WM_CLOSE: a short wait is enough to see it terminated.
+    EXPECT_EQ(CloseProcessGently(child.pid(), 200), 2);
     EXPECT_EQ(child.WaitForExit(), 0u) << "terminated with exit code 0";
   }
   {
