@@ -291,6 +291,16 @@ bool RemoveListedPath(const std::string& listed, const Recycler& recycle) {
   return !PathExists(path);
 }
 
+bool RemoveFolderRow(const std::string& listed, const Recycler& recycle) {
+  std::string path = listed;
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  DWORD a = Attributes(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return true;
+  if ((a & FILE_ATTRIBUTE_REPARSE_POINT) || !(a & FILE_ATTRIBUTE_DIRECTORY)) return RemoveListedPath(path, recycle);
+  (recycle ? recycle : Recycler(RecycleFile))(path);
+  return !PathExists(path);
+}
+
 std::vector<std::string> DeleteRecordFiles(const std::vector<std::string>& files, const Recycler& recycle,
                                            const StageEvents& events) {
   // Deepest first, so a folder's contents go before it whatever the list order.

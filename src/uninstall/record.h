@@ -105,6 +105,12 @@ bool RecycleFile(const std::string& path);
 // is gone afterwards.
 bool RemoveListedPath(const std::string& path, const Recycler& recycle);
 
+// The files list's deletion of a folder row the user confirmed: the folder
+// goes to the Recycle Bin with everything in it, but a junction or link is
+// removed as a link only. True when the path is gone afterwards, so the page
+// drops rows only of items that are really gone.
+bool RemoveFolderRow(const std::string& path, const Recycler& recycle);
+
 // Stage two: removes every listed path, contents before their folders
 // whatever the list order. Returns the rows whose items still exist.
 std::vector<std::string> DeleteRecordFiles(const std::vector<std::string>& files, const Recycler& recycle,

@@ -152,6 +152,17 @@ TEST(RecordStages, ARealFileGoesToTheRecycleBin) {
   WriteTextFile(dir / "setup.log", "x");
   EXPECT_TRUE(RemoveListedPath(dir / "setup.log", nullptr));
   EXPECT_FALSE(uninstall::PathExists(dir / "setup.log"));
+  // A folder row the user confirmed goes whole; a folder link only as a link.
+  uttest::MakeTree(dir.path(), {"App\\a.txt", "App\\Sub\\b.txt", "Data\\keep.txt"});
+  EXPECT_TRUE(RemoveFolderRow(dir / "App", nullptr));
+  EXPECT_FALSE(uninstall::PathExists(dir / "App"));
+  ASSERT_TRUE(uttest::MakeDirLink(dir / "Data", dir / "Link"));
+  RemoveFolderRow(dir / "Link", [](const std::string&) {
+    ADD_FAILURE() << "a link is never recycled";
+    return false;
+  });
+  EXPECT_EQ(testenv::ReadTextFile(dir / "Data\\keep.txt"), "Data\\keep.txt");
+  if (uninstall::PathExists(dir / "Link")) uttest::RemoveDirLink(dir / "Link");
 }
 
 // A link the setup made is never recycled (that would move its target) and

@@ -1,6 +1,7 @@
 #include "uninstall/uninstall_testutil.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 
 #include "support/testenv.h"
