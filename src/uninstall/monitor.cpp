@@ -464,7 +464,7 @@ static bool ReadIndex(const std::string& dataDir, ListingIndex& index) {
   return true;
 }
 
-bool TakeSnapshot(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events) {
+static bool WriteSnapshot(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events) {
   CreateDirectoryA(dataDir.c_str(), nullptr);
   ClearSnapshot(dataDir);
   bool ok = true;
@@ -549,6 +549,13 @@ bool TakeSnapshot(const std::string& dataDir, const MonitorConfig& config, const
     ok = false;
   }
   return ok;
+}
+
+bool TakeSnapshot(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events) {
+  bool ok = WriteSnapshot(dataDir, config, events);
+  // A stopped snapshot is no snapshot: what was written so far goes.
+  if (events.stopped()) ClearSnapshot(dataDir);
+  return ok && !events.stopped();
 }
 
 bool Analyse(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events,

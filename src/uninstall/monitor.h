@@ -98,7 +98,8 @@ bool HasSnapshotListing(const std::string& dataDir, FILETIME* written = nullptr)
 bool HasAnySnapshotFile(const std::string& dataDir);
 
 // Takes a new snapshot into the data folder (created when missing). False
-// when something was left out (each reported through onProblem) or stopped.
+// when something was left out (each reported through onProblem) or stopped;
+// a stopped snapshot leaves no snapshot at all.
 bool TakeSnapshot(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events);
 
 // What one analysis found.
@@ -110,7 +111,8 @@ struct AnalysisCounts {
 
 // Compares the current state with the snapshot and writes the result folder
 // `Temp` of the data folder (emptied first). False when there is no snapshot
-// file at all, when stopped, or when something was left out (reported).
+// file at all (check HasAnySnapshotFile first; nothing is created then), when
+// stopped (discard `Temp` then), or when something was left out (reported).
 bool Analyse(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events,
              AnalysisCounts* counts = nullptr);
 
