@@ -426,3 +426,18 @@ TEST(MonitorAnalysis, LongRegistryLinesStayWhole) {
   EXPECT_GT(valueLine.size(), 1400u);
   EXPECT_NE(std::find(lines.begin(), lines.end(), valueLine), lines.end());
 }
+
+// The host's file system behind Z: is never walked, as a drive or a folder.
+TEST(MonitorWalk, NeverWalksTheHostDrive) {
+  TempDir dir;
+  MonitorConfig asDrive, asFolder;
+  asDrive.drives = {'Z'};
+  asFolder.folders = {"Z:\\tmp"};
+  for (const MonitorConfig& config : {asDrive, asFolder}) {
+    Problems problems;
+    EXPECT_FALSE(TakeSnapshot(dir / "data", config, problems.events()));
+    ASSERT_EQ(problems.list.size(), 1u);
+    EXPECT_EQ(problems.list[0].second, MonitorProblem::RefusedRoot);
+    EXPECT_FALSE(HasAnySnapshotFile(dir / "data"));
+  }
+}
