@@ -209,6 +209,12 @@ bool RowOfKey(const std::string& row, const std::string& keyRow) {
   return row.compare(0, keyRow.size(), keyRow) == 0;
 }
 
+std::string RegistryRowEditorPath(const std::string& row) {
+  size_t end = row.find("\\]");
+  if (row.empty() || row[0] != '[' || end == std::string::npos) return std::string();
+  return row.substr(1, end - 1);
+}
+
 // ---- stage one -----------------------------------------------------------------
 
 std::vector<RunningProcess> ListRunningProcesses() {

@@ -68,6 +68,11 @@ bool RowInsideFolder(const std::string& row, const std::string& folderRow);
 // text starts with the key row's text); not its subkeys.
 bool RowOfKey(const std::string& row, const std::string& keyRow);
 
+// The registry editor's "LastKey" path of a registry row: the row without its
+// "[" and from its first "\]" on ("[HKEY_CURRENT_USER\Software\A\]Value" ->
+// "HKEY_CURRENT_USER\Software\A"). Empty for a row that is no registry line.
+std::string RegistryRowEditorPath(const std::string& row);
+
 // ---- uninstall stages ---------------------------------------------------------
 
 enum class StageProblem {

@@ -116,6 +116,9 @@ TEST(RecordLists, RowsOfAFolderOrKeyMatchWholeNames) {
                        {"[HKEY_CURRENT_USER\\Software\\A\\B\\]", "[HKEY_CURRENT_USER\\Software\\A\\]", false},
                        {"[HKEY_CURRENT_USER\\Software\\AB\\]", "[HKEY_CURRENT_USER\\Software\\A\\]", false}};
   for (const Case& c : keys) EXPECT_EQ(RowOfKey(c.row, c.of), c.inside) << c.row;
+  EXPECT_EQ(RegistryRowEditorPath("[HKEY_CURRENT_USER\\Software\\A\\]Value"), "HKEY_CURRENT_USER\\Software\\A");
+  EXPECT_EQ(RegistryRowEditorPath("[HKEY_CURRENT_USER\\Software\\A]B\\]"), "HKEY_CURRENT_USER\\Software\\A]B");
+  EXPECT_EQ(RegistryRowEditorPath("C:\\file"), "");
 }
 
 // Stage two removes what is listed and nothing else, whatever the list order.
