@@ -1,0 +1,166 @@
+#include "uninstall/uninstall_testutil.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+
+#include "support/testenv.h"
+
+namespace uttest {
+
+void MakeTree(const std::string& root, const std::vector<std::string>& paths) {
+  CreateDirectoryA(root.c_str(), nullptr);
+  for (const std::string& rel : paths) {
+    std::string full = root + "\\" + rel;
+    // Parents first.
+    for (size_t p = full.find('\\', root.size() + 1); p != std::string::npos && p + 1 < full.size();
+         p = full.find('\\', p + 1))
+      CreateDirectoryA(full.substr(0, p).c_str(), nullptr);
+    if (full.back() == '\\') {
+      full.pop_back();
+      CreateDirectoryA(full.c_str(), nullptr);
+    } else {
+      testenv::WriteTextFile(full, rel);
+    }
+  }
+}
+
+bool DeleteKeyTree(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
+  std::vector<std::string> subkeys;
+  char name[512];
+  for (DWORD i = 0;; ++i) {
+    DWORD len = sizeof name;
+    LONG r = RegEnumKeyExA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+    if (r != ERROR_SUCCESS) break;
+    subkeys.push_back(name);
+  }
+  RegCloseKey(key);
+  for (const std::string& sub : subkeys) DeleteKeyTree(root, path + "\\" + sub);
+  return RegDeleteKeyA(root, path.c_str()) == ERROR_SUCCESS;
+}
+
+ScratchKey::ScratchKey(const std::string& name) : path_("Software\\KelvaneTest\\uninstall\\" + name) {
+  DeleteKeyTree(HKEY_CURRENT_USER, path_);
+  HKEY key = nullptr;
+  RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (key) RegCloseKey(key);
+}
+
+ScratchKey::~ScratchKey() { DeleteKeyTree(HKEY_CURRENT_USER, path_); }
+
+void SetString(HKEY root, const std::string& keyPath, const char* value, const std::string& data) {
+  HKEY key = nullptr;
+  RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (!key) return;
+  if (value)
+    RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                   static_cast<DWORD>(data.size() + 1));
+  RegCloseKey(key);
+}
+
+bool KeyThere(HKEY root, const std::string& keyPath) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool ValueThere(HKEY root, const std::string& keyPath, const char* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  LONG r = RegQueryValueExA(key, value, nullptr, nullptr, nullptr, nullptr);
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS;
+}
+
+std::string HiveName(HKEY root) {
+  if (root == HKEY_CURRENT_USER) return "HKCU";
+  if (root == HKEY_LOCAL_MACHINE) return "HKLM";
+  if (root == HKEY_USERS) return "HKU";
+  return "?";
+}
+
+bool RecordingRemover::DeleteKey(HKEY root, const std::string& path, const std::string& tag) {
+  calls.push_back("key " + HiveName(root) + " " + path + " " + tag);
+  return DeleteKeyTree(root, path);
+}
+
+bool RecordingRemover::DeleteValue(HKEY root, const std::string& keyPath, const std::string& valueName,
+                                   const std::string& tag) {
+  calls.push_back("value " + HiveName(root) + " " + keyPath + " " + valueName + " " + tag);
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+  bool ok = RegDeleteValueA(key, valueName.c_str()) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
+namespace {
+
+std::string UnixName(const std::string& path) {
+  using Fn = char*(CDECL*)(LPCWSTR);
+  auto fn = reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!fn) return std::string();
+  std::wstring wide(path.begin(), path.end());
+  char* unix = fn(wide.c_str());
+  if (!unix) return std::string();
+  std::string out = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+bool RunHost(const std::string& commandLine) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string line = commandLine;
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+}  // namespace
+
+bool MakeDirLink(const std::string& target, const std::string& link) {
+  std::string t = UnixName(target), l = UnixName(link);
+  if (t.empty() || l.empty()) return false;
+  RunHost("/bin/ln -s \"" + t + "\" \"" + l + "\"");
+  // The host's new entry shows up after a moment.
+  return testenv::WaitFor([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; }, 3000);
+}
+
+bool RemoveDirLink(const std::string& link) {
+  std::string l = UnixName(link);
+  if (l.empty()) return false;
+  RunHost("/bin/rm -f \"" + l + "\"");
+  return testenv::WaitFor([&] { return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 3000);
+}
+
+std::vector<std::string> TreeListing(const std::string& root) {
+  std::vector<std::string> out;
+  std::deque<std::string> queue{""};
+  while (!queue.empty()) {
+    std::string rel = queue.front();
+    queue.pop_front();
+    WIN32_FIND_DATAA d;
+    HANDLE h = FindFirstFileA((root + rel + "\\*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    do {
+      std::string name = d.cFileName;
+      if (name == "." || name == "..") continue;
+      out.push_back(rel + "\\" + name);
+      if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        queue.push_back(rel + "\\" + name);
+    } while (FindNextFileA(h, &d));
+    FindClose(h);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace uttest

@@ -1,0 +1,62 @@
+#pragma once
+// Fixtures for the Clean Uninstaller engine tests: folder trees, scratch
+// registry keys, a registry remover that records its calls, and directory
+// symbolic links made by the host's `ln -s` (Wine's CreateSymbolicLinkA
+// reports success but creates nothing).
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "uninstall/remover.h"
+
+namespace uttest {
+
+// Creates each path below `root`: a path ending in "\" is a folder, anything
+// else a file holding its own name.
+void MakeTree(const std::string& root, const std::vector<std::string>& paths);
+
+// Deletes a key with all its subkeys (without following anything).
+bool DeleteKeyTree(HKEY root, const std::string& path);
+
+// A key below HKCU\Software\KelvaneTest\uninstall, deleted at the end.
+class ScratchKey {
+public:
+  explicit ScratchKey(const std::string& name);
+  ~ScratchKey();
+  ScratchKey(const ScratchKey&) = delete;
+  ScratchKey& operator=(const ScratchKey&) = delete;
+  // "Software\KelvaneTest\uninstall\<name>" (no trailing "\").
+  const std::string& path() const { return path_; }
+  // The monitor entry: "HKEY_CURRENT_USER\" + path + "\".
+  std::string entry() const { return "HKEY_CURRENT_USER\\" + path_ + "\\"; }
+private:
+  std::string path_;
+};
+
+// Creates key `sub` (relative to HKCU `key`) and, when `value` is given, a string value.
+void SetString(HKEY root, const std::string& key, const char* value, const std::string& data);
+bool KeyThere(HKEY root, const std::string& key);
+bool ValueThere(HKEY root, const std::string& key, const char* value);
+
+// Deletes directly and records every call as "key <root> <path> <tag>" or
+// "value <root> <path> <name> <tag>".
+class RecordingRemover : public uninstall::RegistryRemover {
+public:
+  bool DeleteKey(HKEY root, const std::string& path, const std::string& tag) override;
+  bool DeleteValue(HKEY root, const std::string& keyPath, const std::string& valueName,
+                   const std::string& tag) override;
+  std::vector<std::string> calls;
+};
+
+// `ln -s target link` run on the host; false when the link did not appear.
+bool MakeDirLink(const std::string& target, const std::string& link);
+// Removes a link made by MakeDirLink with the host's `rm` (never following it).
+bool RemoveDirLink(const std::string& link);
+
+// Relative paths of every entry below root, without entering reparse points.
+std::vector<std::string> TreeListing(const std::string& root);
+
+std::string HiveName(HKEY root);
+
+}  // namespace uttest
