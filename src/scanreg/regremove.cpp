@@ -1,5 +1,6 @@
 #include "scanreg/regremove.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -195,8 +196,14 @@ bool UndoSet::Ensure() {
 
 // ---- Running the registry editor -------------------------------------------
 
+namespace {
+std::string gEditorCommand = "regedit.exe";
+}  // namespace
+
+void SetRegistryEditorCommand(const std::string& command) { gEditorCommand = command; }
+
 bool RunRegistryEditor(const std::string& parameters, const std::string& workingFolder, bool pumpMessages) {
-  std::string command = "regedit.exe " + parameters;
+  std::string command = gEditorCommand + " " + parameters;
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
   STARTUPINFOA startup = {};
@@ -339,6 +346,66 @@ RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& p
 }
 
 // ---- Restore and backups ----------------------------------------------------
+
+void RemovalCounts::Add(RemoveStatus status) {
+  switch (status) {
+    case RemoveStatus::Removed: ++removed; break;
+    case RemoveStatus::AlreadyGone: ++alreadyGone; break;
+    case RemoveStatus::NotExported: ++notExported; break;
+    case RemoveStatus::AccessDenied: ++accessDenied; break;
+    case RemoveStatus::Unreadable: ++unreadable; break;
+    case RemoveStatus::Failed: ++failed; break;
+  }
+}
+
+std::string StoredDateText(const SYSTEMTIME& t) {
+  char text[64];
+  wsprintfA(text, "%.2d.%.2d.%d %.2d:%.2d", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute);
+  return text;
+}
+
+namespace {
+
+std::vector<StoredEntry> ListFolder(const std::string& folder, bool folders) {
+  std::vector<StoredEntry> entries;
+  const std::string base = TrimBackslashes(folder);
+  WIN32_FIND_DATAA data;
+  win::FindHandle find((base + "\\*").c_str(), data);
+  if (!find) return entries;
+  do {
+    std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isFolder != folders) continue;
+    StoredEntry entry;
+    entry.name = name;
+    FILETIME local;
+    FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    FileTimeToSystemTime(&local, &entry.lastWrite);
+    if (!isFolder) {
+      entry.bytes = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    } else if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      WIN32_FIND_DATAA inner;
+      win::FindHandle files((base + "\\" + name + "\\*").c_str(), inner);
+      if (files) {
+        do {
+          if (!(inner.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            entry.bytes += (static_cast<unsigned long long>(inner.nFileSizeHigh) << 32) | inner.nFileSizeLow;
+        } while (files.next(inner));
+      }
+    }
+    entries.push_back(std::move(entry));
+  } while (find.next(data));
+  std::sort(entries.begin(), entries.end(), [](const StoredEntry& a, const StoredEntry& b) {
+    return lstrcmpiA(a.name.c_str(), b.name.c_str()) < 0;
+  });
+  return entries;
+}
+
+}  // namespace
+
+std::vector<StoredEntry> ListUndoSets(const std::string& undoFolder) { return ListFolder(undoFolder, true); }
+std::vector<StoredEntry> ListBackups(const std::string& backupFolder) { return ListFolder(backupFolder, false); }
 
 void ImportRegFile(const std::string& file, RestoreReport& report, bool pumpMessages) {
   std::vector<RegFileKey> keys;

@@ -67,6 +67,23 @@ enum class RemoveStatus {
 };
 inline bool Succeeded(RemoveStatus status) { return status == RemoveStatus::Removed; }
 
+// Outcomes of a removal run, for its summary: rows whose entry was removed or
+// was already gone leave the list; the others stay, counted by reason.
+struct RemovalCounts {
+  int removed = 0;
+  int alreadyGone = 0;
+  int notExported = 0;
+  int accessDenied = 0;
+  int unreadable = 0;
+  int failed = 0;
+  void Add(RemoveStatus status);
+  // The row leaves the list.
+  static bool RowDone(RemoveStatus status) {
+    return status == RemoveStatus::Removed || status == RemoveStatus::AlreadyGone;
+  }
+  int kept() const { return notExported + accessDenied + unreadable + failed; }
+};
+
 // Exports root\path (trailing backslashes dropped) into the set as
 // prefix + seconds + "-" + n + ".reg" (a free name: never overwrites), and
 // checks the file: it must read back as a registry export holding the key's
@@ -105,11 +122,29 @@ bool ParseRegFile(const std::string& file, std::vector<RegFileKey>& keys);
 // A readable export file holding the "[fullKeyName]" line.
 bool VerifyExportFile(const std::string& file, const std::string& fullKeyName);
 
+// The registry editor's command ("regedit.exe"); a test may put another
+// program in its place. Set it before any removal starts.
+void SetRegistryEditorCommand(const std::string& command);
+
 // Starts the registry editor with `parameters` in `workingFolder` and waits
 // for it to end. False when it cannot be started.
 bool RunRegistryEditor(const std::string& parameters, const std::string& workingFolder, bool pumpMessages = false);
 
 // ---- Restore and backups ----------------------------------------------------
+
+// One row of the undo-set or backup list: a folder or file directly inside
+// the folder ("." and ".." left out).
+struct StoredEntry {
+  std::string name;
+  SYSTEMTIME lastWrite = {};  // local time
+  unsigned long long bytes = 0;  // a folder: the sizes of the entries directly inside it
+};
+// "%.2d.%.2d.%d %.2d:%.2d" with day, month, year, hour, minute.
+std::string StoredDateText(const SYSTEMTIME& time);
+// Entries sorted by name, ignoring case. Undo sets are the folders of the undo
+// folder; backups the files of the backup folder.
+std::vector<StoredEntry> ListUndoSets(const std::string& undoFolder);
+std::vector<StoredEntry> ListBackups(const std::string& backupFolder);
 
 struct RestoreReport {
   int files = 0;                    // files imported

@@ -82,4 +82,10 @@ SearchOutcome SearchRegistry(const SearchSettings& settings, const SearchCallbac
   return SearchOutcome::Finished;
 }
 
+bool MarkByText(const std::string& text, std::vector<MarkRow>& rows) {
+  if (text.empty()) return false;
+  for (MarkRow& row : rows) row.checked = ContainsNoCase(row.column0, text) || ContainsNoCase(row.column1, text);
+  return true;
+}
+
 }  // namespace scanreg

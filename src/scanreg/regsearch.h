@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scanreg/regcommon.h"
 
@@ -57,5 +58,15 @@ SearchOutcome SearchRegistry(const SearchSettings& settings, const SearchCallbac
 // Searches one root breadth first below `startPath` (empty: the whole root).
 SearchOutcome SearchRoot(HKEY root, const std::string& startPath, const SearchSettings& settings,
                          const SearchCallbacks& callbacks, StopFlag stop);
+
+// Mark by text over the rows of a checked list (two texts per row): a row is
+// checked when either text contains `text` (ignoring case), unchecked
+// otherwise. An empty text changes nothing and returns false.
+struct MarkRow {
+  std::string column0;
+  std::string column1;
+  bool checked = false;
+};
+bool MarkByText(const std::string& text, std::vector<MarkRow>& rows);
 
 }  // namespace scanreg

@@ -127,6 +127,31 @@ TEST(Removal, NothingIsDeletedWhenTheUndoFileCannotBeMade) {
   regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
 }
 
+// The registry editor exits with 0 even when it writes no file.
+TEST(Removal, NothingIsDeletedWhenTheEditorWritesNoFile) {
+  const std::string path = std::string(kScratch) + "\\Silent";
+  MakeValue(path, "Value", "data");
+  testenv::TempDir dir;
+  UndoSet set(dir.path(), "InvalidEntries-", true);
+  SetRegistryEditorCommand("cmd.exe /c rem");
+  RemovalCounts counts;
+  RemoveStatus value = DeleteValueWithUndo(set, HKEY_CURRENT_USER, path, "Value", "ScanHKCU", 0);
+  RemoveStatus tree = DeleteKeyTreeWithUndo(set, HKEY_CURRENT_USER, path, "ScanHKCU", 1);
+  SetRegistryEditorCommand("regedit.exe");
+  EXPECT_EQ(RemoveStatus::NotExported, value);
+  EXPECT_EQ(RemoveStatus::NotExported, tree);
+  EXPECT_TRUE(ValueExists(path, "Value"));
+  EXPECT_TRUE(set.files().empty());
+  for (RemoveStatus s : {value, tree, RemoveStatus::Removed, RemoveStatus::AlreadyGone}) counts.Add(s);
+  EXPECT_EQ(2, counts.kept());
+  EXPECT_EQ(2, counts.notExported);
+  EXPECT_FALSE(RemovalCounts::RowDone(value));
+  EXPECT_TRUE(RemovalCounts::RowDone(RemoveStatus::AlreadyGone));
+  // With the real editor the same removal goes through.
+  EXPECT_EQ(RemoveStatus::Removed, DeleteValueWithUndo(set, HKEY_CURRENT_USER, path, "Value", "ScanHKCU", 2));
+  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+}
+
 TEST(Removal, GoneEntriesAreDroppedWithoutAnyExport) {
   testenv::TempDir dir;
   UndoSet set(dir.path(), "InvalidEntries-", true);
@@ -217,6 +242,37 @@ TEST(Backup, RestoreImportsAndChecks) {
   EXPECT_FALSE(RestoreBackup(dir.path(), "BkUp_2.reg").ok());
   EXPECT_FALSE(RestoreBackup(dir.path(), "BkUp_3.reg").ok());
   regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoredLists, UndoSetsAndBackupsSortedWithSizes) {
+  testenv::TempDir dir;
+  CreateDirectoryA((dir / "undo").c_str(), nullptr);
+  CreateDirectoryA((dir / "undo\\SearchEntries-5").c_str(), nullptr);
+  CreateDirectoryA((dir / "undo\\invalidEntries-7").c_str(), nullptr);
+  testenv::WriteTextFile(dir / "undo\\invalidEntries-7\\a.reg", "12345");
+  testenv::WriteTextFile(dir / "undo\\invalidEntries-7\\b.reg", "123");
+  testenv::WriteTextFile(dir / "undo\\stray.txt", "not a set");
+  std::vector<StoredEntry> sets = ListUndoSets(dir / "undo");
+  ASSERT_EQ(2u, sets.size());
+  EXPECT_EQ("invalidEntries-7", sets[0].name);
+  EXPECT_EQ(8u, sets[0].bytes);
+  EXPECT_EQ("SearchEntries-5", sets[1].name);
+  std::vector<StoredEntry> backups = ListBackups(dir / "undo");
+  ASSERT_EQ(1u, backups.size());
+  EXPECT_EQ("stray.txt", backups[0].name);
+  EXPECT_EQ(9u, backups[0].bytes);
+  SYSTEMTIME t = {};
+  t.wDay = 3;
+  t.wMonth = 4;
+  t.wYear = 2009;
+  t.wHour = 5;
+  t.wMinute = 6;
+  EXPECT_EQ("03.04.2009 05:06", StoredDateText(t));
+  EXPECT_TRUE(ListUndoSets(dir / "nothing-here").empty());
 }
 
 }  // namespace

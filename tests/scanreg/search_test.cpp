@@ -143,4 +143,17 @@ TEST_F(SearchTree, RemovingHitsBelowEarlierRemovedHitsFindsThemGone) {
   EXPECT_EQ(9u, Search(settings).size());
 }
 
+TEST(MarkByText, ChecksRowsWithTheTextAndLeavesAllAloneForAnEmptyText) {
+  std::vector<MarkRow> rows = {{"HKLM: Software\\Acme", "Acme Tools", false},
+                               {"HKCU: Software\\Other", "acme helper", false},
+                               {"HKCU: Software\\Third", "none", true}};
+  EXPECT_FALSE(MarkByText("", rows));
+  EXPECT_FALSE(rows[0].checked);
+  EXPECT_TRUE(rows[2].checked);
+  EXPECT_TRUE(MarkByText("ACME", rows));
+  EXPECT_TRUE(rows[0].checked);
+  EXPECT_TRUE(rows[1].checked);
+  EXPECT_FALSE(rows[2].checked);
+}
+
 }  // namespace
