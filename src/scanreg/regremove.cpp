@@ -23,7 +23,12 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool ReadExportText(const std::string& file, std::string& text) {
+// Reads at most `limit` bytes (0: all).
+static bool ReadExportTextUpTo(const std::string& file, std::string& text, DWORD limit);
+
+bool ReadExportText(const std::string& file, std::string& text) { return ReadExportTextUpTo(file, text, 0); }
+
+static bool ReadExportTextUpTo(const std::string& file, std::string& text, DWORD limit) {
   text.clear();
   win::Handle handle(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -31,6 +36,7 @@ bool ReadExportText(const std::string& file, std::string& text) {
   DWORD high = 0;
   DWORD size = GetFileSize(handle.get(), &high);
   if (size == INVALID_FILE_SIZE || high != 0) return false;
+  if (limit && size > limit) size = limit & ~1u;  // whole UTF-16 characters
   std::string bytes(size, '\0');
   DWORD read = 0;
   if (size && (!ReadFile(handle.get(), &bytes[0], size, &read, nullptr) || read != size)) return false;
@@ -257,14 +263,16 @@ bool ParseRegFile(const std::string& file, std::vector<RegFileKey>& keys) {
   return true;
 }
 
+// The exported key's own line is the first key line of the file, so the
+// start of the file is enough (backups of a whole hive are large).
 bool VerifyExportFile(const std::string& file, const std::string& fullKeyName) {
   std::string text;
-  if (!ReadExportText(file, text)) return false;
+  if (!ReadExportTextUpTo(file, text, 256 * 1024)) return false;
   std::vector<std::string> lines = SplitLines(text);
   if (lines.empty() || !IsExportHeader(lines[0])) return false;
   const std::string wanted = "[" + fullKeyName + "]";
-  for (const std::string& line : lines)
-    if (EqualNoCase(line, wanted)) return true;
+  for (size_t i = 1; i + 1 < lines.size(); ++i)  // the last line may be cut
+    if (!lines[i].empty() && lines[i][0] == '[') return EqualNoCase(lines[i], wanted);
   return false;
 }
 

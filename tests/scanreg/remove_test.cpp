@@ -276,3 +276,29 @@ TEST(StoredLists, UndoSetsAndBackupsSortedWithSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VerifyExportFile, HeaderAndTheExportedKeyFirst) {
+  testenv::TempDir dir;
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\X]\r\n\"A\"=\"b\"\r\n\r\n";
+  const Case cases[] = {
+      {"REGEDIT4\r\n\r\n" + key, true},
+      {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\software\\x]\r\n\r\n", true},
+      {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Y]\r\n\r\n" + key, false},
+      {"REGEDIT5\r\n\r\n" + key, false},
+      {"REGEDIT4\r\n\r\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    testenv::WriteTextFile(dir / "x.reg", c.text);
+    EXPECT_EQ(c.ok, VerifyExportFile(dir / "x.reg", "HKEY_CURRENT_USER\\Software\\X")) << c.text;
+  }
+  EXPECT_FALSE(VerifyExportFile(dir / "missing.reg", "HKEY_CURRENT_USER\\Software\\X"));
+}
+
+}  // namespace
