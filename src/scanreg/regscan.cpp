@@ -25,8 +25,8 @@ public:
 
   bool Stopped() const { return StopRequested(stop_); }
 
-  void Step(const char* textKey) {
-    if (callbacks_.onStep) callbacks_.onStep(textKey);
+  void Step(ScanStep step) {
+    if (callbacks_.onStep) callbacks_.onStep(step);
   }
 
   bool Missing(const std::string& path) {
@@ -336,42 +336,42 @@ ScanOutcome ScanRegistry(const ScanSettings& settings, const ScanCallbacks& call
   auto on = [&](int category) {
     return static_cast<size_t>(category) < settings.categories.size() && settings.categories[category];
   };
-  auto run = [&](const char* textKey, auto check) {
+  auto run = [&](ScanStep step, auto check) {
     if (scan.Stopped()) return false;
-    scan.Step(textKey);
+    scan.Step(step);
     return check() == ScanOutcome::Finished;
   };
   const std::string classes = "Software\\CLASSES\\";
   if (on(kValueNames) || on(kValueData)) {
     bool names = on(kValueNames), data = on(kValueData);
     int category = data ? kValueData : kValueNames;
-    if (!run("1353", [&] { return Walk(scan, HKEY_USERS, "", names, data, category); })) return ScanOutcome::Stopped;
-    if (!run("1354", [&] { return Walk(scan, HKEY_CURRENT_USER, "Software\\", names, data, category); }))
+    if (!run(ScanStep::UsersWalk, [&] { return Walk(scan, HKEY_USERS, "", names, data, category); })) return ScanOutcome::Stopped;
+    if (!run(ScanStep::CurrentUserWalk, [&] { return Walk(scan, HKEY_CURRENT_USER, "Software\\", names, data, category); }))
       return ScanOutcome::Stopped;
-    if (!run("1355", [&] { return Walk(scan, HKEY_LOCAL_MACHINE, "Software\\", names, data, category); }))
+    if (!run(ScanStep::LocalMachineWalk, [&] { return Walk(scan, HKEY_LOCAL_MACHINE, "Software\\", names, data, category); }))
       return ScanOutcome::Stopped;
   }
   if (on(kCurVer) &&
-      !run("250", [&] { return ReferenceCheck(scan, kCurVer, classes, {"\\CurVer"}, classes); }))
+      !run(ScanStep::CurVer, [&] { return ReferenceCheck(scan, kCurVer, classes, {"\\CurVer"}, classes); }))
     return ScanOutcome::Stopped;
-  if (on(kTypeLib) && !run("252", [&] {
+  if (on(kTypeLib) && !run(ScanStep::TypeLib, [&] {
         return ReferenceCheck(scan, kTypeLib, classes + "CLSID\\", {"\\TypeLib"}, classes + "TypeLib\\");
       }))
     return ScanOutcome::Stopped;
-  if (on(kProgId) && !run("254", [&] {
+  if (on(kProgId) && !run(ScanStep::ProgId, [&] {
         return ReferenceCheck(scan, kProgId, classes + "CLSID\\", {"\\ProgID", "\\VersionIndependentProgID"},
                               classes);
       }))
     return ScanOutcome::Stopped;
   if (on(kClassClsid) &&
-      !run("256", [&] { return ReferenceCheck(scan, kClassClsid, classes, {"\\CLSID"}, classes + "CLSID\\"); }))
+      !run(ScanStep::ClassClsid, [&] { return ReferenceCheck(scan, kClassClsid, classes, {"\\CLSID"}, classes + "CLSID\\"); }))
     return ScanOutcome::Stopped;
-  if (on(kEmptyVendor) && !run("1511", [&] { return EmptyVendorCheck(scan); })) return ScanOutcome::Stopped;
-  if (on(kExtension) && !run("258", [&] { return ExtensionCheck(scan); })) return ScanOutcome::Stopped;
-  if (on(kFont) && !run("260", [&] { return FontCheck(scan); })) return ScanOutcome::Stopped;
-  if (on(kUninstall) && !run("262", [&] { return UninstallCheck(scan); })) return ScanOutcome::Stopped;
+  if (on(kEmptyVendor) && !run(ScanStep::EmptyVendor, [&] { return EmptyVendorCheck(scan); })) return ScanOutcome::Stopped;
+  if (on(kExtension) && !run(ScanStep::Extension, [&] { return ExtensionCheck(scan); })) return ScanOutcome::Stopped;
+  if (on(kFont) && !run(ScanStep::Font, [&] { return FontCheck(scan); })) return ScanOutcome::Stopped;
+  if (on(kUninstall) && !run(ScanStep::Uninstall, [&] { return UninstallCheck(scan); })) return ScanOutcome::Stopped;
   if (on(kClassesRootWalk) &&
-      !run("195", [&] { return Walk(scan, HKEY_CLASSES_ROOT, "", true, true, kClassesRootWalk); }))
+      !run(ScanStep::ClassesRootWalk, [&] { return Walk(scan, HKEY_CLASSES_ROOT, "", true, true, kClassesRootWalk); }))
     return ScanOutcome::Stopped;
   return ScanOutcome::Finished;
 }

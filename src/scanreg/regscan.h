@@ -62,10 +62,26 @@ struct ScanSettings {
 
 enum class ScanOutcome { Finished, Stopped };
 
+// The checks of a scan in the order they run; each of the three walks of rows
+// 0 and 1 is a step of its own.
+enum class ScanStep {
+  UsersWalk,         // HKEY_USERS
+  CurrentUserWalk,   // HKEY_CURRENT_USER\Software
+  LocalMachineWalk,  // HKEY_LOCAL_MACHINE\Software
+  CurVer,
+  TypeLib,
+  ProgId,
+  ClassClsid,
+  EmptyVendor,
+  Extension,
+  Font,
+  Uninstall,
+  ClassesRootWalk
+};
+
 struct ScanCallbacks {
-  // Before each check (each tree walk counts): the language key of the check's
-  // status text ("1353", "1354", "1355", "250", ...).
-  std::function<void(const char* textKey)> onStep;
+  // Before each check that runs.
+  std::function<void(ScanStep step)> onStep;
   // Each finding that is not excluded, in scan order.
   std::function<void(const Finding&)> onFinding;
 };

@@ -71,10 +71,9 @@ SearchOutcome SearchRoot(HKEY root, const std::string& startPath, const SearchSe
 
 SearchOutcome SearchRegistry(const SearchSettings& settings, const SearchCallbacks& callbacks, StopFlag stop) {
   if (settings.text.empty()) return SearchOutcome::EmptyText;
-  static const char* const kTextKeys[4] = {"1481", "1482", "1483", "1484"};
   for (int i = 0; i < 4; ++i) {
     if (StopRequested(stop)) return SearchOutcome::Stopped;
-    if (callbacks.onRoot) callbacks.onRoot(i, kTextKeys[i]);
+    if (callbacks.onRoot) callbacks.onRoot(i);
     if (!settings.roots[i]) continue;
     if (SearchRoot(SearchRoot(i), "", settings, callbacks, stop) == SearchOutcome::Stopped)
       return SearchOutcome::Stopped;

@@ -44,9 +44,8 @@ struct SearchSettings {
 enum class SearchOutcome { Finished, Stopped, EmptyText };
 
 struct SearchCallbacks {
-  // Before each root, checked or not (index 0 to 3, its language key
-  // "1481" ... "1484").
-  std::function<void(int rootIndex, const char* textKey)> onRoot;
+  // Before each root, checked or not: its index 0 to 3 in search order.
+  std::function<void(int rootIndex)> onRoot;
   std::function<void(const SearchHit&)> onHit;
 };
 

@@ -111,15 +111,15 @@ TEST_F(PlantedScan, StopEndsTheScanAtOnce) {
   ScanSettings settings;
   settings.categories.assign(kCategoryCount, true);
   int rows = 0;
-  std::vector<std::string> steps;
+  std::vector<ScanStep> steps;
   ScanCallbacks callbacks;
-  callbacks.onStep = [&](const char* key) { steps.push_back(key); };
+  callbacks.onStep = [&](ScanStep step) { steps.push_back(step); };
   callbacks.onFinding = [&](const Finding&) {
     if (++rows == 3) stop = true;
   };
   EXPECT_EQ(ScanOutcome::Stopped, ScanRegistry(settings, callbacks, &stop));
   EXPECT_EQ(3, rows);
-  EXPECT_EQ(std::vector<std::string>({"1353"}), steps);
+  EXPECT_EQ(std::vector<ScanStep>({ScanStep::UsersWalk}), steps);
 }
 
 TEST(ScanSteps, CountsChecksAndTheWalks) {
@@ -130,15 +130,15 @@ TEST(ScanSteps, CountsChecksAndTheWalks) {
   c[1] = true;
   c[8] = true;
   EXPECT_EQ(5, ScanStepCount(c));
-  std::vector<std::string> steps;
+  std::vector<ScanStep> steps;
   ScanSettings settings;
   settings.categories = c;
   settings.categories[0] = settings.categories[1] = false;
   settings.categories[10] = true;
   ScanCallbacks callbacks;
-  callbacks.onStep = [&](const char* key) { steps.push_back(key); };
+  callbacks.onStep = [&](ScanStep step) { steps.push_back(step); };
   ScanRegistry(settings, callbacks, nullptr);
-  EXPECT_EQ(std::vector<std::string>({"260", "195"}), steps);
+  EXPECT_EQ(std::vector<ScanStep>({ScanStep::Font, ScanStep::ClassesRootWalk}), steps);
 }
 
 // Some keys answer error 6 for every enumeration index: the walk must end.

@@ -106,13 +106,13 @@ TEST_F(SearchTree, WholeRegistrySearchEnds) {
   SearchSettings settings;
   settings.text = "scanreg\\search\\Alpha\\NeedleKey\\Child\\Leaf";
   settings.matchNames = settings.matchData = false;
-  std::vector<std::string> roots;
+  std::vector<int> roots;
   std::vector<std::string> found;
   SearchCallbacks callbacks;
-  callbacks.onRoot = [&](int, const char* key) { roots.push_back(key); };
+  callbacks.onRoot = [&](int index) { roots.push_back(index); };
   callbacks.onHit = [&](const SearchHit& hit) { found.push_back(hit.keyText.substr(0, 6)); };
   EXPECT_EQ(SearchOutcome::Finished, SearchRegistry(settings, callbacks, nullptr));
-  EXPECT_EQ(std::vector<std::string>({"1481", "1482", "1483", "1484"}), roots);
+  EXPECT_EQ(std::vector<int>({0, 1, 2, 3}), roots);
   EXPECT_EQ(std::vector<std::string>({"HKCU: ", "HKUS: "}), found);
 }
 
