@@ -141,6 +141,37 @@ TEST(ScanSteps, CountsChecksAndTheWalks) {
   EXPECT_EQ(std::vector<ScanStep>({ScanStep::Font, ScanStep::ClassesRootWalk}), steps);
 }
 
+// Values are read into 260 bytes: data without a terminator is taken by its
+// size, and longer data is skipped by the read itself.
+TEST(KeyTreeWalk, DataWithoutTerminatorAndLongData) {
+  const char* path = "Software\\KelvaneTest\\scanreg\\walk";
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, path, &key));
+  const std::string d259 = "C:\\srfx\\gone\\" + std::string(246, 'c');
+  const std::string d260 = d259 + "d";
+  const std::string d300 = "C:\\srfx\\gone\\x.exe " + std::string(280, 'e');
+  auto set = [&](const char* name, const std::string& data, size_t size) {
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), static_cast<DWORD>(size));
+  };
+  set("NoTerm259", d259, 259);
+  set("NoTerm260", d260, 260);
+  set("Long", d300, d300.size() + 1);
+  RegCloseKey(key);
+  std::vector<std::string> rows;
+  ScanSettings settings;
+  ScanCallbacks callbacks;
+  callbacks.onFinding = [&](const Finding& f) { rows.push_back(f.nameText + " | " + f.dataText); };
+  EXPECT_EQ(ScanOutcome::Finished, KeyTreeWalk(HKEY_CURRENT_USER, std::string(path) + "\\", true, true, settings,
+                                                callbacks, nullptr));
+  EXPECT_EQ(std::vector<std::string>({"NoTerm259 | " + d259}), rows);
+  std::atomic<bool> stop{true};
+  rows.clear();
+  EXPECT_EQ(ScanOutcome::Stopped, KeyTreeWalk(HKEY_CURRENT_USER, std::string(path) + "\\", true, true, settings,
+                                               callbacks, &stop));
+  EXPECT_TRUE(rows.empty());
+  regfixture::DeleteTree(HKEY_CURRENT_USER, path);
+}
+
 // Some keys answer error 6 for every enumeration index: the walk must end.
 TEST(EndlessEnumeration, PerflibKeyIsWalkedToTheEnd) {
   const char* perflib = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009";
