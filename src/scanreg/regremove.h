@@ -1,0 +1,174 @@
+#pragma once
+// Registry removal with undo files, restore of undo sets, and backups.
+//
+// Every deletion of the Scan Registry page, the software lists and the Tweak UI
+// lists goes through DeleteValueWithUndo and DeleteKeyTreeWithUndo. With undo
+// on, the key is first exported by the system registry editor into a file of
+// the run's undo set, and the file is read back and checked before anything is
+// deleted (the editor exits with 0 whether it wrote a file or not). Nothing here
+// changes the process's current directory.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace scanreg {
+
+// Seconds since 1970-01-01 00:00 UTC.
+long long SecondsNow();
+
+// The file prefix of an undo file: stem ("Scan", "Soft", "Unin") + "HKLM",
+// "HKCU", "HKCR" or "HKUS" by root.
+std::string UndoFilePrefix(const char* stem, HKEY root);
+
+// One removal run's undo set: the folder <undo folder>\<stem><seconds>
+// ("InvalidEntries-1700000000"). The folder is made by the first export; when
+// the name is taken (another run in the same second) the next free number of
+// seconds is used, so no run ever writes into another run's set.
+class UndoSet {
+public:
+  // undoFolder: InstallDir\undo. enabled: the "Undo" option; when off nothing
+  // is exported and no folder is made.
+  UndoSet(std::string undoFolder, std::string stem, bool enabled, long long seconds = SecondsNow());
+
+  bool enabled() const { return enabled_; }
+  const std::string& name() const { return name_; }
+  std::string folder() const;
+  bool created() const { return created_; }
+  // Files exported into the set so far, full paths.
+  const std::vector<std::string>& files() const { return files_; }
+
+  // Makes the set's folder (and the undo folder) on first use.
+  bool Ensure();
+  void AddFile(const std::string& path) { files_.push_back(path); }
+
+  // When set, waiting for the registry editor keeps dispatching the calling
+  // thread's messages (removals that run on a window's thread).
+  bool pumpMessages = false;
+
+private:
+  std::string undoFolder_;
+  std::string stem_;
+  bool enabled_;
+  long long seconds_;
+  std::string name_;
+  bool created_ = false;
+  std::vector<std::string> files_;
+};
+
+enum class RemoveStatus {
+  Removed,       // exported when asked, checked, and deleted
+  AlreadyGone,   // the key or value no longer exists: nothing done
+  NotExported,   // the undo file could not be made or checked: nothing deleted
+  AccessDenied,  // the key cannot be opened with full access: nothing deleted
+  Unreadable,    // a key of the tree cannot be read: nothing exported or deleted
+  Failed         // the deletion itself failed (a tree may be partly deleted)
+};
+inline bool Succeeded(RemoveStatus status) { return status == RemoveStatus::Removed; }
+
+// Outcomes of a removal run, for its summary: rows whose entry was removed or
+// was already gone leave the list; the others stay, counted by reason.
+struct RemovalCounts {
+  int removed = 0;
+  int alreadyGone = 0;
+  int notExported = 0;
+  int accessDenied = 0;
+  int unreadable = 0;
+  int failed = 0;
+  void Add(RemoveStatus status);
+  // The row leaves the list.
+  static bool RowDone(RemoveStatus status) {
+    return status == RemoveStatus::Removed || status == RemoveStatus::AlreadyGone;
+  }
+  int kept() const { return notExported + accessDenied + unreadable + failed; }
+};
+
+// Exports root\path (trailing backslashes dropped) into the set as
+// prefix + seconds + "-" + n + ".reg" (a free name: never overwrites), and
+// checks the file: it must read back as a registry export holding the key's
+// "[...]" line. ANSI export ("/A /E") is tried first; an editor that rejects it
+// is asked for its own format ("/E"). True when checked; `file` gets its path.
+bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::string& path, int n,
+                    std::string* file = nullptr);
+
+// Deletes one value (name "" is the default value); then removes the value's
+// key and its parents while they are left empty (a key with only a default
+// value is not empty), stopping at a key without a backslash in its path.
+RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
+                                 const std::string& filePrefix, int n);
+
+// Deletes a key with all its subkeys (children before parents); then removes
+// its parents while they are left empty.
+RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,
+                                   const std::string& filePrefix, int n);
+
+// ---- Registry export files ----------------------------------------------------
+
+// The whole file as ANSI text; UTF-16 files (with their byte-order mark) are
+// converted. False when the file cannot be read.
+bool ReadExportText(const std::string& file, std::string& text);
+
+struct RegFileKey {
+  std::string key;                      // full name: "HKEY_CURRENT_USER\Software\X"
+  std::vector<std::string> valueNames;  // "" is the default value
+};
+
+// Reads an export file (ANSI "REGEDIT4" or UTF-16 "Windows Registry Editor
+// Version 5.00"). False when it cannot be read or is not an export file. Keys
+// and values the file deletes ("[-...]", "=-") are not listed.
+bool ParseRegFile(const std::string& file, std::vector<RegFileKey>& keys);
+
+// A readable export file holding the "[fullKeyName]" line.
+bool VerifyExportFile(const std::string& file, const std::string& fullKeyName);
+
+// The registry editor's command ("regedit.exe"); a test may put another
+// program in its place. Set it before any removal starts.
+void SetRegistryEditorCommand(const std::string& command);
+
+// Starts the registry editor with `parameters` in `workingFolder` and waits
+// for it to end. False when it cannot be started.
+bool RunRegistryEditor(const std::string& parameters, const std::string& workingFolder, bool pumpMessages = false);
+
+// ---- Restore and backups ----------------------------------------------------
+
+// One row of the undo-set or backup list: a folder or file directly inside
+// the folder ("." and ".." left out).
+struct StoredEntry {
+  std::string name;
+  SYSTEMTIME lastWrite = {};  // local time
+  unsigned long long bytes = 0;  // a folder: the sizes of the entries directly inside it
+};
+// "%.2d.%.2d.%d %.2d:%.2d" with day, month, year, hour, minute.
+std::string StoredDateText(const SYSTEMTIME& time);
+// Entries sorted by name, ignoring case. Undo sets are the folders of the undo
+// folder; backups the files of the backup folder.
+std::vector<StoredEntry> ListUndoSets(const std::string& undoFolder);
+std::vector<StoredEntry> ListBackups(const std::string& backupFolder);
+
+struct RestoreReport {
+  int files = 0;                    // files imported
+  std::vector<std::string> failed;  // what did not come back: a file, a key or a value
+  bool ok() const { return failed.empty(); }
+};
+
+// Imports one export file silently ("/s"), waits, and reads every key and
+// value it names back from the registry; what is missing is added to
+// report.failed (a file that is not an export is not imported).
+void ImportRegFile(const std::string& file, RestoreReport& report, bool pumpMessages = false);
+
+// Imports every "*.reg" file of <undoFolder>\<setName>, one at a time, in
+// listing order. onFile runs after each file (progress).
+RestoreReport RestoreUndoSet(const std::string& undoFolder, const std::string& setName,
+                             const std::function<void()>& onFile = nullptr);
+
+// Exports HKEY_LOCAL_MACHINE\SOFTWARE into <backupFolder>\BkUp_<seconds>.reg
+// (a free name) and checks the file. True when checked; `fileName` gets the
+// bare file name.
+bool MakeBackup(const std::string& backupFolder, std::string& fileName, bool pumpMessages = false);
+
+// Imports a backup file and reads it back.
+RestoreReport RestoreBackup(const std::string& backupFolder, const std::string& fileName,
+                            bool pumpMessages = false);
+
+}  // namespace scanreg

@@ -1,0 +1,379 @@
+#include "scanreg/regscan.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <unordered_map>
+
+#include "ui/win32_handles.h"
+
+namespace scanreg {
+namespace {
+
+const char kInvalid[] = "Invalid";
+
+// State of one scan: the settings, the callbacks and a cache of file probes
+// (the same path is often named by many values).
+class Scan {
+public:
+  Scan(const ScanSettings& settings, const ScanCallbacks& callbacks, StopFlag stop)
+      : settings_(settings), callbacks_(callbacks), stop_(stop) {
+    options_.fixedDrivesOnly = settings.fixedDrivesOnly;
+    options_.isFixedDrivePath = [this](const std::string& path) { return Fixed(path); };
+    options_.isMissingFile = [this](const std::string& path) { return Missing(path); };
+  }
+
+  bool Stopped() const { return StopRequested(stop_); }
+
+  void Step(ScanStep step) {
+    if (callbacks_.onStep) callbacks_.onStep(step);
+  }
+
+  bool Missing(const std::string& path) {
+    std::string key = path;
+    CharLowerBuffA(&key[0], static_cast<DWORD>(key.size()));
+    auto it = probes_.find(key);
+    if (it != probes_.end()) return it->second;
+    bool missing = IsMissingFile(path);
+    probes_.emplace(std::move(key), missing);
+    return missing;
+  }
+
+  // The drive type of each letter is asked once per scan.
+  bool Fixed(const std::string& path) {
+    if (settings_.isFixedDrivePath) return settings_.isFixedDrivePath(path);
+    unsigned char letter = path.empty() ? 0 : static_cast<unsigned char>(path[0]);
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<unsigned char>(letter - 'a' + 'A');
+    int& known = fixed_[letter];
+    if (known == 0) known = IsFixedDrivePathBySystem(path) ? 1 : 2;
+    return known == 1;
+  }
+
+  bool Test(std::string& s) { return StringTest(s, options_); }
+
+  // Reports a finding unless an exclusion matches the check's text or the
+  // shown key text.
+  void Report(Finding finding, const std::string& checkText, bool excludable = true) {
+    if (excludable && IsExcludedFinding(settings_.exclusions, checkText, finding.keyText)) return;
+    if (callbacks_.onFinding) callbacks_.onFinding(finding);
+  }
+
+  void ReportKey(int category, HKEY root, const std::string& path, const std::string& checkText) {
+    Finding f;
+    f.category = category;
+    f.icon = CategoryIcon(category);
+    f.kind = EntryKind::Key;
+    f.root = root;
+    f.keyPath = TrimBackslashes(path);
+    f.keyText = RootPrefix(root) + path;
+    f.nameText = kInvalid;
+    f.dataText = kInvalid;
+    Report(std::move(f), checkText);
+  }
+
+  const ScanSettings& settings() const { return settings_; }
+
+private:
+  const ScanSettings& settings_;
+  const ScanCallbacks& callbacks_;
+  StopFlag stop_;
+  PathTestOptions options_;
+  std::unordered_map<std::string, bool> probes_;
+  int fixed_[256] = {};  // 0 unknown, 1 fixed, 2 other
+};
+
+ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testNames, bool testData,
+                 int category) {
+  const std::string prefix = RootPrefix(root);
+  // One growing buffer of zero-terminated paths, taken in order: breadth first.
+  std::string queue = startPath;
+  queue.push_back('\0');
+  size_t next = 0;
+  std::vector<char> name(16384);
+  BYTE data[260];
+  while (next < queue.size()) {
+    if (scan.Stopped()) return ScanOutcome::Stopped;
+    std::string path(queue.c_str() + next);
+    next += path.size() + 1;
+    win::RegKey key = win::OpenKey(root, TrimBackslashes(path).c_str(), KEY_READ);
+    if (!key) continue;
+    const std::string keyText = prefix + path;
+    for (DWORD index = 0;; ++index) {
+      if (scan.Stopped()) return ScanOutcome::Stopped;
+      DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, size = sizeof data;
+      LONG rc = RegEnumValueA(key.get(), index, name.data(), &nameSize, nullptr, &type, data, &size);
+      if (rc == ERROR_MORE_DATA) continue;  // data longer than 260 bytes: skipped
+      if (rc != ERROR_SUCCESS) break;
+      if (type != REG_SZ) continue;
+      std::string valueName(name.data(), nameSize);
+      std::string value = TextFromData(data, size);
+      if (testData) {
+        std::string tested = value;
+        if (scan.Test(tested)) {
+          Finding f;
+          f.category = category == kClassesRootWalk ? kClassesRootWalk : kValueData;
+          f.icon = 1;
+          f.kind = EntryKind::Value;
+          f.root = root;
+          f.keyPath = TrimBackslashes(path);
+          f.valueName = valueName;
+          f.keyText = keyText;
+          f.nameText = valueName;
+          f.dataText = tested;
+          scan.Report(std::move(f), keyText);
+        }
+      }
+      if (testNames) {
+        std::string tested = valueName;
+        if (scan.Test(tested)) {
+          Finding f;
+          f.category = category == kClassesRootWalk ? kClassesRootWalk : kValueNames;
+          f.icon = 0;
+          f.kind = EntryKind::Value;
+          f.root = root;
+          f.keyPath = TrimBackslashes(path);
+          f.valueName = valueName;
+          f.keyText = keyText;
+          f.nameText = valueName;
+          f.dataText = value;
+          scan.Report(std::move(f), keyText);
+        }
+      }
+    }
+    for (const std::string& sub : SubkeyNames(key.get())) {
+      queue += path;
+      queue += sub;
+      queue += "\\";
+      queue.push_back('\0');
+    }
+  }
+  return ScanOutcome::Finished;
+}
+
+// The subkey names of root\path as path + name, polling the stop flag before
+// each. False when stopped.
+bool CollectNames(Scan& scan, HKEY root, const std::string& path, std::vector<std::string>& out,
+                  bool dotOnly = false) {
+  out.clear();
+  win::RegKey key = win::OpenKey(root, TrimBackslashes(path).c_str(), KEY_READ);
+  if (!key) return true;
+  char name[MAX_PATH];
+  for (DWORD index = 0;; ++index) {
+    if (scan.Stopped()) return false;
+    DWORD size = sizeof name;
+    LONG rc = RegEnumKeyExA(key.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_MORE_DATA) continue;
+    if (rc != ERROR_SUCCESS) break;
+    if (dotOnly && name[0] != '.') continue;
+    out.push_back(path + std::string(name, size));
+  }
+  return true;
+}
+
+// A class name is present when it exists under HKLM or HKCU Software\Classes
+// (Windows merges both into HKEY_CLASSES_ROOT; some systems do not).
+bool ClassKeyExists(const std::string& relative) {
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+    if (win::OpenKey(root, relative.c_str(), KEY_READ)) return true;
+  return false;
+}
+
+// For each key listed under `listPath`: each of the `suffixes` that opens is a
+// reference whose default text must name an existing key under `targetBase`.
+// A reference key without a default text is left alone.
+ScanOutcome ReferenceCheck(Scan& scan, int category, const std::string& listPath,
+                           std::initializer_list<const char*> suffixes, const std::string& targetBase) {
+  std::vector<std::string> work;
+  if (!CollectNames(scan, HKEY_LOCAL_MACHINE, listPath, work)) return ScanOutcome::Stopped;
+  for (const std::string& entry : work) {
+    if (scan.Stopped()) return ScanOutcome::Stopped;
+    for (const char* suffix : suffixes) {
+      std::string k = entry + suffix;
+      win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, k.c_str(), KEY_READ);
+      if (!key) continue;
+      std::string target;
+      if (!ReadDefaultText(key.get(), target)) continue;
+      if (ClassKeyExists(targetBase + target)) continue;
+      scan.ReportKey(category, HKEY_LOCAL_MACHINE, k, k);
+    }
+  }
+  return ScanOutcome::Finished;
+}
+
+ScanOutcome EmptyVendorCheck(Scan& scan) {
+  for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    win::RegKey software = win::OpenKey(root, "Software", KEY_READ);
+    if (!software) continue;
+    char name[MAX_PATH];
+    for (DWORD index = 0;; ++index) {
+      if (scan.Stopped()) return ScanOutcome::Stopped;
+      DWORD size = sizeof name;
+      LONG rc = RegEnumKeyExA(software.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
+      if (rc == ERROR_MORE_DATA) continue;
+      if (rc != ERROR_SUCCESS) break;
+      std::string vendor(name, size);
+      win::RegKey key = win::OpenKey(software.get(), vendor.c_str(), KEY_ALL_ACCESS);
+      if (!key || !IsEmptyKey(key.get())) continue;
+      scan.ReportKey(kEmptyVendor, root, "Software\\" + vendor, vendor);
+    }
+  }
+  return ScanOutcome::Finished;
+}
+
+// An extension key is reported only when its default value is an empty text
+// and it holds nothing else (no other value, no subkey such as ShellNew).
+ScanOutcome ExtensionCheck(Scan& scan) {
+  std::vector<std::string> work;
+  if (!CollectNames(scan, HKEY_LOCAL_MACHINE, "Software\\Classes\\", work, true)) return ScanOutcome::Stopped;
+  for (const std::string& k : work) {
+    if (scan.Stopped()) return ScanOutcome::Stopped;
+    win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, k.c_str(), KEY_READ);
+    if (!key) continue;
+    DWORD subkeys = 0, values = 0;
+    if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      continue;
+    if (subkeys != 0 || values != 1) continue;
+    std::string text;
+    if (!ReadDefaultText(key.get(), text) || !text.empty()) continue;
+    scan.ReportKey(kExtension, HKEY_LOCAL_MACHINE, k, k);
+  }
+  return ScanOutcome::Finished;
+}
+
+std::string FontsFolder(const ScanSettings& settings) {
+  if (!settings.fontsFolder.empty()) return settings.fontsFolder;
+  char path[MAX_PATH] = "";
+  if (!SHGetSpecialFolderPathA(nullptr, path, CSIDL_FONTS, FALSE)) return std::string();
+  return path;
+}
+
+// Font registrations whose file is missing. Not subject to the exclusions or
+// the fixed-drive option; a file on an absent drive, or one that is locked or
+// denied, is not missing.
+ScanOutcome FontCheck(Scan& scan) {
+  std::string folder = FontsFolder(scan.settings());
+  if (folder.empty()) return ScanOutcome::Finished;
+  folder = TrimBackslashes(folder) + "\\";
+  for (const char* path : {"Software\\Microsoft\\Windows\\CurrentVersion\\Fonts",
+                           "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"}) {
+    win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, path, KEY_READ);
+    if (!key) continue;
+    bool stopped = false;
+    ForEachValue(key.get(), [&](const std::string& name, DWORD, const BYTE* data, DWORD size) {
+      if (scan.Stopped()) {
+        stopped = true;
+        return false;
+      }
+      std::string file = TextFromData(data, size);
+      std::string full = file.find(":\\") == std::string::npos ? folder + file : file;
+      if (!scan.Missing(full)) return true;
+      Finding f;
+      f.category = kFont;
+      f.icon = CategoryIcon(kFont);
+      f.kind = EntryKind::Value;
+      f.root = HKEY_LOCAL_MACHINE;
+      f.keyPath = path;
+      f.valueName = name;
+      f.keyText = std::string("HKLM: ") + path;
+      f.nameText = name;
+      f.dataText = file;
+      scan.Report(std::move(f), std::string(), false);
+      return true;
+    }, 600);
+    if (stopped) return ScanOutcome::Stopped;
+  }
+  return ScanOutcome::Finished;
+}
+
+// Uninstall entries with none of the three uninstall values.
+ScanOutcome UninstallCheck(Scan& scan) {
+  std::string base = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Uninstall\\";
+  if (!win::OpenKey(HKEY_LOCAL_MACHINE, base.c_str(), KEY_READ))
+    base = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  std::vector<std::string> work;
+  if (!CollectNames(scan, HKEY_LOCAL_MACHINE, base, work)) return ScanOutcome::Stopped;
+  for (const std::string& k : work) {
+    if (scan.Stopped()) return ScanOutcome::Stopped;
+    win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, k.c_str(), KEY_READ);
+    if (!key) continue;
+    bool hasCommand = false;
+    for (const char* value : {"UninstallString", "QuietUninstallString", "WindowsInstaller"}) {
+      // Present in any length counts: a long command is still a command.
+      if (RegQueryValueExA(key.get(), value, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        hasCommand = true;
+        break;
+      }
+    }
+    if (!hasCommand) scan.ReportKey(kUninstall, HKEY_LOCAL_MACHINE, k, k);
+  }
+  return ScanOutcome::Finished;
+}
+
+}  // namespace
+
+int CategoryIcon(int category) {
+  static const int kIcons[kCategoryCount] = {0, 1, 2, 3, 4, 5, 10, 6, 7, 8, 9};
+  return category >= 0 && category < kCategoryCount ? kIcons[category] : 0;
+}
+
+int ScanStepCount(const std::vector<bool>& categories) {
+  int steps = 1;
+  for (size_t i = 0; i < categories.size() && i < kCategoryCount; ++i)
+    if (categories[i]) ++steps;
+  if ((categories.size() > 0 && categories[0]) || (categories.size() > 1 && categories[1])) ++steps;
+  return steps;
+}
+
+ScanOutcome KeyTreeWalk(HKEY root, const std::string& startPath, bool testNames, bool testData,
+                        const ScanSettings& settings, const ScanCallbacks& callbacks, StopFlag stop) {
+  Scan scan(settings, callbacks, stop);
+  return Walk(scan, root, startPath, testNames, testData, testData ? kValueData : kValueNames);
+}
+
+ScanOutcome ScanRegistry(const ScanSettings& settings, const ScanCallbacks& callbacks, StopFlag stop) {
+  Scan scan(settings, callbacks, stop);
+  auto on = [&](int category) {
+    return static_cast<size_t>(category) < settings.categories.size() && settings.categories[category];
+  };
+  auto run = [&](ScanStep step, auto check) {
+    if (scan.Stopped()) return false;
+    scan.Step(step);
+    return check() == ScanOutcome::Finished;
+  };
+  const std::string classes = "Software\\CLASSES\\";
+  if (on(kValueNames) || on(kValueData)) {
+    bool names = on(kValueNames), data = on(kValueData);
+    int category = data ? kValueData : kValueNames;
+    if (!run(ScanStep::UsersWalk, [&] { return Walk(scan, HKEY_USERS, "", names, data, category); })) return ScanOutcome::Stopped;
+    if (!run(ScanStep::CurrentUserWalk, [&] { return Walk(scan, HKEY_CURRENT_USER, "Software\\", names, data, category); }))
+      return ScanOutcome::Stopped;
+    if (!run(ScanStep::LocalMachineWalk, [&] { return Walk(scan, HKEY_LOCAL_MACHINE, "Software\\", names, data, category); }))
+      return ScanOutcome::Stopped;
+  }
+  if (on(kCurVer) &&
+      !run(ScanStep::CurVer, [&] { return ReferenceCheck(scan, kCurVer, classes, {"\\CurVer"}, classes); }))
+    return ScanOutcome::Stopped;
+  if (on(kTypeLib) && !run(ScanStep::TypeLib, [&] {
+        return ReferenceCheck(scan, kTypeLib, classes + "CLSID\\", {"\\TypeLib"}, classes + "TypeLib\\");
+      }))
+    return ScanOutcome::Stopped;
+  if (on(kProgId) && !run(ScanStep::ProgId, [&] {
+        return ReferenceCheck(scan, kProgId, classes + "CLSID\\", {"\\ProgID", "\\VersionIndependentProgID"},
+                              classes);
+      }))
+    return ScanOutcome::Stopped;
+  if (on(kClassClsid) &&
+      !run(ScanStep::ClassClsid, [&] { return ReferenceCheck(scan, kClassClsid, classes, {"\\CLSID"}, classes + "CLSID\\"); }))
+    return ScanOutcome::Stopped;
+  if (on(kEmptyVendor) && !run(ScanStep::EmptyVendor, [&] { return EmptyVendorCheck(scan); })) return ScanOutcome::Stopped;
+  if (on(kExtension) && !run(ScanStep::Extension, [&] { return ExtensionCheck(scan); })) return ScanOutcome::Stopped;
+  if (on(kFont) && !run(ScanStep::Font, [&] { return FontCheck(scan); })) return ScanOutcome::Stopped;
+  if (on(kUninstall) && !run(ScanStep::Uninstall, [&] { return UninstallCheck(scan); })) return ScanOutcome::Stopped;
+  if (on(kClassesRootWalk) &&
+      !run(ScanStep::ClassesRootWalk, [&] { return Walk(scan, HKEY_CLASSES_ROOT, "", true, true, kClassesRootWalk); }))
+    return ScanOutcome::Stopped;
+  return ScanOutcome::Finished;
+}
+
+}  // namespace scanreg
