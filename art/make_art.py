@@ -15,6 +15,8 @@ few details dropped at 16 px).  Standard library only, no randomness, so the
 output is byte-identical on every run.
 """
 
+import glob
+import importlib
 import math
 import os
 import struct
@@ -1055,6 +1057,17 @@ def main(argv):
 
     write('preview.png', png_bytes(preview(rendered, flat)))
     write_maininfo_art(write)
+
+    # Each page or program keeps its pictures in a script of its own,
+    # art/<area>_art.py, with a function write_art(write) that may use the
+    # drawing helpers of this module (import make_art).
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    for script in sorted(glob.glob(os.path.join(here, '*_art.py'))):
+        if os.path.basename(script) == 'make_art.py':
+            continue
+        module = importlib.import_module(os.path.splitext(os.path.basename(script))[0])
+        module.write_art(write)
     return 0
 
 
