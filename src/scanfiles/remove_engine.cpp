@@ -1,0 +1,166 @@
+#include "scanfiles/remove_engine.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "scanfiles/paths.h"
+#include "ui/helpers.h"
+#include "ui/win32_handles.h"
+
+namespace scanfiles {
+namespace {
+
+constexpr FILEOP_FLAGS kQuiet = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+size_t Depth(const std::string& path) {
+  return static_cast<size_t>(std::count(path.begin(), path.end(), '\\'));
+}
+
+// The file is still the one that was found and nobody holds it open.
+Outcome CheckFile(const std::string& path, const Find& find) {
+  WIN32_FILE_ATTRIBUTE_DATA now;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now)) return Outcome::Skipped;
+  if (now.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    return Outcome::Skipped;
+  uint64_t size = (static_cast<uint64_t>(now.nFileSizeHigh) << 32) | now.nFileSizeLow;
+  if (size != find.size || CompareFileTime(&now.ftLastWriteTime, &find.lastWrite) != 0)
+    return Outcome::Skipped;
+  // Opening it while allowing others nothing but deletion fails when another
+  // program has it open.
+  win::Handle probe(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!probe) {
+    DWORD error = GetLastError();
+    return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? Outcome::Skipped
+                                                                             : Outcome::Failed;
+  }
+  return Outcome::Removed;  // may go
+}
+
+Outcome CheckFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return Outcome::Skipped;
+  return FolderIsEmpty(path) ? Outcome::Removed : Outcome::Skipped;
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool MoveInto(const std::string& path, bool isFolder, const std::string& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = FreeNameIn(folder, NameOf(path));
+    if (name.empty()) return false;
+    std::string destination = JoinPath(folder, name);
+    if (MoveFileExA(path.c_str(), destination.c_str(), MOVEFILE_COPY_ALLOWED)) return true;
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // taken meanwhile
+    if (!isFolder || error != ERROR_NOT_SAME_DEVICE) return false;
+    // An empty folder on another volume: make its twin there and drop it here.
+    if (!CreateDirectoryA(destination.c_str(), nullptr)) return false;
+    if (RemoveDirectoryA(path.c_str())) return true;
+    RemoveDirectoryA(destination.c_str());
+    return false;
+  }
+  return false;
+}
+
+bool Act(const std::string& path, bool isFolder, RemoveMode mode, const std::string& folder) {
+  switch (mode) {
+    case RemoveMode::RecycleBin:
+      return FileOp(path.c_str(), FO_DELETE, FOF_ALLOWUNDO | kQuiet);
+    case RemoveMode::Delete:
+      // A folder is removed only while empty: RemoveDirectory never recurses.
+      return isFolder ? RemoveDirectoryA(path.c_str()) != 0 : FileOp(path.c_str(), FO_DELETE, kQuiet);
+    case RemoveMode::MoveToFolder:
+      return MoveInto(path, isFolder, folder);
+    case RemoveMode::None:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FreeNameIn(const std::string& folder, const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+  for (int n = 1; n < 10000; ++n) {
+    std::string candidate = n == 1 ? name : stem + " (" + std::to_string(n) + ")" + ext;
+    std::string full = JoinPath(folder, candidate);
+    if (!PathFitsAnsi(full)) return std::string();
+    if (!Exists(full)) return candidate;
+  }
+  return std::string();
+}
+
+RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
+                          const std::string& moveFolder, const RemoveCallback& onItem,
+                          const std::atomic<bool>* stop) {
+  RemoveSummary summary;
+  summary.outcomes.assign(items.size(), Outcome::NotTried);
+  if (mode == RemoveMode::None) {
+    summary.status = RemoveStatus::NoOperation;
+    return summary;
+  }
+  if (mode == RemoveMode::MoveToFolder) {
+    DWORD attributes = moveFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(moveFolder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      summary.status = RemoveStatus::NoMoveFolder;
+      return summary;
+    }
+  }
+
+  // Files in list order, then folders deepest first.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!items[i].isFolder) order.push_back(i);
+  size_t firstFolder = order.size();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].isFolder) order.push_back(i);
+  std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(firstFolder), order.end(),
+                   [&](size_t a, size_t b) {
+                     return Depth(WithoutTrailingSlash(items[a].path)) >
+                            Depth(WithoutTrailingSlash(items[b].path));
+                   });
+
+  for (size_t index : order) {
+    if (stop && stop->load(std::memory_order_relaxed)) {
+      summary.status = RemoveStatus::Stopped;
+      break;
+    }
+    const Find& item = items[index];
+    std::string path = WithoutTrailingSlash(item.path);
+    Outcome outcome = PathFitsAnsi(path) ? (item.isFolder ? CheckFolder(path) : CheckFile(path, item))
+                                         : Outcome::Skipped;
+    if (outcome == Outcome::Removed) {
+      Act(path, item.isFolder, mode, moveFolder);
+      // What counts is whether the item left its place, not what the call said.
+      outcome = Exists(path) ? Outcome::Failed : Outcome::Removed;
+    }
+    summary.outcomes[index] = outcome;
+    switch (outcome) {
+      case Outcome::Removed:
+        ++summary.removed;
+        if (!item.isFolder) summary.bytesRemoved += item.size;
+        break;
+      case Outcome::Skipped: ++summary.skipped; break;
+      case Outcome::Failed: ++summary.failed; break;
+      case Outcome::NotTried: break;
+    }
+    if (onItem) onItem(index, outcome);
+  }
+  return summary;
+}
+
+}  // namespace scanfiles
