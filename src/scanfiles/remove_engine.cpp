@@ -7,7 +7,6 @@
 
 #include "scanfiles/paths.h"
 #include "ui/helpers.h"
-#include "ui/win32_handles.h"
 
 namespace scanfiles {
 namespace {
@@ -22,7 +21,8 @@ size_t Depth(const std::string& path) {
   return static_cast<size_t>(std::count(path.begin(), path.end(), '\\'));
 }
 
-// The file is still the one that was found and nobody holds it open.
+// The file is still the one that was found. A file in use is left to the
+// operation itself, which fails on it (counted as failed, the row stays).
 Outcome CheckFile(const std::string& path, const Find& find) {
   WIN32_FILE_ATTRIBUTE_DATA now;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now)) return Outcome::Skipped;
@@ -31,15 +31,6 @@ Outcome CheckFile(const std::string& path, const Find& find) {
   uint64_t size = (static_cast<uint64_t>(now.nFileSizeHigh) << 32) | now.nFileSizeLow;
   if (size != find.size || CompareFileTime(&now.ftLastWriteTime, &find.lastWrite) != 0)
     return Outcome::Skipped;
-  // Opening it while allowing others nothing but deletion fails when another
-  // program has it open.
-  win::Handle probe(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!probe) {
-    DWORD error = GetLastError();
-    return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? Outcome::Skipped
-                                                                             : Outcome::Failed;
-  }
   return Outcome::Removed;  // may go
 }
 
@@ -144,9 +135,9 @@ RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
     Outcome outcome = PathFitsAnsi(path) ? (item.isFolder ? CheckFolder(path) : CheckFile(path, item))
                                          : Outcome::Skipped;
     if (outcome == Outcome::Removed) {
-      Act(path, item.isFolder, mode, moveFolder);
-      // What counts is whether the item left its place, not what the call said.
-      outcome = Exists(path) ? Outcome::Failed : Outcome::Removed;
+      // A call that reports failure is checked: what counts is whether the
+      // item left its place.
+      if (!Act(path, item.isFolder, mode, moveFolder) && Exists(path)) outcome = Outcome::Failed;
     }
     summary.outcomes[index] = outcome;
     switch (outcome) {
