@@ -142,6 +142,12 @@ int main(int argc, char** argv) {
   // has to rename, in alternating order.
   std::string rem = std::string(temp) + "sfbench_remove";
   CreateDirectoryA(rem.c_str(), nullptr);
+  {
+    // The first removal of a session sets up the Recycle Bin: keep it out of the figures.
+    std::string warm = rem + "\\warm.tmp";
+    Touch(warm);
+    FileOp(warm.c_str(), FO_DELETE, FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI);
+  }
   double bareTotal = 0, engineTotal = 0;
   size_t removed = 0, kept = 0;
   const int rounds = 4;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "scanfiles/fixture.h"
+#include "scanfiles/paths.h"
 #include "scanfiles/scan_engine.h"
 #include "scanfiles/worker.h"
 #include "ui/helpers.h"
@@ -460,4 +461,14 @@ TEST(Shortcuts, OnlyBrokenOnFixedDrives) {
   Sink stopped;
   EXPECT_TRUE(RunShortcutSearch({t.root()}, stopped, &stop).stopped);
   EXPECT_TRUE(stopped.rows.empty());
+}
+
+// Under Wine, Z: maps the host's whole file system: the walks never enter it.
+// (Nothing here walks it: only the test that says so is run.)
+TEST(HostRoot, WineRootDriveIsRecognised) {
+  if (!GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"))
+    GTEST_SKIP() << "not under Wine";
+  EXPECT_TRUE(IsHostRootDrive('Z'));
+  EXPECT_FALSE(IsHostRootDrive('C'));
+  EXPECT_FALSE(IsHostRootDrive('Q'));
 }
