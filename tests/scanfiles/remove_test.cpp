@@ -180,10 +180,14 @@ TEST(Remove, NeverThroughReparsePoints) {
   link.isFolder = true;
   Find loop = link;
   loop.path = tree + "\\loop";
-  for (RemoveMode mode : {RemoveMode::RecycleBin, RemoveMode::Delete}) {
-    RemoveSummary r = RemoveFinds({link, loop}, mode, "", {}, nullptr);
-    EXPECT_EQ(r.skipped, 2u);
+  Find emptyLink = link;  // a link to an empty folder looks empty through the link
+  emptyLink.path = tree + "\\emptylink";
+  for (RemoveMode mode : {RemoveMode::RecycleBin, RemoveMode::Delete, RemoveMode::MoveToFolder}) {
+    RemoveSummary r = RemoveFinds({link, loop, emptyLink}, mode, std::string(sftest::kLinks) + "\\outside",
+                                  {}, nullptr);
+    EXPECT_EQ(r.skipped, 3u);
     EXPECT_TRUE(Exists(tree + "\\out"));
+    EXPECT_TRUE(Exists(tree + "\\emptylink"));
     EXPECT_TRUE(Exists(std::string(sftest::kLinks) + "\\outside\\secret.tmp"));
     EXPECT_TRUE(Exists(std::string(sftest::kLinks) + "\\outside\\emptyout"));
   }
