@@ -84,6 +84,11 @@ TEST(MaskSearch, GivesExactFinds) {
   t.File("$RECYCLE.BIN\\r2.tmp");
   t.File("Excl\\x.tmp");
   t.File("folder.tmp\\inner.txt");  // a folder whose name matches is not a find
+  // A file another program holds without sharing cannot be opened: not listed.
+  std::string lockedPath = t.File("locked.tmp");
+  HANDLE locked = CreateFileA(lockedPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
 
   SearchSettings s = Bare();
   s.masks = {{"*.tmp", "temp", true}, {"~*.tmp", "tilde", true}, {"*.bak", "backup", false},
@@ -92,6 +97,7 @@ TEST(MaskSearch, GivesExactFinds) {
   s.roots = {t.root()};
   Recorder rec;
   SearchResult r = RunSearch(s, rec, nullptr);
+  CloseHandle(locked);
 
   Rows expected = {{t / "a.tmp", "*.tmp"},          {t / "~x.tmp", "~*.tmp"},
                    {t / "dup1.tmp", "dup*.tmp"},    {t / "sub1\\c.tmp", "*.tmp"},
