@@ -42,6 +42,37 @@ Outcome CheckFolder(const std::string& path) {
   return FolderIsEmpty(path) ? Outcome::Removed : Outcome::Skipped;
 }
 
+// No folder on the way to `path` is a reparse point: a folder swapped for a
+// junction since the search would lead the removal somewhere else. The search
+// never enters one, so a found item has none below its search root. `checked`
+// remembers the last folder found plain, so the items of one folder, which
+// come one after another, cost one look.
+bool WayIsPlain(const std::string& path, std::string& checked) {
+  size_t slash = path.find_last_of('\\');
+  if (slash == std::string::npos) return true;
+  std::string parent = path.substr(0, slash);
+  if (parent == checked) return true;
+  // The first folder looked at: the one below "C:\" or below "\\server\share\".
+  size_t start = 3;
+  if (parent.compare(0, 2, "\\\\") == 0) {
+    start = parent.find('\\', 2);
+    if (start != std::string::npos) start = parent.find('\\', start + 1);
+    if (start == std::string::npos) return true;  // directly in the share
+    ++start;
+  } else if (parent.size() <= 2) {
+    return true;  // directly in a drive root
+  }
+  for (size_t i = parent.find('\\', start); ; i = parent.find('\\', i + 1)) {
+    std::string folder = i == std::string::npos ? parent : parent.substr(0, i);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return false;
+    if (i == std::string::npos) break;
+  }
+  checked = parent;
+  return true;
+}
+
 std::string NameOf(const std::string& path) {
   size_t slash = path.find_last_of('\\');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -125,6 +156,7 @@ RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
                             Depth(WithoutTrailingSlash(items[b].path));
                    });
 
+  std::string plainFolder;
   for (size_t index : order) {
     if (stop && stop->load(std::memory_order_relaxed)) {
       summary.status = RemoveStatus::Stopped;
@@ -132,8 +164,9 @@ RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
     }
     const Find& item = items[index];
     std::string path = WithoutTrailingSlash(item.path);
-    Outcome outcome = PathFitsAnsi(path) ? (item.isFolder ? CheckFolder(path) : CheckFile(path, item))
-                                         : Outcome::Skipped;
+    Outcome outcome = Outcome::Skipped;
+    if (PathFitsAnsi(path) && WayIsPlain(path, plainFolder))
+      outcome = item.isFolder ? CheckFolder(path) : CheckFile(path, item);
     if (outcome == Outcome::Removed) {
       // A call that reports failure is checked: what counts is whether the
       // item left its place.

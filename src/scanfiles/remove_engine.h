@@ -4,6 +4,7 @@
 // what the user was shown goes:
 //   - a file must still be a file (not a folder, not a reparse point) with the
 //     size and last-write time it had when it was found, and must not be in use;
+//   - no folder on the way to the item may be a reparse point;
 //   - a folder must still be a folder, not a reparse point, and empty. Folders
 //     go after all files, deepest first, and are never removed with content.
 // Items that fail the check are skipped and items whose removal fails are

@@ -182,10 +182,13 @@ TEST(Remove, NeverThroughReparsePoints) {
   loop.path = tree + "\\loop";
   Find emptyLink = link;  // a link to an empty folder looks empty through the link
   emptyLink.path = tree + "\\emptylink";
+  // A file reached through a link, with its true size and time.
+  Find through = sftest::FindOf(tree + "\\out\\secret.tmp");
+  ASSERT_FALSE(through.isFolder);
   for (RemoveMode mode : {RemoveMode::RecycleBin, RemoveMode::Delete, RemoveMode::MoveToFolder}) {
-    RemoveSummary r = RemoveFinds({link, loop, emptyLink}, mode, std::string(sftest::kLinks) + "\\outside",
+    RemoveSummary r = RemoveFinds({link, loop, emptyLink, through}, mode, std::string(sftest::kLinks),
                                   {}, nullptr);
-    EXPECT_EQ(r.skipped, 3u);
+    EXPECT_EQ(r.skipped, 4u);
     EXPECT_TRUE(Exists(tree + "\\out"));
     EXPECT_TRUE(Exists(tree + "\\emptylink"));
     EXPECT_TRUE(Exists(std::string(sftest::kLinks) + "\\outside\\secret.tmp"));
