@@ -313,7 +313,7 @@ bool Wildcard(const char* name, const char* mask) {
   return *mask == '\0';
 }
 
-// A link's stored target, read without resolving it.
+// COM for the shell-link object, on the calling thread.
 class ComScope {
 public:
   ComScope() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
