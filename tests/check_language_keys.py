@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Checks the source against the shipped language file.
 
-Usage: check_language_keys.py SOURCE_DIR LANGUAGE_FILE
+Usage: check_language_keys.py SOURCE_DIR[,SOURCE_DIR...] LANGUAGE_FILE [SECTION]
+
+Each program checks the folders of its own code against its own language
+file and section (kelvane: "INTERFACE").
 
 1. Every key the source asks for is in the file. Keys are found in calls of
    the functions that take a key (LangText, Lang, ShowMessage, AskYesNo,
@@ -81,22 +84,25 @@ def format_index(name):
     return 1  # sprintf, fprintf, wsprintf and their v-forms
 
 
-def shipped_texts(language_file):
+def shipped_texts(language_file, section='INTERFACE'):
     parser = configparser.RawConfigParser(strict=False, interpolation=None)
     parser.optionxform = str
     parser.read(language_file, encoding='latin-1')
-    return dict(parser['INTERFACE']) if parser.has_section('INTERFACE') else {}
+    return dict(parser[section]) if parser.has_section(section) else {}
 
 
 def conversions(text):
     return ''.join('s' if m.group(1) == 's' else 'd' for m in CONVERSION.finditer(text) if m.group(1))
 
 
-def check(source_dir, language_file):
-    texts = shipped_texts(language_file)
+def check(source_dirs, language_file, section='INTERFACE'):
+    if isinstance(source_dirs, (str, pathlib.Path)):
+        source_dirs = [source_dirs]
+    texts = shipped_texts(language_file, section)
     problems, used = [], {}
-    for path in sorted(pathlib.Path(source_dir).rglob('*.cpp')):
-        rel = path.relative_to(source_dir).as_posix()
+    paths = [(path, pathlib.Path(d)) for d in source_dirs for path in sorted(pathlib.Path(d).rglob('*.cpp'))]
+    for path, source_dir in paths:
+        rel = path.relative_to(source_dir.parent).as_posix()
         text = path.read_text(encoding='latin-1')
         for pattern in (CALL, ARRAY):
             for match in pattern.finditer(text):
@@ -130,7 +136,8 @@ def check(source_dir, language_file):
 
 
 def main():
-    used, problems = check(sys.argv[1], sys.argv[2])
+    section = sys.argv[3] if len(sys.argv) > 3 else 'INTERFACE'
+    used, problems = check(sys.argv[1].split(','), sys.argv[2], section)
     for problem in problems:
         print(problem)
     print(f'{len(used)} keys used, {len(problems)} problems')

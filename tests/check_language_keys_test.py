@@ -17,7 +17,7 @@ expected = [
     'missing key 77',
 ]
 ok = len(problems) == len(expected) and all(
-    any(p.startswith(e) for p in problems) for e in expected)
+    any(e in p for p in problems) for e in expected)
 for p in problems:
     print(p)
 print('ok' if ok else f'expected {len(expected)} problems: {expected}')
