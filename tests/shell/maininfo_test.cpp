@@ -231,6 +231,8 @@ protected:
 
 TEST_F(MainInfoTest, ListShowsEveryFactWithItsLabel) {
   ASSERT_TRUE(Start());
+  // The clock row is filled by its own thread once the measurement is done.
+  ASSERT_TRUE(WaitForClockRow(5000));
   HWND list = List();
   ASSERT_TRUE(list);
   EXPECT_TRUE(IsWindowVisible(list));
