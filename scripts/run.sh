@@ -20,7 +20,9 @@ fi
 ensure_display
 shot="$BUILD/kelvane.png"
 setsid wine explorer /desktop=Kelvane,1024x768 "$exe" "$@" </dev/null >/dev/null 2>&1 &
-sleep 6
+if ! wine "$BUILD/bench/wait_window.exe" 60 Kelvane; then
+  echo "kelvane's main window did not appear; the screenshot shows what is there" >&2
+fi
 import -window root "$shot"
 cat <<TXT
 kelvane is running headless on DISPLAY=$DISPLAY (Xvfb pid $XVFB_PID, prefix $WINEPREFIX).

@@ -26,6 +26,9 @@
 #include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 
+// The file dialog, the shell and COM are looked up when a command first needs
+// them: the program starts without loading comdlg32, shell32 and ole32.
+
 namespace {
 
 constexpr char kWebSite[] = "https://www.farrowgate.example/kelvane/";
@@ -93,7 +96,8 @@ void OpenInNotepad() {
   ofn.lpstrInitialDir = "c:\\";
   ofn.lpstrTitle = title.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (GetOpenFileNameA(&ofn) && file[0]) Notepad(file);
+  auto openFileName = win::LookupApi<decltype(&GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
+  if (openFileName && openFileName(&ofn) && file[0]) Notepad(file);
 }
 
 // "C:\..." : a folder named in full, as the export needs.
@@ -111,7 +115,13 @@ int CALLBACK KeepTypedFolder(HWND, UINT msg, LPARAM param, LPARAM data) {
 // dialog style.
 bool BrowseExportFolder(std::string& path) {
   path.clear();
-  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  auto initialize = win::LookupApi<decltype(&CoInitializeEx)>("ole32.dll", "CoInitializeEx");
+  auto uninitialize = win::LookupApi<decltype(&CoUninitialize)>("ole32.dll", "CoUninitialize");
+  auto release = win::LookupApi<decltype(&CoTaskMemFree)>("ole32.dll", "CoTaskMemFree");
+  auto browse = win::LookupApi<decltype(&SHBrowseForFolderA)>("shell32.dll", "SHBrowseForFolderA");
+  auto pathOf = win::LookupApi<decltype(&SHGetPathFromIDListA)>("shell32.dll", "SHGetPathFromIDListA");
+  if (!initialize || !uninitialize || !release || !browse || !pathOf) return false;
+  HRESULT com = initialize(nullptr, COINIT_APARTMENTTHREADED);
   std::string title = LangText("1350");
   char display[MAX_PATH] = {};
   BROWSEINFOA info{};
@@ -124,13 +134,13 @@ bool BrowseExportFolder(std::string& path) {
   std::string typed;
   info.lParam = reinterpret_cast<LPARAM>(&typed);
   info.lpfn = KeepTypedFolder;
-  if (LPITEMIDLIST pidl = SHBrowseForFolderA(&info)) {
+  if (LPITEMIDLIST pidl = browse(&info)) {
     char chosen[MAX_PATH] = {};
-    if (SHGetPathFromIDListA(pidl, chosen)) path = chosen;
-    CoTaskMemFree(pidl);
+    if (pathOf(pidl, chosen)) path = chosen;
+    release(pidl);
   }
   if (path.empty() && IsDriveRootedPath(typed)) path = typed;
-  if (SUCCEEDED(com)) CoUninitialize();
+  if (SUCCEEDED(com)) uninitialize();
   return !path.empty();
 }
 
@@ -231,13 +241,15 @@ bool RunTool(const char* file, const char* parameters, const char* verb) {
   info.lpParameters = parameters && *parameters ? parameters : nullptr;
   info.lpDirectory = nullptr;
   info.nShow = SW_SHOWNORMAL;
-  bool started = ShellExecuteExA(&info) != FALSE;
+  auto execute = win::LookupApi<decltype(&ShellExecuteExA)>("shell32.dll", "ShellExecuteExA");
+  if (!execute) return false;
+  bool started = execute(&info) != FALSE;
   // Shells that insist on an ID list with the ID-list flags refuse the call
   // as an invalid parameter: ask again through the file name alone.
   if (!started && GetLastError() == ERROR_INVALID_PARAMETER) {
     info.fMask = kRunToolMask & ~SEE_MASK_INVOKEIDLIST;
     info.hProcess = nullptr;
-    started = ShellExecuteExA(&info) != FALSE;
+    started = execute(&info) != FALSE;
   }
   Handle process(info.hProcess);  // nobody waits for the tool
   return started;

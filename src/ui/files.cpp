@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 
 namespace {
@@ -134,7 +135,9 @@ bool FileOp(const char* path, UINT operation, FILEOP_FLAGS flags, const char* de
   op.pFrom = from.c_str();
   op.pTo = destination ? to.c_str() : nullptr;
   op.fFlags = flags;
-  return SHFileOperationA(&op) == 0 && !op.fAnyOperationsAborted;
+  // shell32 is loaded on first use, so that programs start without it.
+  auto fileOperation = win::LookupApi<decltype(&SHFileOperationA)>("shell32.dll", "SHFileOperationA");
+  return fileOperation && fileOperation(&op) == 0 && !op.fAnyOperationsAborted;
 }
 
 

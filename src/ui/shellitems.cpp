@@ -6,18 +6,39 @@
 
 #include <string>
 
+#include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 
 namespace {
 
 using win::Library;
 
+// shell32 and ole32 are loaded on first use, so that programs start without
+// them. Fn is the function's own type, e.g. decltype(&CoInitialize).
+template <class Fn>
+Fn Shell32(const char* name) { return win::LookupApi<Fn>("shell32.dll", name); }
+template <class Fn>
+Fn Ole32(const char* name) { return win::LookupApi<Fn>("ole32.dll", name); }
+
+// A new shell link object; `link` receives its IShellLinkA.
+HRESULT CreateShellLink(void** link) {
+  auto create = Ole32<decltype(&CoCreateInstance)>("CoCreateInstance");
+  if (!create) return E_NOTIMPL;
+  return create(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link);
+}
+
 // COM on the calling thread for the length of one helper call; a thread that
 // already runs COM in another apartment model keeps it.
 class ComScope {
 public:
-  ComScope() : hr_(CoInitialize(nullptr)) {}
-  ~ComScope() { if (SUCCEEDED(hr_)) CoUninitialize(); }
+  ComScope() {
+    auto initialize = Ole32<decltype(&CoInitialize)>("CoInitialize");
+    hr_ = initialize ? initialize(nullptr) : E_NOTIMPL;
+  }
+  ~ComScope() {
+    if (SUCCEEDED(hr_))
+      if (auto uninitialize = Ole32<decltype(&CoUninitialize)>("CoUninitialize")) uninitialize();
+  }
   ComScope(const ComScope&) = delete;
   ComScope& operator=(const ComScope&) = delete;
 private:
@@ -65,11 +86,15 @@ bool BrowseFolder(std::string& path, const char* title) {
   info.pszDisplayName = display;
   info.lpszTitle = title;
   info.ulFlags = BIF_RETURNONLYFSDIRS;
-  LPITEMIDLIST pidl = SHBrowseForFolderA(&info);
+  auto browse = Shell32<decltype(&SHBrowseForFolderA)>("SHBrowseForFolderA");
+  auto pathOf = Shell32<decltype(&SHGetPathFromIDListA)>("SHGetPathFromIDListA");
+  auto release = Ole32<decltype(&CoTaskMemFree)>("CoTaskMemFree");
+  if (!browse || !pathOf || !release) return false;
+  LPITEMIDLIST pidl = browse(&info);
   if (!pidl) return false;
   char chosen[MAX_PATH] = {};
-  BOOL ok = SHGetPathFromIDListA(pidl, chosen);
-  CoTaskMemFree(pidl);
+  BOOL ok = pathOf(pidl, chosen);
+  release(pidl);
   if (ok) path = chosen;
   return !path.empty();
 }
@@ -79,8 +104,7 @@ HRESULT GetLinkTarget(const char* linkPath, std::string& target) {
   if (!linkPath) return E_INVALIDARG;
   ComScope com;
   ComPtr<IShellLinkA> link;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                link.put());
+  HRESULT hr = CreateShellLink(link.put());
   if (FAILED(hr)) return hr;
   ComPtr<IPersistFile> file;
   hr = link->QueryInterface(IID_IPersistFile, file.put());
@@ -104,9 +128,7 @@ bool CreateLink(const char* target, const char* description, const char* linkPat
   if (!target || !linkPath) return false;
   ComScope com;
   ComPtr<IShellLinkA> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              link.put())))
-    return false;
+  if (FAILED(CreateShellLink(link.put()))) return false;
   if (FAILED(link->SetPath(target))) return false;
   link->SetDescription(description ? description : "");
   ComPtr<IPersistFile> file;

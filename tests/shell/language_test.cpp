@@ -93,6 +93,29 @@ TEST_F(LanguageTest, MissingKeyHookSeesOnlyMissingKeys) {
   EXPECT_EQ("INTERFACE/9999 ", seen);
 }
 
+// LangText keeps the section it read; its answers must be the profile call's.
+TEST_F(LanguageTest, KeptTextsAnswerLikeTheProfileCall) {
+  testenv::WriteTextFile(file_,
+                         "; comment\r\n[INTERFACE]\r\n1=\"quoted\"\r\n2='single'\r\n3=\"\r\n4=\"open\r\n"
+                         "5 =  spaced  \r\n6=a=b\r\n7=first\r\n7=second\r\nAbc=mixed\r\n;8=commented\r\n"
+                         "9=x@y\r\n10=''\r\n11=\r\n");
+  const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "abc", "ABC", "8", "9", "10", "11", "12"};
+  for (const char* key : keys) {
+    char direct[lang::kTextSize];
+    lang::Lookup(lang::kKelvane, file_.c_str(), key, direct);
+    EXPECT_STREQ(direct, LangText(key)) << key;
+  }
+}
+
+TEST_F(LanguageTest, RewrittenFileIsReadAgain) {
+  EXPECT_STREQ("Warning", LangText("53"));
+  testenv::WriteTextFile(file_, "[INTERFACE]\r\n53=Changed\r\n54=New\r\n");
+  EXPECT_STREQ("Changed", LangText("53"));
+  EXPECT_STREQ("New", LangText("54"));
+  DeleteFileA(file_.c_str());
+  EXPECT_STREQ("", LangText("53"));
+}
+
 TEST_F(LanguageTest, HelpFileComesFromLanguageSection) {
   EXPECT_EQ(dir_ / "help\\guide.chm", HelpFile());
 }

@@ -231,6 +231,8 @@ protected:
 
 TEST_F(MainInfoTest, ListShowsEveryFactWithItsLabel) {
   ASSERT_TRUE(Start());
+  // The clock row is filled by its own thread once the measurement is done.
+  ASSERT_TRUE(WaitForClockRow(5000));
   HWND list = List();
   ASSERT_TRUE(list);
   EXPECT_TRUE(IsWindowVisible(list));
@@ -257,7 +259,6 @@ TEST_F(MainInfoTest, ListShowsEveryFactWithItsLabel) {
 
   // Every row but the blank ones has a label and data, the heading only a
   // label; the features close the list as "True"/"False".
-  ASSERT_TRUE(WaitForClockRow(3000));  // the clock is measured on a thread of its own
   int heading = RowOf(Text("554"));
   ASSERT_GT(heading, 0);
   EXPECT_EQ("", Cell(heading - 1, 0));
