@@ -777,7 +777,7 @@ void BuildMonitorTab() {
 void BuildResultsTab() {
   HWND records = CreateList(IDC_CU_RECORDS, LVS_SINGLESEL, 0);
   AddColumn(records, 0, Lang("14"), 280);
-  AddColumn(records, 1, Lang("15"), 100);
+  AddColumn(records, 1, Lang("15"), 120);  // wide enough for the whole date and time
   CreateButton(IDC_CU_UNINSTALL, Lang("16"), "17");
   CreateButton(IDC_CU_DELETE_RECORD, Lang("18"), "19");
   CreateButton(IDC_CU_RESULTS_HELP, Lang("10"), "11");
@@ -839,7 +839,7 @@ void LayOut() {
   AddLayout(IDC_CU_ANALYSIS_LINE, {126, 218, 365, 18, n, n, f, n});
   AddLayout(IDC_CU_ANALYSIS_BAR, {126, 250, 365, 18, n, n, f, n});
   AddLayout(IDC_CU_ANALYSE, {503, 212, 104, 30, f, n, n, n});
-  AddLayout(IDC_CU_ITEM_LINE, {116, 300, 380, 34, n, f, f, n});
+  AddLayout(IDC_CU_ITEM_LINE, {116, 316, 380, 18, n, f, f, n});
   AddLayout(IDC_CU_MONITOR_HELP, {507, 310, 100, 30, f, f, n, n});
   // Results: the records with their buttons, the six result lists below.
   AddLayout(IDC_CU_RECORDS, {114, 38, 385, 108, n, n, f, n});

@@ -419,4 +419,43 @@ TEST_F(CleanUninstallerPage, ReportRefusesNamesTheFileSystemCannotTake) {
   EXPECT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
 }
 
+TEST_F(CleanUninstallerPage, TheInstallationAndItsRecordsAreNeverAdditions) {
+  // The installation folder itself is monitored: records, undo and backup
+  // files written after the snapshot are never reported as added.
+  ASSERT_TRUE(Start("0", "[UNINSTALLFOLDERS]\r\n0=1" + dir_.path() + "\r\n"));
+  Click(IDC_CU_SNAPSHOT);
+  WaitIdle();
+  CreateDirectoryA((dir_ / "data\\earlier - 1").c_str(), nullptr);
+  testenv::WriteTextFile(dir_ / "data\\earlier - 1\\harddisk.dog", "C:\\x\r\n");
+  CreateDirectoryA((dir_ / "bkup").c_str(), nullptr);
+  testenv::WriteTextFile(dir_ / "bkup\\saved.txt", "x");
+  std::string shown;
+  {
+    Answer report(Text("162"), [&](HWND dialog) {
+      char files[64] = {};
+      GetDlgItemTextA(dialog, 4225, files, sizeof files);
+      shown = files;
+      Press(dialog, IDCANCEL);
+    });
+    Click(IDC_CU_ANALYSE);
+    WaitIdle();
+    testenv::PumpMessages(100);
+  }
+  EXPECT_EQ("0" + Text("47"), shown);
+
+  // The record made by hand appears after a refresh and can be deleted.
+  Click(IDC_CU_REFRESH_RECORDS);
+  ASSERT_EQ(1, Rows(IDC_CU_RECORDS));
+  EXPECT_EQ(1, Rows(IDC_CU_FILES));
+  SelectOnly(IDC_CU_RECORDS, 0);
+  {
+    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    Click(IDC_CU_DELETE_RECORD);
+    EXPECT_TRUE(yes.seen());
+  }
+  EXPECT_FALSE(Exists(dir_ / "data\\earlier - 1"));
+  EXPECT_EQ(0, Rows(IDC_CU_RECORDS));
+  EXPECT_EQ(0, Rows(IDC_CU_FILES));
+}
+
 }  // namespace
