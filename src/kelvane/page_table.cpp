@@ -11,28 +11,12 @@
 #include "shell/language.h"
 #include "shell/resource.h"
 #include "sysinfo/maininfo.h"
+#include "uninstall/uninstall_page.h"
 #include "ui/format.h"
 
 namespace {
 
 void BuildNothing() {}
-
-int ListCount(int id) {
-  HWND list = GetDlgItem(Host().window, id);
-  return list ? ListView_GetItemCount(list) : 0;
-}
-
-void EnterCleanUninstaller() {
-  // On the second tab of the monitor, status part 1 counts the monitored
-  // changes: lists 1020, 1021 and 1022..1025 together.
-  HWND tab = GetDlgItem(Host().window, 983);
-  if (tab && TabCtrl_GetCurSel(tab) == 1) {
-    int others = ListCount(1022) + ListCount(1023) + ListCount(1024) + ListCount(1025);
-    SetStatus(1, FormatText(LangText("1473"), {ListCount(1020), ListCount(1021), others}).c_str());
-  } else {
-    SetStatus(1, "");
-  }
-}
 
 void EnterBlankSummary() { SetStatus(1, " "); }
 
@@ -67,7 +51,7 @@ PageTable MakePages() {
                     {{993, {{"16", 994}, {"18", 995}}, 1190, "Uninstall"},
                      {1020, {{"1253", 1192}, {"1266", 1156}, {"581", 1193}}, 1191, "Files"},
                      {1021, {{"235", 1194}, {"1266", 1157}, {"237", 1155}}, 1191, "Registry"}}},
-                   EmptyPage(EnterCleanUninstaller)});
+                   CleanUninstallerPageOps()});
   pages.push_back({{IDC_PAGEBUTTON2, "Scan Files", IDI_PAGE_FILES, "Scan Files", "103", "1111", "2", "72",
                     {{529, {{"582", 1159}, {"583", 1158}}, 1160, "Drives"},
                      {532, {{"1253", 1162}, {nullptr, 0}, {"584", 1163}, {"585", 1161}}, 0, "Files"},

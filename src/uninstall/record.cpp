@@ -246,7 +246,8 @@ std::vector<RunningProcess> ListRunningProcesses() {
   return out;
 }
 
-size_t EndRecordProcesses(const std::vector<std::string>& files, const StageEvents& events) {
+size_t EndRecordProcesses(const std::vector<std::string>& files, const StageEvents& events,
+                          const ProcessLister& processes) {
   const std::string windows = WindowsFolder();
   const std::string own = LongPath(OwnImage());
   const DWORD ownPid = GetCurrentProcessId();
@@ -257,11 +258,12 @@ size_t EndRecordProcesses(const std::vector<std::string>& files, const StageEven
     Item(events, path);
     const std::string listed = LongPath(path);
     if (EqualNoCase(listed, own) || (!windows.empty() && PathInside(listed, windows))) continue;
-    for (const RunningProcess& p : ListRunningProcesses()) {
+    for (const RunningProcess& p : processes ? processes() : ListRunningProcesses()) {
       if (p.pid == 0 || p.pid == 4 || p.pid == ownPid || p.image.empty()) continue;
       if (!EqualNoCase(LongPath(p.image), listed)) continue;
       win::Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, p.pid));
       if (process && TerminateProcess(process.get(), 1)) {
+        if (p.window) PostMessageA(p.window, WM_CLOSE, 0, 0);
         WaitForSingleObject(process.get(), 1000);
         ++ended;
       } else {
@@ -432,7 +434,7 @@ bool UninstallRecord(const std::string& recordPath, RegistryRemover& remover, co
   ReadLines(recordPath + "\\registry.dog", registry);
 
   stage(1);
-  EndRecordProcesses(files, events);
+  EndRecordProcesses(files, events, options.processes);
 
   stage(2);
   RecordRemains remains;

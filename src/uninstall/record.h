@@ -91,14 +91,19 @@ struct StageEvents {
 struct RunningProcess {
   DWORD pid = 0;
   std::string image;  // full path of the program file; empty when unknown
+  HWND window = nullptr;  // a top-level window of the process, when known
 };
 std::vector<RunningProcess> ListRunningProcesses();
+// Where stage one takes the running processes from; empty: ListRunningProcesses.
+using ProcessLister = std::function<std::vector<RunningProcess>()>;
 
 // Stage one: ends each running process whose full program path equals a
 // listed ".exe" path (ignoring case). Processes with an unknown path, system
 // processes (below the Windows folder, pids 0 and 4) and this program are
-// never ended. Returns how many were ended.
-size_t EndRecordProcesses(const std::vector<std::string>& files, const StageEvents& events);
+// never ended. An ended process's window is sent WM_CLOSE as well. Returns
+// how many were ended.
+size_t EndRecordProcesses(const std::vector<std::string>& files, const StageEvents& events,
+                          const ProcessLister& processes = nullptr);
 
 // Moves one file to the Recycle Bin; true when the shell reports success.
 using Recycler = std::function<bool(const std::string& path)>;
@@ -157,6 +162,7 @@ struct UninstallOptions {
   std::function<bool(const std::string& fileName)> confirmRestore;
   std::function<void(int stage)> onStage;  // 1..5 before each stage
   Recycler recycle;                       // empty: RecycleFile
+  ProcessLister processes;                // empty: ListRunningProcesses
 };
 // True when the record was removed; false when it was kept with what is left.
 bool UninstallRecord(const std::string& recordPath, RegistryRemover& remover, const UninstallOptions& options,

@@ -1,0 +1,461 @@
+// The Clean Uninstaller page in kelvane's real main window: the settings tab,
+// a snapshot, a setup run from the monitor, the analysis with its report, the
+// record on the results tab, removals from the record and the uninstall.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/kelvane_fixture.h"
+#include "ui/format.h"
+#include "uninstall/textlines.h"
+#include "uninstall/uninstall_page.h"
+
+namespace {
+
+const char kScratchKey[] = "Software\\KelvaneTest\\uninstall_page";
+
+void DeleteTree(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  std::vector<std::string> subkeys;
+  char name[512];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.push_back(name);
+  }
+  RegCloseKey(key);
+  for (const std::string& sub : subkeys) DeleteTree(root, path + "\\" + sub);
+  RegDeleteKeyA(root, path.c_str());
+}
+
+bool KeyThere(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool ValueThere(const std::string& path, const char* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  bool there = RegQueryValueExA(key, value, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return there;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ExeFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\'));
+}
+
+// Answers the dialogs and message boxes the window shows while the test
+// thread is inside their modal loops: a thread of its own waits for a window
+// with the caption and acts on it.
+class Answer {
+public:
+  Answer(std::string caption, std::function<void(HWND)> act)
+      : thread_([this, caption = std::move(caption), act = std::move(act)] {
+          for (int i = 0; i < 1500 && !stop_; ++i) {
+            HWND window = FindWindowA("#32770", caption.c_str());
+            if (window && IsWindowVisible(window)) {
+              act(window);
+              seen_ = true;
+              return;
+            }
+            Sleep(20);
+          }
+        }) {}
+  ~Answer() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool seen() const { return seen_; }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> seen_{false};
+  std::thread thread_;
+};
+
+// With CU_SHOT_DIR set (a Windows folder), saves what the screen shows of
+// `window` there as <name>.bmp, for looking at the page by eye.
+void SaveShot(HWND window, const char* name) {
+  char dir[MAX_PATH] = {};
+  DWORD n = GetEnvironmentVariableA("CU_SHOT_DIR", dir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH || !IsWindow(window)) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(200);
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = w;
+  info.biHeight = h;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  const int stride = (w * 3 + 3) & ~3;
+  std::vector<char> pixels(static_cast<size_t>(stride) * h);
+  GetDIBits(memory, bitmap, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof header + sizeof info;
+  header.bfSize = static_cast<DWORD>(header.bfOffBits + pixels.size());
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  bytes.append(pixels.data(), pixels.size());
+  testenv::WriteTextFile(std::string(dir) + "\\" + name + ".bmp", bytes);
+}
+
+void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+class CleanUninstallerPage : public KelvaneWindowTest {
+protected:
+  void SetUp() override {
+    KelvaneWindowTest::SetUp();
+    DeleteTree(HKEY_CURRENT_USER, kScratchKey);
+    CreateDirectoryA((watched_ / "Shared").c_str(), nullptr);
+    testenv::WriteTextFile(watched_ / "Shared\\old.dll", "old");
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kScratchKey) + "\\RunOnce").c_str(), 0, nullptr, 0, KEY_WRITE,
+                    nullptr, &key, nullptr);
+    RegCloseKey(key);
+    SetEnvironmentVariableA("KELVANE_PAGE_SETUP_DIR", watched_.path().c_str());
+    SetEnvironmentVariableA("KELVANE_PAGE_SETUP_KEY", kScratchKey);
+  }
+  void TearDown() override {
+    KelvaneWindowTest::TearDown();
+    DeleteTree(HKEY_CURRENT_USER, kScratchKey);
+  }
+
+  // The page with the watched folder and the scratch key configured.
+  void StartPage(const std::string& extra = "") {
+    std::string ini = "[UNINSTALLFOLDERS]\r\n0=1" + watched_.path() + "\r\n1=0C:\\NotWatched\r\n" +
+                      "[UNINSTALLREGISTRY]\r\n0=1HKEY_CURRENT_USER\\" + kScratchKey + "\\\r\n" + extra;
+    ASSERT_TRUE(Start("0", ini));  // "0" clicks the first page button
+    ASSERT_EQ(kCleanUninstallerPage, Host().currentPage);
+  }
+
+  void Click(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  void WaitIdle() { ASSERT_TRUE(testenv::WaitFor([] { return !CleanUninstallerBusy(); }, 30000)); }
+
+  int Rows(int id) { return ListView_GetItemCount(Control(id)); }
+  std::string Row(int id, int row) {
+    char text[1024] = {};
+    ListView_GetItemText(Control(id), row, 0, text, sizeof text);
+    return text;
+  }
+  std::vector<std::string> AllRows(int id) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < Rows(id); ++i) rows.push_back(Row(id, i));
+    return rows;
+  }
+  int FindRow(int id, const std::string& text) {
+    for (int i = 0; i < Rows(id); ++i)
+      if (Row(id, i) == text) return i;
+    return -1;
+  }
+  void SelectOnly(int id, int row) {
+    ListView_SetItemState(Control(id), -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(Control(id), row, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  void ShowTab(int tabId, int index) {
+    TabCtrl_SetCurSel(Control(tabId), index);
+    NMHDR header{Control(tabId), static_cast<UINT_PTR>(tabId), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageA(window_, WM_NOTIFY, tabId, reinterpret_cast<LPARAM>(&header));
+  }
+
+  // Snapshot, the setup run from the monitor, the analysis and its report
+  // filed under `name`.
+  void SnapshotSetupAndAnalyse(const char* name) {
+    Click(IDC_CU_SNAPSHOT);
+    WaitIdle();
+    ASSERT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
+    SaveShot(window_, "monitor");
+    SetDlgItemTextA(window_, IDC_CU_SETUP_PATH, (ExeFolder() + "\\uninstall_page_setup.exe").c_str());
+    Click(IDC_CU_RUN);
+    ASSERT_TRUE(testenv::WaitFor([&] { return Exists(watched_ / "App\\setup.done"); }, 20000));
+    Sleep(300);  // the setup's process ends after its last file
+
+    Answer report(Text("162"), [&](HWND dialog) {
+      SaveShot(dialog, "report");
+      char proposed[256] = {};
+      GetDlgItemTextA(dialog, 4229, proposed, sizeof proposed);
+      proposedName_ = proposed;
+      char files[64] = {};
+      GetDlgItemTextA(dialog, 4225, files, sizeof files);
+      countsShown_ = files;
+      SendMessageA(GetDlgItem(dialog, 4229), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+      Press(dialog, IDOK);
+    });
+    Click(IDC_CU_ANALYSE);
+    WaitIdle();
+    testenv::PumpMessages(100);
+    ASSERT_TRUE(report.seen());
+  }
+
+  testenv::TempDir watched_;
+  std::string proposedName_;
+  std::string countsShown_;
+};
+
+TEST_F(CleanUninstallerPage, SettingsListsShowAndStoreTheConfiguration) {
+  StartPage("[SYSFILES]\r\nCheck=0\r\n");
+  ShowTab(IDC_CU_TAB, 2);
+  EXPECT_TRUE(IsWindowVisible(Control(IDC_CU_FOLDERS)));
+  EXPECT_FALSE(IsWindowVisible(Control(IDC_CU_SNAPSHOT)));
+  ASSERT_EQ(2, Rows(IDC_CU_FOLDERS));
+  EXPECT_EQ(watched_.path(), Row(IDC_CU_FOLDERS, 0));
+  EXPECT_TRUE(ListView_GetCheckState(Control(IDC_CU_FOLDERS), 0));
+  EXPECT_FALSE(ListView_GetCheckState(Control(IDC_CU_FOLDERS), 1));
+  EXPECT_EQ("HKEY_CURRENT_USER\\" + std::string(kScratchKey) + "\\", Row(IDC_CU_REGISTRY, 0));
+  EXPECT_GE(Rows(IDC_CU_DRIVES), 1);
+  SaveShot(window_, "settings");
+
+  // A snapshot, then a check-box change: the snapshot goes, the flag is stored.
+  ShowTab(IDC_CU_TAB, 0);
+  Click(IDC_CU_SNAPSHOT);
+  WaitIdle();
+  EXPECT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_CU_CLEAR)));
+  ShowTab(IDC_CU_TAB, 2);
+  ListView_SetCheckState(Control(IDC_CU_FOLDERS), 1, TRUE);
+  testenv::PumpMessages();
+  EXPECT_EQ("1C:\\NotWatched", Ini("UNINSTALLFOLDERS", "1"));
+  EXPECT_EQ(Text("2"), ControlText(IDC_CU_SNAPSHOT_LINE));
+  EXPECT_FALSE(IsWindowEnabled(Control(IDC_CU_CLEAR)));
+
+  Click(IDC_CU_SYSFILES);
+  EXPECT_EQ("1", Ini("SYSFILES", "Check"));
+  EXPECT_TRUE(Checked(IDC_CU_SYSFILES));
+
+  // A typed key without the trailing "\" is stored with it; an unknown hive is refused.
+  {
+    Answer refusal(Text("53"), [](HWND box) { Press(box, IDOK); });
+    Answer dialog(Text("31"), [&](HWND d) {
+      SendMessageA(GetDlgItem(d, 4241), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("HKEY_NOWHERE\\Software"));
+      Press(d, IDOK);
+      for (int i = 0; i < 500 && !refusal.seen(); ++i) Sleep(10);
+      Sleep(100);
+      SendMessageA(GetDlgItem(d, 4241), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("HKEY_CURRENT_USER\\Software\\X"));
+      Press(d, IDOK);
+    });
+    Click(IDC_CU_ADD_KEY);
+    EXPECT_TRUE(refusal.seen());
+  }
+  EXPECT_EQ("1HKEY_CURRENT_USER\\Software\\X\\", Ini("UNINSTALLREGISTRY", "1"));
+  ASSERT_EQ(2, Rows(IDC_CU_REGISTRY));
+
+  // Removing a row renumbers the section from "0".
+  SelectOnly(IDC_CU_REGISTRY, 0);
+  {
+    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    Click(IDC_CU_REMOVE_KEYS);
+    EXPECT_TRUE(yes.seen());
+  }
+  EXPECT_EQ("1HKEY_CURRENT_USER\\Software\\X\\", Ini("UNINSTALLREGISTRY", "0"));
+  EXPECT_EQ("<missing>", Ini("UNINSTALLREGISTRY", "1"));
+}
+
+TEST_F(CleanUninstallerPage, RefusalsWithoutSnapshotOrSetup) {
+  StartPage();
+  EXPECT_EQ(Text("2"), ControlText(IDC_CU_SNAPSHOT_LINE));
+  EXPECT_EQ(Text("3"), ControlText(IDC_CU_ANALYSIS_LINE));
+  {
+    Answer warning(Text("2"), [](HWND box) { Press(box, IDOK); });
+    Click(IDC_CU_ANALYSE);
+    EXPECT_TRUE(warning.seen());
+  }
+  EXPECT_FALSE(Exists(dir_ / "data\\Temp"));
+  {
+    Answer warning(Text("1330"), [](HWND box) { Press(box, IDOK); });
+    Click(IDC_CU_RUN);
+    EXPECT_TRUE(warning.seen());
+  }
+  {
+    Answer warning(Text("55"), [](HWND box) { Press(box, IDOK); });
+    Click(IDC_CU_UNINSTALL);  // no record
+    EXPECT_TRUE(warning.seen());
+  }
+}
+
+TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
+  StartPage();
+  ASSERT_NO_FATAL_FAILURE(SnapshotSetupAndAnalyse("fixture"));
+  EXPECT_EQ("uninstall_page_setup", proposedName_);
+
+  // The record on the results tab, with the counts in the status bar.
+  EXPECT_EQ(1, TabCtrl_GetCurSel(Control(IDC_CU_TAB)));
+  ASSERT_EQ(1, Rows(IDC_CU_RECORDS));
+  EXPECT_EQ(0u, Row(IDC_CU_RECORDS, 0).find("fixture - "));
+  const std::string app = watched_ / "App";
+  EXPECT_EQ((std::vector<std::string>{app, app + "\\app.exe", app + "\\Docs", app + "\\Docs\\readme.txt",
+                                      app + "\\setup.done", watched_ / "Shared\\added.dll"}),
+            AllRows(IDC_CU_FILES));
+  EXPECT_EQ(std::to_string(6) + Text("47"), countsShown_);
+  const std::string hive = "[HKEY_CURRENT_USER\\" + std::string(kScratchKey);
+  EXPECT_EQ((std::vector<std::string>{hive + "\\App\\]", hive + "\\App\\Settings\\]", hive + "\\App\\Settings\\]Path",
+                                      hive + "\\RunOnce\\]App"}),
+            AllRows(IDC_CU_REGISTRY_RESULT));
+  EXPECT_EQ(FormatText(Text("1473").c_str(), {6, 4, 0}), StatusText(1));
+  SaveShot(window_, "results");
+  ShowTab(IDC_CU_RESULT_TAB, 1);
+  SaveShot(window_, "results_registry");
+  ShowTab(IDC_CU_RESULT_TAB, 0);
+  ShowTab(IDC_CU_TAB, 0);
+  EXPECT_EQ("", StatusText(1));
+  ShowTab(IDC_CU_TAB, 1);
+  EXPECT_EQ(FormatText(Text("1473").c_str(), {6, 4, 0}), StatusText(1));
+
+  // Dropping a row changes the record only.
+  const std::string record = dir_ / ("data\\" + Row(IDC_CU_RECORDS, 0));
+  SelectOnly(IDC_CU_FILES, FindRow(IDC_CU_FILES, app + "\\Docs\\readme.txt"));
+  {
+    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    Click(IDC_CU_DROP_FILES);
+    EXPECT_TRUE(yes.seen());
+  }
+  EXPECT_EQ(5, Rows(IDC_CU_FILES));
+  EXPECT_TRUE(Exists(app + "\\Docs\\readme.txt"));
+  std::vector<std::string> lines;
+  uninstall::ReadLines(record + "\\harddisk.dog", lines);
+  EXPECT_EQ(5u, lines.size());
+  EXPECT_EQ(FormatText(Text("1473").c_str(), {5, 4, 0}), StatusText(1));
+
+  // A value deleted from the record: gone, with an undo file, the row gone.
+  SelectOnly(IDC_CU_REGISTRY_RESULT, FindRow(IDC_CU_REGISTRY_RESULT, hive + "\\App\\Settings\\]Path"));
+  {
+    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    Click(IDC_CU_DELETE_REGISTRY);
+    EXPECT_TRUE(yes.seen());
+  }
+  EXPECT_FALSE(ValueThere(std::string(kScratchKey) + "\\App\\Settings", "Path"));
+  EXPECT_EQ(3, Rows(IDC_CU_REGISTRY_RESULT));
+  WIN32_FIND_DATAA found{};
+  HANDLE find = FindFirstFileA((dir_ / "undo\\UninstallRecord-*").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  FindClose(find);
+  const std::string undoSet = dir_ / ("undo\\" + std::string(found.cFileName));
+  find = FindFirstFileA((undoSet + "\\*.reg").c_str(), &found);
+  EXPECT_NE(INVALID_HANDLE_VALUE, find);
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+
+  // The user saves a file into the installed folder; then the uninstall.
+  testenv::WriteTextFile(app + "\\mine.txt", "mine");
+  ShowTab(IDC_CU_TAB, 1);
+  {
+    Answer dialog(Text("51"), [](HWND d) {
+      SaveShot(d, "uninstall_before");
+      Press(d, IDYES);
+      for (int i = 0; i < 1500 && !IsWindowVisible(GetDlgItem(d, IDOK)); ++i) Sleep(20);
+      SaveShot(d, "uninstall_after");
+      Press(d, IDOK);
+    });
+    Click(IDC_CU_UNINSTALL);
+    EXPECT_TRUE(dialog.seen());
+  }
+  EXPECT_FALSE(Exists(app + "\\app.exe"));
+  EXPECT_FALSE(Exists(app + "\\setup.done"));
+  EXPECT_FALSE(Exists(watched_ / "Shared\\added.dll"));
+  EXPECT_TRUE(Exists(watched_ / "Shared\\old.dll"));
+  EXPECT_TRUE(Exists(app + "\\mine.txt"));
+  EXPECT_TRUE(Exists(app + "\\Docs\\readme.txt"));  // dropped from the record before
+  EXPECT_FALSE(KeyThere(std::string(kScratchKey) + "\\App"));
+  EXPECT_FALSE(ValueThere(std::string(kScratchKey) + "\\RunOnce", "App"));
+  EXPECT_TRUE(KeyThere(std::string(kScratchKey) + "\\RunOnce"));  // it was there before the setup
+
+  // The record keeps exactly what is left: the folders that still hold files.
+  ASSERT_EQ(1, Rows(IDC_CU_RECORDS));
+  EXPECT_EQ((std::vector<std::string>{app, app + "\\Docs"}), AllRows(IDC_CU_FILES));
+  EXPECT_EQ(0, Rows(IDC_CU_REGISTRY_RESULT));
+}
+
+TEST_F(CleanUninstallerPage, ReportRefusesNamesTheFileSystemCannotTake) {
+  StartPage();
+  Click(IDC_CU_SNAPSHOT);
+  WaitIdle();
+  testenv::WriteTextFile(watched_ / "new.txt", "new");
+  {
+    Answer refusal(Text("49"), [](HWND box) { Press(box, IDOK); });
+    Answer report(Text("162"), [&](HWND dialog) {
+      SendMessageA(GetDlgItem(dialog, 4229), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a:b?"));
+      Press(dialog, IDOK);
+      for (int i = 0; i < 500 && !refusal.seen(); ++i) Sleep(10);
+      Sleep(100);
+      EXPECT_TRUE(IsWindow(dialog));  // the dialog stays
+      Press(dialog, IDCANCEL);
+    });
+    Click(IDC_CU_ANALYSE);
+    WaitIdle();
+    testenv::PumpMessages(100);
+    EXPECT_TRUE(report.seen());
+    EXPECT_TRUE(refusal.seen());
+  }
+  // Cancel leaves no result and no record; the snapshot stays.
+  EXPECT_FALSE(Exists(dir_ / "data\\Temp"));
+  EXPECT_EQ(0, Rows(IDC_CU_RECORDS));
+  EXPECT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
+}
+
+TEST_F(CleanUninstallerPage, TheInstallationAndItsRecordsAreNeverAdditions) {
+  // The installation folder itself is monitored: records, undo and backup
+  // files written after the snapshot are never reported as added.
+  ASSERT_TRUE(Start("0", "[UNINSTALLFOLDERS]\r\n0=1" + dir_.path() + "\r\n"));
+  Click(IDC_CU_SNAPSHOT);
+  WaitIdle();
+  CreateDirectoryA((dir_ / "data\\earlier - 1").c_str(), nullptr);
+  testenv::WriteTextFile(dir_ / "data\\earlier - 1\\harddisk.dog", "C:\\x\r\n");
+  CreateDirectoryA((dir_ / "bkup").c_str(), nullptr);
+  testenv::WriteTextFile(dir_ / "bkup\\saved.txt", "x");
+  std::string shown;
+  {
+    Answer report(Text("162"), [&](HWND dialog) {
+      char files[64] = {};
+      GetDlgItemTextA(dialog, 4225, files, sizeof files);
+      shown = files;
+      Press(dialog, IDCANCEL);
+    });
+    Click(IDC_CU_ANALYSE);
+    WaitIdle();
+    testenv::PumpMessages(100);
+  }
+  EXPECT_EQ("0" + Text("47"), shown);
+
+  // The record made by hand appears after a refresh and can be deleted.
+  Click(IDC_CU_REFRESH_RECORDS);
+  ASSERT_EQ(1, Rows(IDC_CU_RECORDS));
+  EXPECT_EQ(1, Rows(IDC_CU_FILES));
+  SelectOnly(IDC_CU_RECORDS, 0);
+  {
+    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    Click(IDC_CU_DELETE_RECORD);
+    EXPECT_TRUE(yes.seen());
+  }
+  EXPECT_FALSE(Exists(dir_ / "data\\earlier - 1"));
+  EXPECT_EQ(0, Rows(IDC_CU_RECORDS));
+  EXPECT_EQ(0, Rows(IDC_CU_FILES));
+}
+
+}  // namespace
