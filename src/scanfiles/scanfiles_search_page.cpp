@@ -87,6 +87,14 @@ bool WaitUntilIdle(PageWorker& worker) {
   return true;
 }
 
+// True when no run is on. A run that is ending (it was told to stop, or it has
+// already told the page it ended) is waited for; a run still going is not.
+bool Settled(PageWorker& worker, bool runShown) {
+  if (!worker.Busy()) return true;
+  if (runShown && !worker.StopRequested()) return false;
+  return WaitUntilIdle(worker);
+}
+
 // The first column takes what the others leave of `base` + the extra width;
 // the first `stretch` columns share the extra width.
 void ResetColumns(HWND list, const std::vector<int>& base, int baseListWidth) {
@@ -353,7 +361,8 @@ std::vector<int> AllRows(HWND list) {
 
 void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const std::vector<scanfiles::Find>& store,
                   const char* questionKey) {
-  if (worker.Busy()) return;
+  bool files = listId == IDC_SF_RESULTS;
+  if (!Settled(worker, files ? State().searchShown : State().shortcutShown)) return;
   HWND list = Item(listId);
   if (ListView_GetItemCount(list) == 0) return;
   scanfiles::RemoveMode mode;
@@ -363,7 +372,6 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
   auto data = std::make_shared<std::vector<LPARAM>>();
   RowItems(list, store, AllRows(list), *items, *data);
 
-  bool files = listId == IDC_SF_RESULTS;
   if (files) {
     State().searchShown = true;
     SetFindButtons(false);
@@ -485,7 +493,7 @@ void ResetShortcutsList() {
 
 void StartSearch() {
   PageWorker& worker = SearchWorker();
-  if (worker.Busy() && !WaitUntilIdle(worker)) return;
+  if (!Settled(worker, State().searchShown)) return;
   PageState& page = State();
   SettingsSection options = KelvaneSettings(scanfiles::kOptionsSection);
   auto settings = std::make_shared<scanfiles::SearchSettings>();
@@ -541,7 +549,7 @@ void StopSearch() {
 
 void StartShortcutSearch() {
   PageWorker& worker = ShortcutWorker();
-  if (worker.Busy() && !WaitUntilIdle(worker)) return;
+  if (!Settled(worker, State().shortcutShown)) return;
   PageState& page = State();
   std::vector<std::string> roots;
   if (KelvaneSettings(scanfiles::kOptionsSection).ReadText("ShortcutDesktop")[0] == '1')
@@ -582,7 +590,7 @@ void RemoveAllFinds() {
 }
 
 void DeleteSelectedFinds() {
-  if (SearchWorker().Busy()) return;
+  if (!Settled(SearchWorker(), State().searchShown)) return;
   DeleteSelected(IDC_SF_RESULTS, State().finds, "108", "109");
 }
 
@@ -602,7 +610,7 @@ void RemoveAllShortcuts() {
 }
 
 void DeleteSelectedShortcuts() {
-  if (ShortcutWorker().Busy()) return;
+  if (!Settled(ShortcutWorker(), State().shortcutShown)) return;
   DeleteSelected(IDC_SF_SHORTCUTS, State().shortcuts, "106", "104");
 }
 
