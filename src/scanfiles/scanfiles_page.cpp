@@ -81,6 +81,18 @@ LPARAM RowData(HWND list, int row) {
   return item.lParam;
 }
 
+void FitFirstColumn(HWND list, const std::vector<int>& others) {
+  if (!list) return;
+  RECT r{};
+  GetClientRect(list, &r);
+  int rest = r.right - GetSystemMetrics(SM_CXVSCROLL) - 2;
+  for (size_t c = 0; c < others.size(); ++c) {
+    ListView_SetColumnWidth(list, static_cast<int>(c + 1), others[c]);
+    rest -= others[c];
+  }
+  ListView_SetColumnWidth(list, 0, std::max(rest, 100));
+}
+
 void SelectAll(HWND list, bool select) {
   ListView_SetItemState(list, -1, select ? LVIS_SELECTED : 0, LVIS_SELECTED);
 }
@@ -385,6 +397,9 @@ void Build() {
   // The tab lies under the controls it holds.
   if (tab) SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   LayOut();
+  FitFirstColumn(Item(IDC_SF_MASKS), {170});
+  FitFirstColumn(Item(IDC_SF_JUNK), {170, 0});
+  FitFirstColumn(Item(IDC_SF_EXCLUSIONS), {170});
 
   CreateSearchWorkers();
   FillDrives();
@@ -483,6 +498,15 @@ void ShowCurrentTab(bool show) {
   for (int id : {IDC_SF_START, IDC_SF_STOP, IDC_SF_LNKSTART, IDC_SF_LNKSTOP})
     if (std::find(visible.begin(), visible.end(), id) == visible.end()) ShowWindow(Item(id), SW_HIDE);
   for (int id : visible) ShowWindow(Item(id), SW_SHOW);
+  // Group boxes do not paint their inside and the tab control does not paint
+  // under its siblings: the window's own background fills what the hidden
+  // controls of the last tab leave.
+  if (show) {
+    RECT area{};
+    GetWindowRect(Item(IDC_SF_TAB), &area);
+    MapWindowPoints(nullptr, Host().window, reinterpret_cast<POINT*>(&area), 2);
+    RedrawWindow(Host().window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
   if (show && page.tab == kShortcutsTab)
     EnableControl(IDC_SF_DRIVES, Options().ReadText("ShortcutDesktop")[0] != '1');
   else if (show && page.tab == kSearchTab)

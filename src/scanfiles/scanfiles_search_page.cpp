@@ -95,12 +95,12 @@ bool Settled(PageWorker& worker, bool runShown) {
   return WaitUntilIdle(worker);
 }
 
-// The first column takes what the others leave of `base` + the extra width;
-// the first `stretch` columns share the extra width.
+// The widths `base` for a list `baseListWidth` wide; the first two columns
+// share what the list has beyond that (less a vertical scroll bar).
 void ResetColumns(HWND list, const std::vector<int>& base, int baseListWidth) {
   RECT r{};
   GetClientRect(list, &r);
-  int extra = std::max(0, static_cast<int>(r.right) + 4 - baseListWidth);
+  int extra = std::max(0, static_cast<int>(r.right) - GetSystemMetrics(SM_CXVSCROLL) - 2 - baseListWidth);
   for (size_t c = 0; c < base.size(); ++c) {
     int width = base[c] + (c < 2 ? extra / 2 : 0);
     ListView_SetColumnWidth(list, static_cast<int>(c), width);
