@@ -458,19 +458,12 @@ bool Notify(NMHDR* header, LRESULT*) {
     UpdateListButtons(id);
     return true;
   }
-  if (header->code == LVN_ITEMACTIVATE || header->code == NM_DBLCLK) {
-    if (editable) {
-      EditSelected(id);
-      return true;
-    }
-    if (id == IDC_SF_SHORTCUTS && header->code == LVN_ITEMACTIVATE) {
-      ShortcutProperties();
-      return true;
-    }
-    if (id == IDC_SF_RESULTS && header->code == LVN_ITEMACTIVATE) {
-      ViewFind();
-      return true;
-    }
+  // A double click sends both NM_DBLCLK and LVN_ITEMACTIVATE: act on the second only.
+  if (header->code == LVN_ITEMACTIVATE) {
+    if (editable) EditSelected(id);
+    else if (id == IDC_SF_SHORTCUTS) ShortcutProperties();
+    else if (id == IDC_SF_RESULTS) ViewFind();
+    return true;
   }
   return false;
 }
