@@ -10,6 +10,7 @@
 #include "shell/commands.h"
 #include "shell/language.h"
 #include "shell/resource.h"
+#include "scanfiles/scanfiles_page.h"
 #include "sysinfo/maininfo.h"
 #include "uninstall/uninstall_page.h"
 #include "ui/format.h"
@@ -59,7 +60,7 @@ PageTable MakePages() {
                      {538, {{"201", 1170}, {"203", 1171}}, 1166, "Folders"},
                      {543, {{"201", 1172}, {"203", 1173}}, 1164, "Excludes"},
                      {545, {{"1248", 1174}, {nullptr, 0}, {"586", 1167}, {"587", 1175}}, 0, "Shortcuts"}}},
-                   EmptyPage()});
+                   ScanFilesPageOps()});
   pages.push_back({{IDC_PAGEBUTTON3, "Scan Reg", IDI_PAGE_REGISTRY, "Scan Registry", "111", "1112", "3", "73",
                     {{606, {{"235", 603}, {"237", IDM_REGEDIT}}, 0, "Keys"},
                      {609, {{"235", 611}, {"237", 613}}, 1176, "Software"},

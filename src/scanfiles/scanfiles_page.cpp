@@ -1,0 +1,526 @@
+#include "scanfiles/scanfiles_page.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "scanfiles/scanfiles_page_internal.h"
+#include "scanfiles/scanfiles_res.h"
+#include "shell/language.h"
+#include "shell/menus.h"
+#include "shell/settings.h"
+#include "sysinfo/sysfacts.h"
+#include "ui/buttonex.h"
+#include "ui/shellitems.h"
+
+namespace sfpage {
+
+std::atomic<bool> g_pageVisible{false};
+
+PageState& State() {
+  static PageState state;
+  return state;
+}
+
+std::string Lang(const char* key) { return LangText(key); }
+
+HWND Item(int id) { return GetDlgItem(Host().window, id); }
+
+std::string IniFile() { return SettingsFile(); }
+
+void EnableControl(int id, bool enable) {
+  if (HWND control = Item(id)) EnableWindow(control, enable ? TRUE : FALSE);
+}
+
+void AddColumn(HWND list, int index, const char* text, int width) {
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.pszText = const_cast<char*>(text);
+  column.cx = width;
+  column.iSubItem = index;
+  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}
+
+int AppendRow(HWND list, const std::vector<std::string>& columns, LPARAM data) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = ListView_GetItemCount(list);
+  item.pszText = const_cast<char*>(columns.empty() ? "" : columns[0].c_str());
+  item.lParam = data;
+  int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  if (index < 0) return index;
+  for (size_t c = 1; c < columns.size(); ++c)
+    ListView_SetItemText(list, index, static_cast<int>(c), const_cast<char*>(columns[c].c_str()));
+  return index;
+}
+
+std::string RowText(HWND list, int row, int column) {
+  // Junk-folder paths may be long: ask with a buffer that fits any ANSI path.
+  std::vector<char> text(1024);
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = text.data();
+  item.cchTextMax = static_cast<int>(text.size());
+  SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+  return text.data();
+}
+
+std::vector<int> SelectedRows(HWND list) {
+  std::vector<int> rows;
+  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list, row, LVNI_SELECTED))
+    rows.push_back(row);
+  return rows;
+}
+
+LPARAM RowData(HWND list, int row) {
+  LVITEMA item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  return item.lParam;
+}
+
+void FitFirstColumn(HWND list, const std::vector<int>& others) {
+  if (!list) return;
+  RECT r{};
+  GetClientRect(list, &r);
+  int rest = r.right - GetSystemMetrics(SM_CXVSCROLL) - 2;
+  for (size_t c = 0; c < others.size(); ++c) {
+    ListView_SetColumnWidth(list, static_cast<int>(c + 1), others[c]);
+    rest -= others[c];
+  }
+  ListView_SetColumnWidth(list, 0, std::max(rest, 100));
+}
+
+void SelectAll(HWND list, bool select) {
+  ListView_SetItemState(list, -1, select ? LVIS_SELECTED : 0, LVIS_SELECTED);
+}
+
+namespace {
+
+constexpr int kHelpContext = 10;
+
+const std::vector<int>& TabControls(int tab) {
+  static const std::vector<int> tabs[kTabCount] = {
+      {IDC_SF_SEARCHGROUP, IDC_SF_DRIVES, IDC_SF_RESULTS, IDC_SF_REMOVEALL, IDC_SF_DELETE, IDC_SF_VIEW,
+       IDC_SF_HELP},
+      {IDC_SF_MASKGROUP, IDC_SF_MASKS, IDC_SF_MASKADD, IDC_SF_MASKEDIT, IDC_SF_MASKREMOVE, IDC_SF_MASKDEFAULTS},
+      {IDC_SF_JUNKGROUP, IDC_SF_JUNK, IDC_SF_JUNKADD, IDC_SF_JUNKEDIT, IDC_SF_JUNKREMOVE, IDC_SF_JUNKDEFAULTS},
+      {IDC_SF_EXCLGROUP, IDC_SF_EXCLUSIONS, IDC_SF_EXCLADD, IDC_SF_EXCLEDIT, IDC_SF_EXCLREMOVE,
+       IDC_SF_EXCLDEFAULTS},
+      {IDC_SF_OPT_REMOVEGROUP, IDC_SF_OPT_SEARCHGROUP, IDC_SF_OPT_RECYCLE, IDC_SF_OPT_DELETE, IDC_SF_OPT_MOVE,
+       IDC_SF_OPT_CONFIRM, IDC_SF_OPT_LOGFILES, IDC_SF_OPT_STARTMENU, IDC_SF_OPT_PROGRAMFILES,
+       IDC_SF_OPT_WINSYSTEM, IDC_SF_OPT_CLEANDIR},
+      {IDC_SF_LNKGROUP, IDC_SF_LNKDESKTOP, IDC_SF_DRIVES, IDC_SF_SHORTCUTS, IDC_SF_LNKREMOVEALL,
+       IDC_SF_LNKDELETE, IDC_SF_LNKPROPERTIES, IDC_SF_LNKHELP},
+  };
+  return tabs[tab];
+}
+
+// The option check boxes and their keys in "SFOPTIONS".
+struct OptionBox {
+  int id;
+  const char* key;
+  const char* labelKey;
+};
+constexpr OptionBox kOptionBoxes[] = {
+    {IDC_SF_OPT_LOGFILES, "Logfiles", "1380"},       {IDC_SF_OPT_STARTMENU, "StartMenu", "1471"},
+    {IDC_SF_OPT_PROGRAMFILES, "ProgramFiles", "1507"}, {IDC_SF_OPT_WINSYSTEM, "WinSystem", "1508"},
+    {IDC_SF_OPT_CLEANDIR, "CleanDir", "1509"},
+};
+
+SettingsSection Options() { return KelvaneSettings(scanfiles::kOptionsSection); }
+
+HWND Create(DWORD exStyle, const char* cls, const char* text, DWORD style, int id) {
+  return CreatePageControl(kScanFilesPage, exStyle, cls, text, style, id);
+}
+
+HWND CreateButton(int id, const char* labelKey, const char* tipKey) {
+  std::string label = Lang(labelKey);
+  HWND button = CreateButtonEx(label.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
+  if (button) {
+    if (tipKey) SetButtonTip(button, LangText(tipKey));
+    AddPageControl(kScanFilesPage, id);
+  }
+  return button;
+}
+
+HWND CreateList(int id, DWORD extraStyle, bool checkBoxes) {
+  HWND list = Create(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                     WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | extraStyle, id);
+  if (list)
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | (checkBoxes ? LVS_EX_CHECKBOXES : 0));
+  return list;
+}
+
+void CreateGroup(int id, const char* key) { Create(0, "BUTTON", Lang(key).c_str(), BS_GROUPBOX, id); }
+
+void CreateCheck(int id, const char* key, DWORD style) {
+  Create(0, "BUTTON", Lang(key).c_str(), style | WS_TABSTOP, id);
+}
+
+// The third option button: "Move into the folder" + the folder, cut after
+// 31 characters with "..." when longer than 30.
+std::string MoveLabel() {
+  std::string text = Lang("221");
+  std::string folder = Options().ReadText("Folder");
+  if (!folder.empty()) text += " " + folder;
+  if (text.size() > 30) text = text.substr(0, 31) + "...";
+  return text;
+}
+
+void ShowOptions() {
+  SettingsSection options = Options();
+  int remove = options.ReadInt("Remove", 1);
+  CheckRadioButton(Host().window, IDC_SF_OPT_RECYCLE, IDC_SF_OPT_MOVE,
+                   remove == 2 ? IDC_SF_OPT_DELETE : remove == 3 ? IDC_SF_OPT_MOVE : IDC_SF_OPT_RECYCLE);
+  if (remove != 1 && remove != 2 && remove != 3)
+    CheckRadioButton(Host().window, IDC_SF_OPT_RECYCLE, IDC_SF_OPT_MOVE, 0);
+  SetWindowTextA(Item(IDC_SF_OPT_MOVE), MoveLabel().c_str());
+  CheckDlgButton(Host().window, IDC_SF_OPT_CONFIRM,
+                 scanfiles::ReadRemovalSettings(IniFile()).confirm ? BST_CHECKED : BST_UNCHECKED);
+  for (const OptionBox& box : kOptionBoxes)
+    CheckDlgButton(Host().window, box.id, options.ReadText(box.key)[0] == '1' ? BST_CHECKED : BST_UNCHECKED);
+  bool desktop = options.ReadText("ShortcutDesktop")[0] == '1';
+  CheckDlgButton(Host().window, IDC_SF_LNKDESKTOP, desktop ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// The third option button: a folder is asked for first; "3" is written only
+// with a folder to move into, so a cancelled choice leaves the removal as it was.
+void ChooseMoveFolder() {
+  std::string title = Lang("110");
+  std::string folder;
+  if (BrowseFolder(folder, title.c_str())) {
+    Options().WriteText("Folder", folder.c_str());
+    Options().WriteText("Remove", "3");
+  } else if (!Options().ReadText("Folder").empty()) {
+    Options().WriteText("Remove", "3");
+  }
+  ShowOptions();
+}
+
+bool OptionCommand(int id) {
+  if (id == IDC_SF_OPT_RECYCLE || id == IDC_SF_OPT_DELETE) {
+    Options().WriteText("Remove", id == IDC_SF_OPT_RECYCLE ? "1" : "2");
+    ShowOptions();
+    return true;
+  }
+  if (id == IDC_SF_OPT_MOVE) {
+    ChooseMoveFolder();
+    return true;
+  }
+  if (id == IDC_SF_OPT_CONFIRM) {
+    // A missing key counts as on: the box writes the opposite of what it shows.
+    bool on = scanfiles::ReadRemovalSettings(IniFile()).confirm;
+    Options().WriteText("Confirm", on ? "0" : "1");
+    ShowOptions();
+    return true;
+  }
+  for (const OptionBox& box : kOptionBoxes) {
+    if (box.id != id) continue;
+    Options().Toggle(box.key);
+    ShowOptions();
+    return true;
+  }
+  if (id == IDC_SF_LNKDESKTOP) {
+    bool desktop = Options().Toggle("ShortcutDesktop");
+    EnableControl(IDC_SF_DRIVES, !desktop);
+    ShowOptions();
+    return true;
+  }
+  return false;
+}
+
+void FillDrives() {
+  HWND list = Item(IDC_SF_DRIVES);
+  if (!list) return;
+  FillDriveList(list);
+}
+
+void SetDriveChecks(bool checked) {
+  HWND list = Item(IDC_SF_DRIVES);
+  int count = ListView_GetItemCount(list);
+  for (int row = 0; row < count; ++row) ListView_SetCheckState(list, row, checked ? TRUE : FALSE);
+}
+
+HIMAGELIST DriveImages() {
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 7, 1);
+  for (int id = IDI_SF_DRIVE_REMOVABLE; id <= IDI_SF_DRIVE_NOROOT; ++id) {
+    HICON icon = static_cast<HICON>(LoadImageA(Host().instance, MAKEINTRESOURCEA(id), IMAGE_ICON, 16, 16, 0));
+    if (icon) {
+      ImageList_AddIcon(images, icon);
+      DestroyIcon(icon);
+    }
+  }
+  return images;
+}
+
+void BuildSearchTab() {
+  CreateGroup(IDC_SF_SEARCHGROUP, "169");
+  HWND drives = CreateList(IDC_SF_DRIVES, LVS_SINGLESEL, true);
+  if (drives) {
+    ListView_SetImageList(drives, DriveImages(), LVSIL_SMALL);
+    const char* keys[] = {"188", "189", "190", "191", "192"};
+    const int widths[] = {70, 80, 110, 61, 61};
+    for (int c = 0; c < 5; ++c) AddColumn(drives, c, Lang(keys[c]).c_str(), widths[c]);
+  }
+  HWND results = CreateList(IDC_SF_RESULTS, 0, false);
+  if (results) {
+    AddColumn(results, 0, Lang("193").c_str(), 285);
+    AddColumn(results, 1, Lang("189").c_str(), 53);
+    AddColumn(results, 2, Lang("194").c_str(), 57);
+    g_resultsProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ResultsProc)));
+  }
+  CreateButton(IDC_SF_START, "182", "1251");
+  CreateButton(IDC_SF_STOP, "183", "1246");
+  CreateButton(IDC_SF_REMOVEALL, "184", "1252");
+  CreateButton(IDC_SF_DELETE, "18", "1253");
+  CreateButton(IDC_SF_VIEW, "186", "1249");
+  CreateButton(IDC_SF_HELP, "10", "11");
+}
+
+void BuildListTab(int groupId, const char* groupKey, int listId, const char* firstKey, int firstWidth,
+                  int secondWidth, const int buttons[4], const char* const tips[4]) {
+  CreateGroup(groupId, groupKey);
+  if (HWND list = CreateList(listId, 0, true)) {
+    AddColumn(list, 0, Lang(firstKey).c_str(), firstWidth);
+    AddColumn(list, 1, Lang("207").c_str(), secondWidth);
+    if (listId == IDC_SF_JUNK) AddColumn(list, 2, "Priority", 0);
+  }
+  const char* labels[4] = {"29", "200", "202", "204"};
+  for (int b = 0; b < 4; ++b) CreateButton(buttons[b], labels[b], tips[b]);
+}
+
+void BuildOptionsTab() {
+  CreateGroup(IDC_SF_OPT_REMOVEGROUP, "5201");
+  CreateGroup(IDC_SF_OPT_SEARCHGROUP, "5202");
+  CreateCheck(IDC_SF_OPT_RECYCLE, "196", BS_RADIOBUTTON);
+  CreateCheck(IDC_SF_OPT_DELETE, "197", BS_RADIOBUTTON);
+  CreateCheck(IDC_SF_OPT_MOVE, "221", BS_RADIOBUTTON);
+  CreateCheck(IDC_SF_OPT_CONFIRM, "198", BS_CHECKBOX);
+  for (const OptionBox& box : kOptionBoxes) CreateCheck(box.id, box.labelKey, BS_CHECKBOX);
+}
+
+void BuildShortcutsTab() {
+  CreateGroup(IDC_SF_LNKGROUP, "173");
+  CreateCheck(IDC_SF_LNKDESKTOP, "1365", BS_CHECKBOX);
+  if (HWND list = CreateList(IDC_SF_SHORTCUTS, 0, false)) {
+    AddColumn(list, 0, Lang("180").c_str(), 220);
+    AddColumn(list, 1, Lang("181").c_str(), 150);
+  }
+  CreateButton(IDC_SF_LNKSTART, "182", "1245");
+  CreateButton(IDC_SF_LNKSTOP, "183", "1246");
+  CreateButton(IDC_SF_LNKREMOVEALL, "184", "1247");
+  CreateButton(IDC_SF_LNKDELETE, "18", "1248");
+  CreateButton(IDC_SF_LNKPROPERTIES, "186", "1249");
+  CreateButton(IDC_SF_LNKHELP, "10", "11");
+}
+
+// Base rectangles for a window 160 pixels narrower and 94 pixels lower than the
+// default size: the tab fills the page; inside it the lists take the width left
+// of the button column and the height down to the bottom.
+void LayOut() {
+  const Share n = Share::None, f = Share::Full;
+  AddLayout(IDC_SF_TAB, {104, 5, 508, 339, n, n, f, f});
+  for (int group : {IDC_SF_SEARCHGROUP, IDC_SF_MASKGROUP, IDC_SF_JUNKGROUP, IDC_SF_EXCLGROUP, IDC_SF_LNKGROUP})
+    AddLayout(group, {112, 30, 386, 306, n, n, f, f});
+  AddLayout(IDC_SF_DRIVES, {120, 48, 370, 84, n, n, f, n});
+  AddLayout(IDC_SF_RESULTS, {120, 138, 370, 190, n, n, f, f});
+  for (int list : {IDC_SF_MASKS, IDC_SF_JUNK, IDC_SF_EXCLUSIONS}) AddLayout(list, {120, 48, 370, 280, n, n, f, f});
+  AddLayout(IDC_SF_LNKDESKTOP, {120, 136, 370, 20, n, n, f, n});
+  AddLayout(IDC_SF_SHORTCUTS, {120, 160, 370, 168, n, n, f, f});
+
+  auto column = [&](int id, int y) { AddLayout(id, {508, y, 96, 28, f, n, n, n}); };
+  column(IDC_SF_START, 36);
+  column(IDC_SF_STOP, 36);
+  column(IDC_SF_REMOVEALL, 70);
+  column(IDC_SF_DELETE, 104);
+  column(IDC_SF_VIEW, 138);
+  column(IDC_SF_LNKSTART, 36);
+  column(IDC_SF_LNKSTOP, 36);
+  column(IDC_SF_LNKREMOVEALL, 70);
+  column(IDC_SF_LNKDELETE, 104);
+  column(IDC_SF_LNKPROPERTIES, 138);
+  const int listButtons[3][4] = {{IDC_SF_MASKADD, IDC_SF_MASKEDIT, IDC_SF_MASKREMOVE, IDC_SF_MASKDEFAULTS},
+                                 {IDC_SF_JUNKADD, IDC_SF_JUNKEDIT, IDC_SF_JUNKREMOVE, IDC_SF_JUNKDEFAULTS},
+                                 {IDC_SF_EXCLADD, IDC_SF_EXCLEDIT, IDC_SF_EXCLREMOVE, IDC_SF_EXCLDEFAULTS}};
+  for (const auto& buttons : listButtons)
+    for (int b = 0; b < 4; ++b) column(buttons[b], 36 + 34 * b);
+  AddLayout(IDC_SF_HELP, {508, 300, 96, 28, f, f, n, n});
+  AddLayout(IDC_SF_LNKHELP, {508, 300, 96, 28, f, f, n, n});
+
+  AddLayout(IDC_SF_OPT_REMOVEGROUP, {112, 30, 492, 124, n, n, f, n});
+  AddLayout(IDC_SF_OPT_RECYCLE, {124, 50, 470, 20, n, n, f, n});
+  AddLayout(IDC_SF_OPT_DELETE, {124, 74, 470, 20, n, n, f, n});
+  AddLayout(IDC_SF_OPT_MOVE, {124, 98, 470, 20, n, n, f, n});
+  AddLayout(IDC_SF_OPT_CONFIRM, {124, 126, 470, 20, n, n, f, n});
+  AddLayout(IDC_SF_OPT_SEARCHGROUP, {112, 164, 492, 140, n, n, f, n});
+  int y = 184;
+  for (const OptionBox& box : kOptionBoxes) {
+    AddLayout(box.id, {124, y, 470, 20, n, n, f, n});
+    y += 23;
+  }
+}
+
+void Build() {
+  PageState& page = State();
+  page.tab = kSearchTab;
+  page.finds.clear();
+  page.shortcuts.clear();
+  page.total = 0;
+  page.searchShown = page.shortcutShown = false;
+  g_pageVisible = false;
+
+  HWND tab = Create(0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, IDC_SF_TAB);
+  for (int t = 0; t < kTabCount; ++t) {
+    std::string text = Lang(std::to_string(213 + t).c_str());
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(text.c_str());
+    SendMessageA(tab, TCM_INSERTITEMA, t, reinterpret_cast<LPARAM>(&item));
+  }
+  BuildSearchTab();
+  const int maskButtons[4] = {IDC_SF_MASKADD, IDC_SF_MASKEDIT, IDC_SF_MASKREMOVE, IDC_SF_MASKDEFAULTS};
+  const char* const maskTips[4] = {"208", "209", "210", "211"};
+  BuildListTab(IDC_SF_MASKGROUP, "170", IDC_SF_MASKS, "212", 120, 170, maskButtons, maskTips);
+  const int junkButtons[4] = {IDC_SF_JUNKADD, IDC_SF_JUNKEDIT, IDC_SF_JUNKREMOVE, IDC_SF_JUNKDEFAULTS};
+  const char* const folderTips[4] = {"199", "201", "203", "205"};
+  BuildListTab(IDC_SF_JUNKGROUP, "171", IDC_SF_JUNK, "206", 170, 120, junkButtons, folderTips);
+  const int exclButtons[4] = {IDC_SF_EXCLADD, IDC_SF_EXCLEDIT, IDC_SF_EXCLREMOVE, IDC_SF_EXCLDEFAULTS};
+  BuildListTab(IDC_SF_EXCLGROUP, "172", IDC_SF_EXCLUSIONS, "1514", 170, 120, exclButtons, folderTips);
+  BuildOptionsTab();
+  BuildShortcutsTab();
+  CreateProgressBar(kScanFilesPage, IDC_SF_PROGRESS, ProgressSlot::Left);
+  CreateProgressBar(kScanFilesPage, IDC_SF_LNKPROGRESS, ProgressSlot::Left);
+  // The tab lies under the controls it holds.
+  if (tab) SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  LayOut();
+  FitFirstColumn(Item(IDC_SF_MASKS), {170});
+  FitFirstColumn(Item(IDC_SF_JUNK), {170, 0});
+  FitFirstColumn(Item(IDC_SF_EXCLUSIONS), {170});
+
+  CreateSearchWorkers();
+  FillDrives();
+  LoadMasks();
+  LoadJunkFolders();
+  LoadExclusions();
+  ShowOptions();
+  EnableControl(IDC_SF_DRIVES, Options().ReadText("ShortcutDesktop")[0] != '1' || page.tab != kShortcutsTab);
+  ResetResultsList();
+  ResetShortcutsList();
+  for (int id : {IDC_SF_MASKS, IDC_SF_JUNK, IDC_SF_EXCLUSIONS}) UpdateListButtons(id);
+}
+
+bool Command(int id, int, HWND) {
+  switch (id) {
+    case IDC_SF_START: StartSearch(); return true;
+    case IDC_SF_STOP: StopSearch(); return true;
+    case IDC_SF_REMOVEALL: RemoveAllFinds(); return true;
+    case IDC_SF_DELETE:
+    case IDM_SF_DELETEFILES: DeleteSelectedFinds(); return true;
+    case IDC_SF_VIEW: ViewFind(); return true;
+    case IDC_SF_HELP:
+    case IDC_SF_LNKHELP: OpenHelpContext(kHelpContext); return true;
+    case IDC_SF_LNKSTART: StartShortcutSearch(); return true;
+    case IDC_SF_LNKSTOP: StopShortcutSearch(); return true;
+    case IDC_SF_LNKREMOVEALL: RemoveAllShortcuts(); return true;
+    case IDC_SF_LNKDELETE:
+    case IDM_SF_DELETELNK: DeleteSelectedShortcuts(); return true;
+    case IDC_SF_LNKPROPERTIES: ShortcutProperties(); return true;
+    case IDM_SF_CHECKDRIVES: SetDriveChecks(true); return true;
+    case IDM_SF_UNCHECKDRIVES: SetDriveChecks(false); return true;
+    case IDM_SF_REFRESHDRIVES: FillDrives(); return true;
+    case IDM_SF_SELECTFILES: SelectAll(Item(IDC_SF_RESULTS), true); return true;
+    case IDM_SF_UNSELECTFILES: SelectAll(Item(IDC_SF_RESULTS), false); return true;
+    case IDM_SF_SELECTLNK: SelectAll(Item(IDC_SF_SHORTCUTS), true); return true;
+    case IDM_SF_UNSELECTLNK: SelectAll(Item(IDC_SF_SHORTCUTS), false); return true;
+    default: break;
+  }
+  if (OptionCommand(id)) return true;
+  return ListCommand(id);
+}
+
+bool Notify(NMHDR* header, LRESULT*) {
+  int id = static_cast<int>(header->idFrom);
+  if (id == IDC_SF_TAB && header->code == TCN_SELCHANGE) {
+    State().tab = TabCtrl_GetCurSel(header->hwndFrom);
+    ShowCurrentTab(true);
+    return true;
+  }
+  bool editable = id == IDC_SF_MASKS || id == IDC_SF_JUNK || id == IDC_SF_EXCLUSIONS;
+  if (header->code == LVN_ITEMCHANGED && editable) {
+    ListItemChanged(reinterpret_cast<NMLISTVIEW*>(header));
+    return true;
+  }
+  if (header->code == NM_CLICK && editable) {
+    UpdateListButtons(id);
+    return true;
+  }
+  // A double click sends both NM_DBLCLK and LVN_ITEMACTIVATE: act on the second only.
+  if (header->code == LVN_ITEMACTIVATE) {
+    if (editable) EditSelected(id);
+    else if (id == IDC_SF_SHORTCUTS) ShortcutProperties();
+    else if (id == IDC_SF_RESULTS) ViewFind();
+    return true;
+  }
+  return false;
+}
+
+void ShowHide(bool show) {
+  g_pageVisible = show;
+  if (HWND tab = Item(IDC_SF_TAB)) ShowWindow(tab, show ? SW_SHOW : SW_HIDE);
+  ShowCurrentTab(show);
+}
+
+}  // namespace
+
+void ShowCurrentTab(bool show) {
+  PageState& page = State();
+  std::vector<int> visible;
+  if (show) {
+    visible = TabControls(page.tab);
+    if (page.tab == kSearchTab) visible.push_back(page.searchShown ? IDC_SF_STOP : IDC_SF_START);
+    if (page.tab == kShortcutsTab) visible.push_back(page.shortcutShown ? IDC_SF_LNKSTOP : IDC_SF_LNKSTART);
+  }
+  // Hide first, then show: the drives list belongs to two tabs.
+  for (int t = 0; t < kTabCount; ++t)
+    for (int id : TabControls(t))
+      if (std::find(visible.begin(), visible.end(), id) == visible.end()) ShowWindow(Item(id), SW_HIDE);
+  for (int id : {IDC_SF_START, IDC_SF_STOP, IDC_SF_LNKSTART, IDC_SF_LNKSTOP})
+    if (std::find(visible.begin(), visible.end(), id) == visible.end()) ShowWindow(Item(id), SW_HIDE);
+  for (int id : visible) ShowWindow(Item(id), SW_SHOW);
+  // Group boxes do not paint their inside and the tab control does not paint
+  // under its siblings: the window's own background fills what the hidden
+  // controls of the last tab leave.
+  if (show) {
+    RECT area{};
+    GetWindowRect(Item(IDC_SF_TAB), &area);
+    MapWindowPoints(nullptr, Host().window, reinterpret_cast<POINT*>(&area), 2);
+    RedrawWindow(Host().window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  if (show && page.tab == kShortcutsTab)
+    EnableControl(IDC_SF_DRIVES, Options().ReadText("ShortcutDesktop")[0] != '1');
+  else if (show && page.tab == kSearchTab)
+    EnableControl(IDC_SF_DRIVES, !ScanFilesBusy());
+}
+
+}  // namespace sfpage
+
+PageOps ScanFilesPageOps() {
+  PageOps ops{};
+  ops.build = sfpage::Build;
+  ops.showHide = sfpage::ShowHide;
+  ops.command = sfpage::Command;
+  ops.notify = sfpage::Notify;
+  ops.enter = sfpage::EnterPage;
+  return ops;
+}
+
+void SetScanFilesSearchPlaces(const std::vector<std::string>& roots, const scanfiles::SystemFolders* folders) {
+  sfpage::PageState& page = sfpage::State();
+  page.testRoots = roots;
+  page.testFolders = folders != nullptr;
+  page.folders = folders ? *folders : scanfiles::SystemFolders{};
+}

@@ -1,0 +1,86 @@
+#pragma once
+// What the parts of the Scan Files page share: its state, the list helpers and
+// the entry points of the tabs. Not for other pages.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "scanfiles/lists.h"
+#include "scanfiles/scan_engine.h"
+#include "scanfiles/scanfiles_page.h"
+
+namespace sfpage {
+
+enum Tab : int { kSearchTab = 0, kMasksTab, kJunkTab, kExclusionsTab, kOptionsTab, kShortcutsTab, kTabCount };
+
+// The page's state on the GUI thread.
+struct PageState {
+  int tab = kSearchTab;
+  std::vector<scanfiles::Find> finds;      // rows of the results list point here (item data)
+  uint64_t total = 0;                      // sizes of the listed files
+  std::vector<scanfiles::Find> shortcuts;  // rows of the shortcuts list point here; reason = target
+  std::vector<scanfiles::ListRow> junkRows;  // the junk-folders list as loaded
+  bool loadingLists = false;               // check changes while loading are not written
+  bool searchShown = false;                // Stop instead of Start on the search tab
+  bool shortcutShown = false;              // the same on the shortcuts tab
+  std::vector<std::string> testRoots;      // see SetScanFilesSearchPlaces
+  bool testFolders = false;
+  scanfiles::SystemFolders folders;
+};
+PageState& State();
+
+// Whether the page is the one shown; read by the workers.
+extern std::atomic<bool> g_pageVisible;
+
+// ---- helpers ----
+std::string Lang(const char* key);
+HWND Item(int id);
+std::string IniFile();
+void AddColumn(HWND list, int index, const char* text, int width);
+int AppendRow(HWND list, const std::vector<std::string>& columns, LPARAM data);
+std::string RowText(HWND list, int row, int column);
+std::vector<int> SelectedRows(HWND list);
+LPARAM RowData(HWND list, int row);
+void SelectAll(HWND list, bool select);
+// Gives columns 1.. the widths `others` and column 0 the rest of the list's width.
+void FitFirstColumn(HWND list, const std::vector<int>& others);
+// Shows the controls of the current tab (and hides the others) when `show`.
+void ShowCurrentTab(bool show);
+void EnableControl(int id, bool enable);
+
+// ---- lists tab (scanfiles_lists_page.cpp) ----
+void LoadMasks();
+void LoadJunkFolders();
+void LoadExclusions();
+bool ListCommand(int id);
+// A check box of an editable list changed, or its selection.
+void ListItemChanged(NMLISTVIEW* change);
+void UpdateListButtons(int listId);
+void EditSelected(int listId);
+std::vector<scanfiles::MaskRow> MaskRowsForSearch();
+std::vector<scanfiles::JunkFolderRow> JunkRowsForSearch();
+std::vector<scanfiles::ExclusionRow> ExclusionRowsForSearch();
+std::vector<std::string> JunkDescriptions();
+
+// ---- searches and removals (scanfiles_search_page.cpp) ----
+void CreateSearchWorkers();
+void StartSearch();
+void StopSearch();
+void StartShortcutSearch();
+void StopShortcutSearch();
+void RemoveAllFinds();
+void DeleteSelectedFinds();
+void ViewFind();
+void RemoveAllShortcuts();
+void DeleteSelectedShortcuts();
+void ShortcutProperties();
+void EnterPage();
+void ResetResultsList();
+void ResetShortcutsList();
+LRESULT CALLBACK ResultsProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam);
+extern WNDPROC g_resultsProc;
+
+}  // namespace sfpage

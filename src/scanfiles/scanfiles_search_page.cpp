@@ -1,0 +1,645 @@
+// The runs of the Scan Files page: the junk-file search, the broken-shortcut
+// search and the removals, each on a PageWorker thread. The engine reports to
+// a sink on the worker thread; the sink hands rows to the GUI thread in
+// batches (at most about 100 ms apart) by messages sent to the results list,
+// so every list and page variable is touched on the GUI thread only.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <unordered_set>
+
+#include "scanfiles/remove_engine.h"
+#include "scanfiles/scanfiles_page_internal.h"
+#include "shell/language.h"
+#include "shell/menus.h"
+#include "shell/msgbox.h"
+#include "shell/pageworker.h"
+#include "shell/settings.h"
+#include "sysinfo/sysfacts.h"
+#include "ui/format.h"
+
+namespace sfpage {
+
+WNDPROC g_resultsProc = nullptr;
+
+namespace {
+
+// Messages sent from the workers to the results list (handled on the GUI thread).
+enum : UINT {
+  kAddFinds = WM_APP + 60,      // lParam: std::vector<Find>*
+  kSearchEnded = WM_APP + 61,   // lParam: SearchEnd*
+  kAddShortcuts = WM_APP + 62,  // lParam: std::vector<BrokenShortcut>*
+  kShortcutsEnded = WM_APP + 63, // lParam: ShortcutEnd*
+  kRowsRemoved = WM_APP + 64,   // wParam: list id; lParam: std::vector<LPARAM>* (row data of removed rows)
+  kRemovalEnded = WM_APP + 65,  // wParam: list id; lParam: RemovalEnd*
+};
+
+constexpr DWORD kBatchMs = 100;
+
+PageWorker& SearchWorker() {
+  static PageWorker worker({0, 0, IDC_SF_PROGRESS, {}});
+  return worker;
+}
+PageWorker& ShortcutWorker() {
+  static PageWorker worker({0, 0, IDC_SF_LNKPROGRESS, {}});
+  return worker;
+}
+// The engine's stop flags, set with the workers' Stop.
+std::atomic<bool> g_searchStop{false};
+std::atomic<bool> g_shortcutStop{false};
+
+struct SearchEnd {
+  scanfiles::SearchResult result;
+  std::string summary;  // filled by the GUI thread
+};
+struct ShortcutEnd {
+  scanfiles::ShortcutResult result;
+  std::string summary;
+};
+struct RemovalEnd {
+  scanfiles::RemoveSummary summary;
+  std::string text;
+};
+
+HWND Results() { return Item(IDC_SF_RESULTS); }
+HWND Shortcuts() { return Item(IDC_SF_SHORTCUTS); }
+
+void SetVisibleStatus(int part, const std::string& text) {
+  if (g_pageVisible) SetStatus(part, text.c_str());
+}
+
+// Waits, pumping messages, until an ending run has really ended (its thread
+// still finishes the PageWorker's bookkeeping after the page was told).
+bool WaitUntilIdle(PageWorker& worker) {
+  DWORD start = GetTickCount();
+  while (worker.Busy()) {
+    if (GetTickCount() - start > 3000) return false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(1);
+  }
+  return true;
+}
+
+// True when no run is on. A run that is ending (it was told to stop, or it has
+// already told the page it ended) is waited for; a run still going is not.
+bool Settled(PageWorker& worker, bool runShown) {
+  if (!worker.Busy()) return true;
+  if (runShown && !worker.StopRequested()) return false;
+  return WaitUntilIdle(worker);
+}
+
+// The widths `base` for a list `baseListWidth` wide; the first two columns
+// share what the list has beyond that (less a vertical scroll bar).
+void ResetColumns(HWND list, const std::vector<int>& base, int baseListWidth) {
+  RECT r{};
+  GetClientRect(list, &r);
+  int extra = std::max(0, static_cast<int>(r.right) - GetSystemMetrics(SM_CXVSCROLL) - 2 - baseListWidth);
+  for (size_t c = 0; c < base.size(); ++c) {
+    int width = base[c] + (c < 2 ? extra / 2 : 0);
+    ListView_SetColumnWidth(list, static_cast<int>(c), width);
+  }
+}
+
+std::vector<std::string> CheckedDriveRoots() {
+  std::vector<std::string> roots;
+  HWND list = Item(IDC_SF_DRIVES);
+  int count = ListView_GetItemCount(list);
+  for (int row = 0; row < count; ++row) {
+    if (!ListView_GetCheckState(list, row)) continue;
+    std::string text = RowText(list, row, 0);  // " [C:]"
+    if (text.size() >= 3) roots.push_back(std::string(1, text[2]) + ":");
+  }
+  return roots;
+}
+
+std::vector<std::string> SearchRoots() {
+  if (!State().testRoots.empty()) return State().testRoots;
+  return CheckedDriveRoots();
+}
+
+scanfiles::SystemFolders Folders() {
+  return State().testFolders ? State().folders : scanfiles::SystemFolders::FromSystem();
+}
+
+void SetFindButtons(bool enable) {
+  for (int id : {IDC_SF_REMOVEALL, IDC_SF_DELETE, IDC_SF_VIEW}) EnableControl(id, enable);
+}
+void SetShortcutButtons(bool enable) {
+  for (int id : {IDC_SF_LNKREMOVEALL, IDC_SF_LNKDELETE, IDC_SF_LNKPROPERTIES}) EnableControl(id, enable);
+}
+
+// ---- the search's sink (worker thread) -------------------------------------------
+
+class PageSink : public scanfiles::SearchSink {
+public:
+  PageSink(HWND list, PageWorker& worker, int steps) : list_(list), worker_(worker), totalSteps_(steps) {
+    searching_ = LangText("92");
+    last_ = lastFolder_ = GetTickCount();
+  }
+  void OnFind(const scanfiles::Find& find) override {
+    pending_.push_back(find);
+    if (GetTickCount() - last_ >= kBatchMs) Flush();
+  }
+  void OnStage(scanfiles::Stage) override { Flush(); }
+  void OnFolder(const std::string& path) override {
+    DWORD now = GetTickCount();
+    if (now - lastFolder_ >= kBatchMs) {
+      lastFolder_ = now;
+      SetVisibleStatus(1, searching_ + " " + path);
+    }
+    if (now - last_ >= kBatchMs) Flush();
+  }
+  void OnProgressStep() override { worker_.SetProgress(++steps_, totalSteps_); }
+  void Flush() {
+    if (!pending_.empty()) SendMessageA(list_, kAddFinds, 0, reinterpret_cast<LPARAM>(&pending_));
+    pending_.clear();
+    last_ = GetTickCount();
+  }
+
+private:
+  HWND list_;
+  PageWorker& worker_;
+  int steps_ = 0, totalSteps_;
+  std::string searching_;
+  std::vector<scanfiles::Find> pending_;
+  DWORD last_, lastFolder_;
+};
+
+class LinkSink : public scanfiles::ShortcutSink {
+public:
+  explicit LinkSink(HWND list) : list_(list) {
+    searching_ = LangText("92");
+    last_ = lastFolder_ = GetTickCount();
+  }
+  void OnBroken(const scanfiles::BrokenShortcut& found) override {
+    pending_.push_back(found);
+    if (GetTickCount() - last_ >= kBatchMs) Flush();
+  }
+  void OnFolder(const std::string& path) override {
+    DWORD now = GetTickCount();
+    if (now - lastFolder_ >= kBatchMs) {
+      lastFolder_ = now;
+      SetVisibleStatus(1, searching_ + " " + path);
+    }
+    if (now - last_ >= kBatchMs) Flush();
+  }
+  void Flush() {
+    if (!pending_.empty()) SendMessageA(list_, kAddShortcuts, 0, reinterpret_cast<LPARAM>(&pending_));
+    pending_.clear();
+    last_ = GetTickCount();
+  }
+
+private:
+  HWND list_;
+  std::string searching_;
+  std::vector<scanfiles::BrokenShortcut> pending_;
+  DWORD last_, lastFolder_;
+};
+
+// ---- rows (GUI thread) -----------------------------------------------------------
+
+void AddFinds(const std::vector<scanfiles::Find>& finds) {
+  HWND list = Results();
+  PageState& page = State();
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (const scanfiles::Find& find : finds) {
+    page.finds.push_back(find);
+    if (!find.isFolder) page.total += find.size;
+    AppendRow(list, {find.path, find.reason, find.isFolder ? "Directory" : SizeText(find.size)},
+              static_cast<LPARAM>(page.finds.size() - 1));
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  ListView_EnsureVisible(list, ListView_GetItemCount(list) - 1, FALSE);
+}
+
+void AddShortcuts(const std::vector<scanfiles::BrokenShortcut>& found) {
+  HWND list = Shortcuts();
+  PageState& page = State();
+  for (const scanfiles::BrokenShortcut& link : found) {
+    // Size and time as found: the removal takes only the shortcut it was shown.
+    scanfiles::Find item;
+    item.path = link.link;
+    item.reason = link.target;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(link.link.c_str(), GetFileExInfoStandard, &data)) {
+      item.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      item.lastWrite = data.ftLastWriteTime;
+    }
+    item.stage = scanfiles::Stage::Shortcuts;
+    page.shortcuts.push_back(item);
+    AppendRow(list, {link.link, link.target}, static_cast<LPARAM>(page.shortcuts.size() - 1));
+  }
+  ListView_EnsureVisible(list, ListView_GetItemCount(list) - 1, FALSE);
+}
+
+// Deletes the rows whose item data is in `data`.
+void DeleteRows(HWND list, const std::vector<LPARAM>& data) {
+  std::unordered_set<LPARAM> gone(data.begin(), data.end());
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (int row = ListView_GetItemCount(list) - 1; row >= 0; --row)
+    if (gone.count(RowData(list, row))) ListView_DeleteItem(list, row);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
+std::string Joined(std::initializer_list<std::string> parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
+}
+
+void SearchEnded(SearchEnd& end) {
+  PageState& page = State();
+  HWND list = Results();
+  int rows = ListView_GetItemCount(list);
+  bool stopped = end.result.stopped;
+  page.searchShown = false;
+  EnableControl(IDC_SF_STOP, true);
+  EnableControl(IDC_SF_DRIVES, true);
+  if (g_pageVisible) ShowCurrentTab(true);
+  if (rows > 0) {
+    SetFindButtons(true);
+    end.summary = Joined({Lang(stopped ? "93" : "174"), SizeText(page.total), Lang("94"), std::to_string(rows),
+                          Lang("95")});
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  } else {
+    end.summary = Lang(stopped ? "97" : "178");
+    ResetResultsList();
+  }
+  if (!end.result.skippedJunkFolders.empty())
+    end.summary += "  " + FormatText(LangText("5203"), {end.result.skippedJunkFolders.size()});
+  if (end.result.longPathsSkipped)
+    end.summary += "  " + FormatText(LangText("5204"), {end.result.longPathsSkipped});
+  SetVisibleStatus(0, Lang(stopped ? "1111" : "176"));
+}
+
+void ShortcutsEnded(ShortcutEnd& end) {
+  PageState& page = State();
+  HWND list = Shortcuts();
+  int rows = ListView_GetItemCount(list);
+  page.shortcutShown = false;
+  EnableControl(IDC_SF_LNKSTOP, true);
+  if (g_pageVisible) ShowCurrentTab(true);
+  end.summary = Joined({Lang("174"), std::to_string(rows), Lang("175")});
+  if (end.result.longPathsSkipped)
+    end.summary += "  " + FormatText(LangText("5204"), {end.result.longPathsSkipped});
+  if (rows > 0) {
+    SetShortcutButtons(true);
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  } else {
+    ResetShortcutsList();
+  }
+  SetVisibleStatus(0, end.result.stopped ? Lang("1111") : Lang("176"));
+}
+
+void RemovalEnded(int listId, RemovalEnd& end) {
+  PageState& page = State();
+  bool files = listId == IDC_SF_RESULTS;
+  HWND list = Item(listId);
+  int rows = ListView_GetItemCount(list);
+  if (files) {
+    page.searchShown = false;
+    EnableControl(IDC_SF_STOP, true);
+    if (rows > 0) SetFindButtons(true);
+    else ResetResultsList();
+  } else {
+    page.shortcutShown = false;
+    EnableControl(IDC_SF_LNKSTOP, true);
+    if (rows > 0) SetShortcutButtons(true);
+    else ResetShortcutsList();
+  }
+  if (g_pageVisible) ShowCurrentTab(true);
+  if (HWND drives = Item(IDC_SF_DRIVES)) FillDriveList(drives);
+  end.text = FormatText(LangText(files ? "109" : "104"),
+                        {end.summary.removed, end.summary.skipped, end.summary.failed});
+  SetVisibleStatus(0, Lang("1111"));
+}
+
+// ---- removal -------------------------------------------------------------------------
+
+// What a removal needs from the settings; false (after saying why) when nothing may be done.
+bool RemovalMode(const char* questionKey, scanfiles::RemoveMode& mode, std::string& folder) {
+  scanfiles::RemovalSettings settings = scanfiles::ReadRemovalSettings(IniFile());
+  if (settings.remove == 0) return false;  // an unknown "Remove" removes nothing
+  mode = static_cast<scanfiles::RemoveMode>(settings.remove);
+  folder = settings.folder;
+  if (mode == scanfiles::RemoveMode::MoveToFolder) {
+    DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      ShowWarning("5206");
+      return false;
+    }
+  }
+  return !settings.confirm || AskYesNo(questionKey);
+}
+
+// The rows' items in list order, with their row data.
+void RowItems(HWND list, const std::vector<scanfiles::Find>& store, const std::vector<int>& rows,
+              std::vector<scanfiles::Find>& items, std::vector<LPARAM>& data) {
+  for (int row : rows) {
+    LPARAM index = RowData(list, row);
+    if (index < 0 || static_cast<size_t>(index) >= store.size()) continue;
+    items.push_back(store[static_cast<size_t>(index)]);
+    data.push_back(index);
+  }
+}
+
+std::vector<int> AllRows(HWND list) {
+  std::vector<int> rows(static_cast<size_t>(std::max(0, ListView_GetItemCount(list))));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+  return rows;
+}
+
+void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const std::vector<scanfiles::Find>& store,
+                  const char* questionKey) {
+  bool files = listId == IDC_SF_RESULTS;
+  if (!Settled(worker, files ? State().searchShown : State().shortcutShown)) return;
+  HWND list = Item(listId);
+  if (ListView_GetItemCount(list) == 0) return;
+  scanfiles::RemoveMode mode;
+  std::string folder;
+  if (!RemovalMode(questionKey, mode, folder)) return;
+  auto items = std::make_shared<std::vector<scanfiles::Find>>();
+  auto data = std::make_shared<std::vector<LPARAM>>();
+  RowItems(list, store, AllRows(list), *items, *data);
+
+  if (files) {
+    State().searchShown = true;
+    SetFindButtons(false);
+  } else {
+    State().shortcutShown = true;
+    SetShortcutButtons(false);
+  }
+  stop = false;
+  if (g_pageVisible) ShowCurrentTab(true);
+  SetStatus(0, LangText("535"));
+  SetStatus(1, "");
+  ListView_EnsureVisible(list, 0, FALSE);
+  HWND resultsList = Results();
+  bool started = worker.Start(RunState::Removing, [=, &stop](PageWorker& w) {
+    std::vector<LPARAM> pending;
+    DWORD last = GetTickCount();
+    size_t done = 0;
+    int total = static_cast<int>(items->size());
+    auto flush = [&] {
+      if (!pending.empty())
+        SendMessageA(resultsList, kRowsRemoved, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&pending));
+      pending.clear();
+      last = GetTickCount();
+    };
+    RemovalEnd end;
+    end.summary = scanfiles::RemoveFinds(
+        *items, mode, folder,
+        [&](size_t index, scanfiles::Outcome outcome) {
+          if (outcome == scanfiles::Outcome::Removed) pending.push_back((*data)[index]);
+          w.SetProgress(static_cast<int>(++done), total);
+          if (GetTickCount() - last >= kBatchMs) flush();
+        },
+        &stop);
+    flush();
+    SendMessageA(resultsList, kRemovalEnded, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&end));
+    return end.text;
+  });
+  if (!started) {
+    if (files) State().searchShown = false;
+    else State().shortcutShown = false;
+    if (g_pageVisible) ShowCurrentTab(true);
+  }
+}
+
+// Removes the selected rows' items on the GUI thread.
+void DeleteSelected(int listId, const std::vector<scanfiles::Find>& store, const char* questionKey,
+                    const char* summaryKey) {
+  HWND list = Item(listId);
+  std::vector<int> rows = SelectedRows(list);
+  if (rows.empty()) return;
+  scanfiles::RemoveMode mode;
+  std::string folder;
+  if (!RemovalMode(questionKey, mode, folder)) return;
+  std::vector<scanfiles::Find> items;
+  std::vector<LPARAM> data;
+  RowItems(list, store, rows, items, data);
+  scanfiles::RemoveSummary summary = scanfiles::RemoveFinds(items, mode, folder, nullptr, nullptr);
+  std::vector<LPARAM> gone;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (summary.outcomes[i] == scanfiles::Outcome::Removed) gone.push_back(data[i]);
+  DeleteRows(list, gone);
+  SetStatus(0, LangText("1111"));
+  SetStatus(1, FormatText(LangText(summaryKey), {summary.removed, summary.skipped, summary.failed}).c_str());
+  if (ListView_GetItemCount(list) > 0) {
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  } else if (listId == IDC_SF_RESULTS) {
+    SetFindButtons(false);
+    ResetResultsList();
+  } else {
+    SetShortcutButtons(false);
+    ResetShortcutsList();
+  }
+}
+
+// The selected row, else the first; -1 for an empty list.
+int ChosenRow(HWND list) {
+  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  if (row < 0 && ListView_GetItemCount(list) > 0) row = 0;
+  return row;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ResultsProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case kAddFinds: AddFinds(*reinterpret_cast<std::vector<scanfiles::Find>*>(lParam)); return 0;
+    case kSearchEnded: SearchEnded(*reinterpret_cast<SearchEnd*>(lParam)); return 0;
+    case kAddShortcuts: AddShortcuts(*reinterpret_cast<std::vector<scanfiles::BrokenShortcut>*>(lParam)); return 0;
+    case kShortcutsEnded: ShortcutsEnded(*reinterpret_cast<ShortcutEnd*>(lParam)); return 0;
+    case kRowsRemoved:
+      DeleteRows(Item(static_cast<int>(wParam)), *reinterpret_cast<std::vector<LPARAM>*>(lParam));
+      return 0;
+    case kRemovalEnded: RemovalEnded(static_cast<int>(wParam), *reinterpret_cast<RemovalEnd*>(lParam)); return 0;
+    default: break;
+  }
+  return CallWindowProcA(g_resultsProc, list, msg, wParam, lParam);
+}
+
+void CreateSearchWorkers() {
+  SearchWorker();
+  ShortcutWorker();
+}
+
+void ResetResultsList() {
+  HWND list = Results();
+  if (!list) return;
+  EnableWindow(list, FALSE);
+  SetFindButtons(false);
+  ResetColumns(list, {260, 53, 57}, 370);
+}
+
+void ResetShortcutsList() {
+  HWND list = Shortcuts();
+  if (!list) return;
+  EnableWindow(list, FALSE);
+  SetShortcutButtons(false);
+  ResetColumns(list, {210, 140}, 370);
+}
+
+void StartSearch() {
+  PageWorker& worker = SearchWorker();
+  if (!Settled(worker, State().searchShown)) return;
+  PageState& page = State();
+  SettingsSection options = KelvaneSettings(scanfiles::kOptionsSection);
+  auto settings = std::make_shared<scanfiles::SearchSettings>();
+  settings->logFiles = options.ReadText("Logfiles")[0] == '1';
+  settings->startMenu = options.ReadText("StartMenu")[0] == '1';
+  settings->programFiles = options.ReadText("ProgramFiles")[0] == '1';
+  settings->windowsFolder = options.ReadText("WinSystem")[0] == '1';
+  settings->junkFolders = options.ReadText("CleanDir")[0] == '1';
+  settings->masks = MaskRowsForSearch();
+  settings->junk = JunkRowsForSearch();
+  settings->exclusions = ExclusionRowsForSearch();
+  settings->roots = SearchRoots();
+  settings->logFilesLabel = Lang("1380");
+  settings->startMenuLabel = Lang("1472");
+  settings->programFilesLabel = Lang("1510");
+  settings->windowsFolderLabel = Lang("1511");
+  settings->folders = Folders();
+  int steps = static_cast<int>(settings->roots.size()) + 1;
+
+  HWND list = Results();
+  ListView_DeleteAllItems(list);
+  page.finds.clear();
+  page.total = 0;
+  EnableWindow(list, TRUE);
+  SetFindButtons(false);
+  EnableControl(IDC_SF_DRIVES, false);
+  page.searchShown = true;
+  if (g_pageVisible) ShowCurrentTab(true);
+  SetVisibleStatus(0, " ");
+  g_searchStop = false;
+  bool started = worker.Start(RunState::Running, [settings, list, steps](PageWorker& w) {
+    w.SetProgress(0, steps);
+    PageSink sink(list, w, steps);
+    SearchEnd end;
+    end.result = scanfiles::RunSearch(*settings, sink, &g_searchStop);
+    sink.Flush();
+    SendMessageA(list, kSearchEnded, 0, reinterpret_cast<LPARAM>(&end));
+    return end.summary;
+  });
+  if (!started) {
+    page.searchShown = false;
+    EnableControl(IDC_SF_DRIVES, true);
+    if (g_pageVisible) ShowCurrentTab(true);
+  }
+}
+
+void StopSearch() {
+  g_searchStop = true;
+  SearchWorker().RequestStop();
+  // Start comes back only when the run has ended.
+  EnableControl(IDC_SF_STOP, false);
+}
+
+void StartShortcutSearch() {
+  PageWorker& worker = ShortcutWorker();
+  if (!Settled(worker, State().shortcutShown)) return;
+  PageState& page = State();
+  std::vector<std::string> roots;
+  if (KelvaneSettings(scanfiles::kOptionsSection).ReadText("ShortcutDesktop")[0] == '1')
+    roots = Folders().shortcutRoots;
+  else
+    roots = SearchRoots();
+  HWND list = Shortcuts();
+  ListView_DeleteAllItems(list);
+  page.shortcuts.clear();
+  EnableWindow(list, TRUE);
+  SetShortcutButtons(false);
+  page.shortcutShown = true;
+  if (g_pageVisible) ShowCurrentTab(true);
+  g_shortcutStop = false;
+  HWND results = Results();
+  bool started = worker.Start(RunState::Running, [roots, results](PageWorker&) {
+    LinkSink sink(results);
+    ShortcutEnd end;
+    end.result = scanfiles::RunShortcutSearch(roots, sink, &g_shortcutStop);
+    sink.Flush();
+    SendMessageA(results, kShortcutsEnded, 0, reinterpret_cast<LPARAM>(&end));
+    return end.summary;
+  });
+  if (!started) {
+    page.shortcutShown = false;
+    if (g_pageVisible) ShowCurrentTab(true);
+  }
+}
+
+void StopShortcutSearch() {
+  g_shortcutStop = true;
+  ShortcutWorker().RequestStop();
+  EnableControl(IDC_SF_LNKSTOP, false);
+}
+
+void RemoveAllFinds() {
+  StartRemoval(IDC_SF_RESULTS, SearchWorker(), g_searchStop, State().finds, "108");
+}
+
+void DeleteSelectedFinds() {
+  if (!Settled(SearchWorker(), State().searchShown)) return;
+  DeleteSelected(IDC_SF_RESULTS, State().finds, "108", "109");
+}
+
+void ViewFind() {
+  HWND list = Results();
+  int row = ChosenRow(list);
+  if (row < 0) return;
+  LPARAM index = RowData(list, row);
+  if (index < 0 || static_cast<size_t>(index) >= State().finds.size()) return;
+  const scanfiles::Find& find = State().finds[static_cast<size_t>(index)];
+  if (find.isFolder) RunTool(find.path.c_str(), "", "explore");
+  else RunTool("notepad.exe", ("\"" + find.path + "\"").c_str());
+}
+
+void RemoveAllShortcuts() {
+  StartRemoval(IDC_SF_SHORTCUTS, ShortcutWorker(), g_shortcutStop, State().shortcuts, "105");
+}
+
+void DeleteSelectedShortcuts() {
+  if (!Settled(ShortcutWorker(), State().shortcutShown)) return;
+  DeleteSelected(IDC_SF_SHORTCUTS, State().shortcuts, "106", "104");
+}
+
+void ShortcutProperties() {
+  HWND list = Shortcuts();
+  int row = ChosenRow(list);
+  if (row < 0) return;
+  std::string path = RowText(list, row, 0);
+  RunTool(path.c_str(), "", "properties");
+}
+
+void EnterPage() {
+  PageWorker& worker = SearchWorker();
+  if (worker.state() == RunState::Removing) {
+    SetStatus(0, LangText("535"));
+    SetStatus(1, "");
+    return;
+  }
+  if (worker.state() == RunState::Running) {
+    if (HWND bar = Item(IDC_SF_PROGRESS)) {
+      ShowWindow(bar, SW_HIDE);
+      ShowWindow(bar, SW_SHOW);
+    }
+    return;
+  }
+  worker.ShowSummary();
+}
+
+}  // namespace sfpage
+
+bool ScanFilesBusy() { return sfpage::SearchWorker().Busy(); }
+bool ScanFilesShortcutsBusy() { return sfpage::ShortcutWorker().Busy(); }
