@@ -11,6 +11,7 @@
 #include "shell/language.h"
 #include "shell/resource.h"
 #include "sysinfo/maininfo.h"
+#include "tweaks/tweaks_page.h"
 #include "ui/format.h"
 
 namespace {
@@ -94,7 +95,7 @@ PageTable MakePages() {
                       "Services"}}},
                    EmptyPage(EnterBlankSummary)});
   pages.push_back({{IDC_PAGEBUTTON5, "Tweak UI", IDI_PAGE_TWEAK, "Tweak UI", "138", "1114", "5", "75", {}},
-                   EmptyPage(EnterBlankSummary)});
+                   TweaksPageOps()});
   return pages;
 }
 
