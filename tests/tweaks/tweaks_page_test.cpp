@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "scanreg/regremove.h"
 #include "shell/kelvane_fixture.h"
 #include "tweaks/catalogue.h"
 #include "tweaks/scratch.h"
@@ -248,6 +250,21 @@ TEST_F(TweaksPageTest, ApplyWritesOnlyTheChangedBoxesOfTheShownGroupAfterSavingT
   EXPECT_EQ(GetDword(HKEY_CURRENT_USER, At("HKCU", kPE), "NoRun"), 7u);
 }
 
+TEST_F(TweaksPageTest, WithoutAnUndoFileNothingChangesAndTheUserIsTold) {
+  PutDword(At("HKCU", kPE), "NoRun", 0);
+  ASSERT_TRUE(StartPage());
+  Open(4, 0);  // Restrictions
+  Tick(SwitchId(GroupId::Restrictions, "439"), true);
+  scanreg::SetRegistryEditorCommand("cmd.exe /c rem");  // an "editor" that exports nothing
+  std::vector<std::string> texts = ApplyAnswering();
+  scanreg::SetRegistryEditorCommand("regedit.exe");
+  ASSERT_EQ(texts.size(), 2u);
+  const std::string told = Text("7637");
+  EXPECT_EQ(texts[1].substr(0, told.find('%')), told.substr(0, told.find('%')));
+  EXPECT_NE(texts[1].find(Text("439")), std::string::npos) << texts[1];
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, At("HKCU", kPE), "NoRun"), 0u);
+}
+
 TEST_F(TweaksPageTest, FieldsWriteOnlyWhatTheUserChanged) {
   const std::string version = At("HKLM", tweaks::kRegistrationKey);
   PutText(version, "RegisteredOwner", "Ann");
@@ -412,6 +429,52 @@ TEST_F(TweaksPageTest, ScreenSaversAndDriversAreListed) {
   ASSERT_EQ(ListView_GetItemCount(drivers), 1);
   EXPECT_EQ(ItemText(drivers, 0, 0), "oem7.inf");
   EXPECT_EQ(ItemText(drivers, 0, 1), "Net");
+}
+
+// Pictures of every tab over the prefix's own places, for a person to look
+// at: runs only when TWEAKS_SHOTS names a folder (reading writes nothing).
+void SaveWindowPicture(HWND window, const std::string& file) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER info{sizeof info, w, h, 1, 24, BI_RGB};
+  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  std::vector<BYTE> pixels(stride * static_cast<DWORD>(h));
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+            DIB_RGB_COLORS);
+  BITMAPFILEHEADER head{0x4D42, static_cast<DWORD>(sizeof head + sizeof info + pixels.size()), 0, 0,
+                        static_cast<DWORD>(sizeof head + sizeof info)};
+  std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  bytes.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+  testenv::WriteTextFile(file, bytes);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+TEST_F(TweaksPageTest, PicturesOfEveryTab) {
+  char folder[MAX_PATH] = {};
+  if (!GetEnvironmentVariableA("TWEAKS_SHOTS", folder, MAX_PATH)) GTEST_SKIP() << "TWEAKS_SHOTS not set";
+  TweakPageSources real;
+  real.appletHelper = sources.appletHelper;
+  sources = real;
+  ASSERT_TRUE(StartPage());
+  const int tabs[][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 0}, {2, 1}, {2, 2},
+                         {2, 3}, {2, 4}, {3, 0}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {5, 0}};
+  for (const auto& tab : tabs) {
+    Open(tab[0], tab[1]);
+    if (tab[0] == 5) testenv::WaitFor([] { return !TweakAppletFillRunning(); }, 60000);
+    testenv::PumpMessages(300);
+    SaveWindowPicture(window_, std::string(folder) + "\\tweaks_" + std::to_string(tab[0] + 1) + "_" +
+                                   std::to_string(tab[1] + 1) + ".bmp");
+  }
 }
 
 }  // namespace
