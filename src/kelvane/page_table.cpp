@@ -13,6 +13,7 @@
 #include "scanfiles/scanfiles_page.h"
 #include "sysinfo/maininfo.h"
 #include "uninstall/uninstall_page.h"
+#include "tweaks/tweaks_page.h"
 #include "ui/format.h"
 
 namespace {
@@ -79,7 +80,7 @@ PageTable MakePages() {
                       "Services"}}},
                    EmptyPage(EnterBlankSummary)});
   pages.push_back({{IDC_PAGEBUTTON5, "Tweak UI", IDI_PAGE_TWEAK, "Tweak UI", "138", "1114", "5", "75", {}},
-                   EmptyPage(EnterBlankSummary)});
+                   TweaksPageOps()});
   return pages;
 }
 
