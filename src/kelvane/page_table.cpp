@@ -10,6 +10,7 @@
 #include "shell/commands.h"
 #include "shell/language.h"
 #include "shell/resource.h"
+#include "startup/startup_page.h"
 #include "sysinfo/maininfo.h"
 #include "ui/format.h"
 
@@ -92,7 +93,7 @@ PageTable MakePages() {
                        {"1402", 1188}},
                       1189,
                       "Services"}}},
-                   EmptyPage(EnterBlankSummary)});
+                   StartUpPageOps()});
   pages.push_back({{IDC_PAGEBUTTON5, "Tweak UI", IDI_PAGE_TWEAK, "Tweak UI", "138", "1114", "5", "75", {}},
                    EmptyPage(EnterBlankSummary)});
   return pages;
