@@ -628,8 +628,8 @@ void BuildStartupTab() {
     }
     ListView_SetImageList(list, images, LVSIL_SMALL);
     AddColumn(list, 0, Lang("332"), 140);
-    AddColumn(list, 1, Lang("333"), 216);
-    AddColumn(list, 2, Lang("334"), 116);
+    AddColumn(list, 1, Lang("333"), 190);
+    AddColumn(list, 2, Lang("334"), 150);
   }
   CreateButton(IDC_SU_REFRESH, "318", "319", kStartupTab);
   CreateButton(IDC_SU_APPLY, "320", "321", kStartupTab);
