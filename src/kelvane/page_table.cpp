@@ -11,6 +11,7 @@
 #include "shell/language.h"
 #include "shell/resource.h"
 #include "scanfiles/scanfiles_page.h"
+#include "startup/startup_page.h"
 #include "sysinfo/maininfo.h"
 #include "uninstall/uninstall_page.h"
 #include "tweaks/tweaks_page.h"
@@ -78,7 +79,7 @@ PageTable MakePages() {
                        {"1402", 1188}},
                       1189,
                       "Services"}}},
-                   EmptyPage(EnterBlankSummary)});
+                   StartUpPageOps()});
   pages.push_back({{IDC_PAGEBUTTON5, "Tweak UI", IDI_PAGE_TWEAK, "Tweak UI", "138", "1114", "5", "75", {}},
                    TweaksPageOps()});
   return pages;

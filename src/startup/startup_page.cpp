@@ -1,0 +1,1047 @@
+// kelvane's StartUp Manager page. Four tabs share one tab control: the startup
+// entries of the eleven places (checked: enabled), the running processes, the
+// installed services and the places that are listed. Every change goes through
+// the engines (startup, procs); this file turns their findings into rows and
+// their outcomes into messages.
+#include "startup/startup_page.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "procs/drivers.h"
+#include "procs/processes.h"
+#include "procs/services.h"
+#include "shell/language.h"
+#include "shell/menus.h"
+#include "shell/msgbox.h"
+#include "shell/settings.h"
+#include "startup/startup_res.h"
+#include "startup/sysreport.h"
+#include "sysinfo/sysfacts.h"
+#include "ui/buttonex.h"
+#include "ui/format.h"
+#include "ui/win32_handles.h"
+
+namespace {
+
+constexpr int kPage = kStartUpPage;
+constexpr int kHelpContext = 4;
+constexpr int kTabCount = 4;
+enum Tab : int { kStartupTab = 0, kProcessTab = 1, kServiceTab = 2, kLocationTab = 3 };
+
+// Lists of other pages the report reads.
+constexpr int kMainInfoList = 1041;
+constexpr int kDriveList = 529;
+constexpr int kSoftwareKeysList = 609;
+constexpr int kUninstallList = 610;
+
+struct PageState {
+  startup::Places places = startup::DefaultPlaces();
+  std::vector<startup::Entry> entries;          // the startup rows' entries, by the index in their item data
+  std::vector<procs::ProcessRecord> processes;  // the process rows' records, found by process id
+  std::array<std::vector<int>, kTabCount> tabControls;
+  bool fillingLocations = false;                // the locations list is being filled: no settings write
+};
+PageState g;
+
+HWND Item(int id) { return GetDlgItem(Host().window, id); }
+std::string Lang(const char* key) { return LangText(key); }
+std::string Lang(int key) { return LangText(std::to_string(key).c_str()); }
+
+int Box(const std::string& text, const char* captionKey, UINT flags) {
+  std::string caption = Lang(captionKey);
+  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), flags);
+}
+void Warn(const std::string& text) { Box(text, "53", MB_OK | MB_ICONWARNING); }
+bool Ask(const std::string& text) { return Box(text, "55", MB_YESNO | MB_ICONQUESTION) == IDYES; }
+
+std::string SystemErrorText(DWORD error) {
+  char* text = nullptr;
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string out = text ? text : "";
+  if (text) LocalFree(text);
+  while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+  return out.empty() ? "error " + std::to_string(error) : out;
+}
+
+// ---- list helpers ------------------------------------------------------------------
+
+void AddColumn(HWND list, int index, const std::string& text, int width) {
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.pszText = const_cast<char*>(text.c_str());
+  column.cx = width;
+  column.iSubItem = index;
+  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}
+
+int AddRow(HWND list, const std::string& text, LPARAM param, int image = I_IMAGENONE) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+  item.iItem = ListView_GetItemCount(list);
+  item.pszText = const_cast<char*>(text.c_str());
+  item.lParam = param;
+  item.iImage = image;
+  return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void SetCell(HWND list, int row, int column, const std::string& text) {
+  ListView_SetItemText(list, row, column, const_cast<char*>(text.c_str()));
+}
+
+std::string Cell(HWND list, int row, int column) {
+  char text[1024] = {};
+  ListView_GetItemText(list, row, column, text, sizeof text);
+  return text;
+}
+
+LPARAM RowParam(HWND list, int row) {
+  LVITEMA item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  return ListView_GetItem(list, &item) ? item.lParam : -1;
+}
+
+int Selected(HWND list) { return list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1; }
+
+HWND CreateList(int id, DWORD style, DWORD exStyle, int tab) {
+  HWND list = CreatePageControl(kPage, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                                WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
+  if (list) ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | exStyle);
+  g.tabControls[tab].push_back(id);
+  return list;
+}
+
+void CreateButton(int id, const char* textKey, const char* tipKey, int tab) {
+  std::string text = Lang(textKey);
+  if (HWND button = CreateButtonEx(text.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id)) {
+    if (tipKey) SetButtonTip(button, LangText(tipKey));
+    if (Host().font) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(Host().font), FALSE);
+  }
+  AddPageControl(kPage, id);
+  g.tabControls[tab].push_back(id);
+}
+
+void CreateStatic(int id, DWORD style, int tab) {
+  CreatePageControl(kPage, 0, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | style, id);
+  g.tabControls[tab].push_back(id);
+}
+
+int CurrentTab() {
+  HWND tab = Item(IDC_SU_TAB);
+  int current = tab ? TabCtrl_GetCurSel(tab) : 0;
+  return current < 0 ? 0 : current;
+}
+
+// A file chosen in the open-file dialog ("" when none).
+std::string ChooseFile(const char* titleKey, const char* initialFolder = nullptr) {
+  char path[MAX_PATH] = {};
+  std::string title = Lang(titleKey);
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = GetActiveWindow();
+  dialog.lpstrFilter = "All Files (*.*)\0*.*\0";
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrInitialDir = initialFolder;
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  return GetOpenFileNameA(&dialog) ? path : "";
+}
+
+// ---- startup entries ---------------------------------------------------------------
+
+// A row's item data: the entry's index in g.entries above the location index,
+// so every operation knows the row's place without reading its text.
+LPARAM StartupParam(size_t entryIndex, int location) {
+  return static_cast<LPARAM>((entryIndex << 8) | static_cast<unsigned>(location & 0xFF));
+}
+
+const startup::Entry* EntryOfRow(HWND list, int row) {
+  LPARAM param = RowParam(list, row);
+  if (param < 0) return nullptr;
+  size_t index = static_cast<size_t>(param) >> 8;
+  if (index >= g.entries.size() || g.entries[index].location != static_cast<int>(param & 0xFF)) return nullptr;
+  return &g.entries[index];
+}
+
+int RowImage(int location) {
+  if (location <= 1) return 0;   // Startup folders
+  if (location <= 3) return 1;   // keys of the current user
+  if (location <= 8) return 2;   // keys of the machine
+  return 3;                      // win.ini
+}
+
+std::string LocationName(int location) {
+  const startup::Location* place = startup::GetLocation(location);
+  return place ? Lang(place->nameKey) : "";
+}
+
+void ShowStartupStatus() {
+  HWND list = Item(IDC_SU_LIST);
+  int rows = list ? ListView_GetItemCount(list) : 0;
+  int checked = 0;
+  for (int row = 0; row < rows; ++row) checked += ListView_GetCheckState(list, row) ? 1 : 0;
+  SetStatus(1, FormatText(LangText("1469"), {checked, rows}).c_str());
+}
+
+// Why an entry was not changed, for the messages.
+std::string OutcomeReason(startup::Outcome outcome) {
+  switch (outcome) {
+    case startup::Outcome::Collision: return Lang("9420");
+    case startup::Outcome::NotFound: return Lang("9421");
+    case startup::Outcome::WriteFailed: return Lang("9422");
+    case startup::Outcome::RemoveFailed: return Lang("9423");
+    case startup::Outcome::BadLocation: return Lang("9424");
+    case startup::Outcome::NeedsShortPath: return Lang("9425");
+    default: return "";
+  }
+}
+
+bool Succeeded(startup::Outcome outcome) {
+  return outcome == startup::Outcome::Done || outcome == startup::Outcome::Unchanged;
+}
+
+struct Problem {
+  std::string name;
+  startup::Outcome outcome;
+};
+
+void ReportProblems(const std::vector<Problem>& problems) {
+  if (problems.empty()) return;
+  std::string text = Lang("9400");
+  for (const Problem& p : problems) text += "\n" + FormatText(LangText("9426"), {p.name, OutcomeReason(p.outcome)});
+  Warn(text);
+}
+
+// Moves every row whose check state differs from its listed state. Selected
+// rows' entries are returned as they stand afterwards (for Remove).
+std::vector<startup::Entry> ApplyCheckStates(std::vector<Problem>& problems) {
+  HWND list = Item(IDC_SU_LIST);
+  std::vector<startup::RowState> rows;
+  std::vector<bool> selected;
+  int count = list ? ListView_GetItemCount(list) : 0;
+  for (int row = 0; row < count; ++row) {
+    const startup::Entry* entry = EntryOfRow(list, row);
+    if (!entry) continue;
+    rows.push_back({*entry, ListView_GetCheckState(list, row) != FALSE});
+    selected.push_back((ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED) != 0);
+  }
+  std::vector<bool> moved(rows.size(), false);
+  startup::ApplyStates(g.places, rows, [&](size_t row, startup::Outcome outcome) {
+    if (outcome == startup::Outcome::Done) moved[row] = true;
+    if (!Succeeded(outcome)) problems.push_back({rows[row].listed.name, outcome});
+  });
+  std::vector<startup::Entry> chosen;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!selected[i]) continue;
+    startup::Entry entry = rows[i].listed;
+    if (moved[i]) entry.enabled = rows[i].wanted;
+    chosen.push_back(entry);
+  }
+  return chosen;
+}
+
+void ApplyStartup() {
+  if (!AskYesNo("137")) return;
+  std::vector<Problem> problems;
+  ApplyCheckStates(problems);
+  RefreshStartupList();
+  ReportProblems(problems);
+  ShowMessage("273", "274", MB_OK | MB_ICONINFORMATION);
+  ShowStartupStatus();
+}
+
+void RemoveStartup() {
+  HWND list = Item(IDC_SU_LIST);
+  int count = list ? static_cast<int>(ListView_GetSelectedCount(list)) : 0;
+  if (count == 0) {
+    ShowWarning("350");
+    return;
+  }
+  std::vector<Problem> problems;
+  std::vector<startup::Entry> chosen = ApplyCheckStates(problems);
+  bool yes = false;
+  if (chosen.size() == 1) {
+    yes = Ask(FormatText(LangText("9402"), {chosen[0].name, LocationName(chosen[0].location)}));
+  } else if (!chosen.empty()) {
+    yes = Ask(FormatText(LangText("9403"), {static_cast<int>(chosen.size())}));
+  }
+  if (yes) {
+    for (const startup::Entry& entry : chosen) {
+      startup::Outcome outcome = startup::RemoveEntry(g.places, entry);
+      if (!Succeeded(outcome)) problems.push_back({entry.name, outcome});
+    }
+  }
+  RefreshStartupList();
+  ReportProblems(problems);
+  ShowStartupStatus();
+}
+
+// Double click: the folder of the command in the explorer, or the properties
+// of a command without a folder.
+void OpenStartupRow(int row) {
+  std::string command = Cell(Item(IDC_SU_LIST), row, 1);
+  size_t slash = command.rfind('\\');
+  if (slash == std::string::npos) {
+    RunTool(command.c_str(), "", "properties");
+    return;
+  }
+  std::string folder = command.substr(0, slash + 1);
+  if (folder[0] == '%') return;
+  if (folder[0] == '"') folder.erase(0, 1);
+  RunTool(folder.c_str(), "", "explore");
+}
+
+// ---- the add/edit dialog -------------------------------------------------------
+
+struct EditContext {
+  bool edit = false;
+  startup::Entry old;
+};
+
+std::string DialogText(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  int length = control ? GetWindowTextLengthA(control) : 0;
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  if (length) GetWindowTextA(control, &text[0], length + 1);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+bool SaveDialogEntry(HWND dialog, const EditContext& context) {
+  startup::NewEntry now;
+  now.name = DialogText(dialog, IDC_SU_NAME);
+  now.command = DialogText(dialog, IDC_SU_COMMAND);
+  now.location = static_cast<int>(SendDlgItemMessageA(dialog, IDC_SU_LOCATION, CB_GETCURSEL, 0, 0));
+  now.enabled = IsDlgButtonChecked(dialog, IDC_SU_ENABLED) == BST_CHECKED;
+  if (now.name.empty() || now.command.empty()) {
+    ShowWarning("90", "91");
+    return false;
+  }
+  startup::Outcome outcome = context.edit ? startup::EditEntry(g.places, context.old, now)
+                                          : startup::AddEntry(g.places, now);
+  if (outcome == startup::Outcome::Done) return true;
+  std::string text = FormatText(LangText("9404"), {now.name, OutcomeReason(outcome)});
+  std::string caption = Lang("53");
+  MessageBoxA(dialog, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  return outcome == startup::Outcome::RemoveFailed;  // written: the dialog's work is done
+}
+
+INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      const auto* context = reinterpret_cast<const EditContext*>(lParam);
+      SetWindowTextA(dialog, LangText(context->edit ? "87" : "88"));
+      SetDlgItemTextA(dialog, IDC_SU_NAME_LABEL, LangText("524"));
+      SetDlgItemTextA(dialog, IDC_SU_COMMAND_LABEL, LangText("525"));
+      SetDlgItemTextA(dialog, IDC_SU_LOCATION_LABEL, LangText("526"));
+      SetDlgItemTextA(dialog, IDC_SU_ENABLED, LangText("527"));
+      SetDlgItemTextA(dialog, IDCANCEL, LangText("161"));
+      for (int location = 0; location < startup::kLocationCount; ++location)
+        SendDlgItemMessageA(dialog, IDC_SU_LOCATION, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(LocationName(location).c_str()));
+      int location = context->edit ? context->old.location : 0;
+      SendDlgItemMessageA(dialog, IDC_SU_LOCATION, CB_SETCURSEL, location, 0);
+      CheckDlgButton(dialog, IDC_SU_ENABLED, !context->edit || context->old.enabled ? BST_CHECKED : BST_UNCHECKED);
+      if (context->edit) {
+        SetDlgItemTextA(dialog, IDC_SU_NAME, context->old.name.c_str());
+        SetDlgItemTextA(dialog, IDC_SU_COMMAND, context->old.command.c_str());
+      }
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const auto* context = reinterpret_cast<const EditContext*>(GetWindowLongPtrA(dialog, DWLP_USER));
+      switch (LOWORD(wParam)) {
+        case IDC_SU_BROWSE: {
+          std::string file = ChooseFile("89", "c:\\");
+          if (!file.empty()) SetDlgItemTextA(dialog, IDC_SU_COMMAND, file.c_str());
+          return TRUE;
+        }
+        case IDOK:
+          if (context && SaveDialogEntry(dialog, *context)) EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+      }
+      break;
+    }
+  }
+  return FALSE;
+}
+
+void RunEditDialog(bool edit) {
+  EditContext context;
+  context.edit = edit;
+  if (edit) {
+    HWND list = Item(IDC_SU_LIST);
+    const startup::Entry* entry = EntryOfRow(list, Selected(list));
+    if (!entry) {
+      ShowWarning("350");
+      return;
+    }
+    context.old = *entry;
+    context.old.enabled = ListView_GetCheckState(list, Selected(list)) != FALSE && entry->enabled;
+  }
+  if (DialogBoxParamA(Host().instance, MAKEINTRESOURCEA(IDD_SUREGEDIT), Host().window, EditDialogProc,
+                      reinterpret_cast<LPARAM>(&context)) == IDOK) {
+    RefreshStartupList();
+    ShowStartupStatus();
+  }
+}
+
+// ---- locations -----------------------------------------------------------------------
+
+void FillLocations() {
+  HWND list = Item(IDC_SU_LOCATIONS);
+  if (!list) return;
+  g.fillingLocations = true;
+  ListView_DeleteAllItems(list);
+  startup::LocationSwitches shown = startup::ReadLocationSwitches(SettingsFile());
+  for (int location = 0; location < startup::kLocationCount; ++location) {
+    const startup::Location* place = startup::GetLocation(location);
+    int row = AddRow(list, Lang(place->nameKey), location, RowImage(location));
+    SetCell(list, row, 1, Lang(place->descriptionKey));
+    ListView_SetCheckState(list, row, shown[static_cast<size_t>(location)]);
+  }
+  g.fillingLocations = false;
+}
+
+void SaveLocations() {
+  HWND list = Item(IDC_SU_LOCATIONS);
+  startup::LocationSwitches shown{};
+  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+    LPARAM location = RowParam(list, row);
+    if (location >= 0 && location < startup::kLocationCount)
+      shown[static_cast<size_t>(location)] = ListView_GetCheckState(list, row) != FALSE;
+  }
+  startup::WriteLocationSwitches(SettingsFile(), shown);
+}
+
+// ---- processes -------------------------------------------------------------------------
+
+const procs::ProcessRecord* SelectedProcess() {
+  HWND list = Item(IDC_PROC_LIST);
+  int row = Selected(list);
+  if (row < 0) return nullptr;
+  // Rows sort by any column: the row's process id names its record.
+  return procs::FindRecordByPid(g.processes, static_cast<DWORD>(RowParam(list, row)));
+}
+
+std::string RefusalText(procs::Refusal refusal, const std::string& name) {
+  switch (refusal) {
+    case procs::Refusal::IdleEntry: return Lang("9430");
+    case procs::Refusal::OwnProcess: return Lang("9431");
+    case procs::Refusal::SystemProcess: return FormatText(LangText("9432"), {name});
+    default: return "";
+  }
+}
+
+void EndSelectedProcess(bool kill) {
+  const procs::ProcessRecord* found = SelectedProcess();
+  if (!found) {
+    ShowWarning("1227");
+    return;
+  }
+  procs::ProcessRecord record = *found;
+  procs::Refusal refusal = procs::CheckEndRefusal(record);
+  if (refusal != procs::Refusal::None) {
+    Warn(RefusalText(refusal, record.name));
+    return;
+  }
+  if (!Ask(Lang(kill ? "1444" : "1445") + " " + record.name + Lang("1446"))) return;
+  win::Handle process(OpenProcess(SYNCHRONIZE, FALSE, record.pid));
+  procs::EndResult result;
+  if (kill) {
+    result = procs::KillProcess(record, &refusal);
+  } else {
+    result = procs::CloseProcess(record, [](const procs::ProcessRecord& r) {
+      return Ask(FormatText(LangText("9433"), {r.name}));
+    }, &refusal);
+  }
+  if (result == procs::EndResult::Refused) Warn(RefusalText(refusal, record.name));
+  if (result == procs::EndResult::Failed) ShowWarning("1228", "231");
+  if (process) WaitForSingleObject(process.get(), 1000);
+  RefreshProcessList(true);
+}
+
+void RunProgram() {
+  std::string file = ChooseFile("102");
+  if (!file.empty()) RunTool(file.c_str());
+}
+
+void OpenProcessFolder() {
+  HWND list = Item(IDC_PROC_LIST);
+  int row = Selected(list);
+  if (row < 0) {
+    ShowWarning("1227");
+    return;
+  }
+  std::string path = Cell(list, row, 3);
+  size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) return;
+  RunTool(path.substr(0, slash + 1).c_str(), "", "explore");
+}
+
+// ---- services --------------------------------------------------------------------
+
+int ServiceFilter() {
+  int filter = ReadOption("Services", 0);
+  return filter < 0 || filter > 4 ? 0 : filter;
+}
+
+std::string SelectedServiceName() {
+  HWND list = Item(IDC_SVC_LIST);
+  int row = Selected(list);
+  return row < 0 ? "" : Cell(list, row, 1);
+}
+
+void ShowServiceOutcome(procs::ServiceOutcome outcome, const std::string& name) {
+  if (outcome == procs::ServiceOutcome::RefusedBootOrSystem) {
+    Warn(FormatText(LangText("9440"), {name}));
+    return;
+  }
+  if (outcome == procs::ServiceOutcome::UndoExportFailed) {
+    Warn(FormatText(LangText("9441"), {name}));
+    return;
+  }
+  procs::MessageKeys keys = procs::OutcomeMessage(outcome);
+  if (!keys.text) return;
+  std::string text = std::to_string(keys.text);
+  std::string caption = std::to_string(keys.caption);
+  ShowMessage(text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// The undo file of a deleted service: a new file in the program's undo folder.
+std::string ServiceUndoFile(const std::string& name) {
+  std::string folder = std::string(InstallDir()) + "\\undo";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  std::string stamp = std::to_string(now.wYear) + two(now.wMonth) + two(now.wDay) + "-" + two(now.wHour) +
+                      two(now.wMinute) + two(now.wSecond);
+  std::string safe = name;
+  for (char& c : safe)
+    if (std::strchr("\\/:*?\"<>|", c)) c = '_';
+  return folder + "\\service-" + safe + "-" + stamp + ".reg";
+}
+
+void ServiceCommand(int id) {
+  if (id == IDC_SVC_INSTALL) {
+    std::string file = ChooseFile("1438");
+    if (file.empty()) return;
+    std::string name;
+    ShowServiceOutcome(procs::InstallServiceFile(file, &name), name);
+    RefreshServiceList();
+    return;
+  }
+  std::string name = SelectedServiceName();
+  if (name.empty()) {
+    ShowWarning("1431");
+    return;
+  }
+  const char* question = id == IDC_SVC_START ? "1432" : id == IDC_SVC_STOP ? "1434" : id == IDC_SVC_DELETE ? "1435" : "1441";
+  if (!Ask(Lang(question) + " " + name + Lang("1433"))) return;
+  procs::ServiceOutcome outcome;
+  switch (id) {
+    case IDC_SVC_START: outcome = procs::StartServiceNamed(name); break;
+    case IDC_SVC_STOP: outcome = procs::StopServiceNamed(name); break;
+    case IDC_SVC_DELETE: outcome = procs::DeleteServiceNamed(name, ServiceUndoFile(name)); break;
+    case IDC_SVC_AUTOMATIC: outcome = procs::SetServiceStartType(name, SERVICE_AUTO_START); break;
+    case IDC_SVC_MANUAL: outcome = procs::SetServiceStartType(name, SERVICE_DEMAND_START); break;
+    default: outcome = procs::SetServiceStartType(name, SERVICE_DISABLED); break;
+  }
+  ShowServiceOutcome(outcome, name);
+  RefreshServiceList();
+}
+
+void ChooseServiceFilter(int filter) {
+  WriteOption("Services", filter);
+  RefreshServiceList();
+}
+
+// ---- detail lines ------------------------------------------------------------------
+
+void ShowDetails(int listId, int row) {
+  HWND list = Item(listId);
+  if (!list || row < 0) return;
+  if (listId == IDC_PROC_LIST) {
+    SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1,
+                    ("[" + Cell(list, row, 0) + " ] " + Cell(list, row, 1) + " - " + Cell(list, row, 2)).c_str());
+    SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1 + 1, Cell(list, row, 3).c_str());
+    SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1 + 2, Cell(list, row, 4).c_str());
+  } else {
+    SetDlgItemTextA(Host().window, IDC_SVC_DETAIL1,
+                    (Cell(list, row, 0) + " [ " + Cell(list, row, 1) + " ] " + Cell(list, row, 2) + " " +
+                     Cell(list, row, 3) + " " + Cell(list, row, 4)).c_str());
+    SetDlgItemTextA(Host().window, IDC_SVC_DETAIL1 + 1, Cell(list, row, 5).c_str());
+    SetDlgItemTextA(Host().window, IDC_SVC_DETAIL1 + 2, Cell(list, row, 6).c_str());
+  }
+}
+
+// ---- tabs ----------------------------------------------------------------------------
+
+void ShowTabStatus(int tab) {
+  if (tab == kStartupTab) ShowStartupStatus();
+  if (tab == kLocationTab) SetStatus(1, " ");
+}
+
+void ShowControls(bool show) {
+  if (HWND tab = Item(IDC_SU_TAB)) ShowWindow(tab, show ? SW_SHOW : SW_HIDE);
+  int current = CurrentTab();
+  for (int t = 0; t < kTabCount; ++t)
+    for (int id : g.tabControls[t])
+      if (HWND control = Item(id)) ShowWindow(control, show && t == current ? SW_SHOW : SW_HIDE);
+}
+
+void SelectTab(int tab) {
+  ShowControls(true);
+  if (tab == kProcessTab) RefreshProcessList(true);
+  if (tab == kServiceTab) RefreshServiceList();
+  if (tab == kStartupTab) RefreshStartupList();
+  ShowTabStatus(tab);
+}
+
+// ---- building ------------------------------------------------------------------------
+
+void BuildStartupTab() {
+  HWND list = CreateList(IDC_SU_LIST, 0, LVS_EX_CHECKBOXES, kStartupTab);
+  if (list) {
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0);
+    for (int icon : {IDI_SU_FOLDER, IDI_SU_USERKEY, IDI_SU_MACHINEKEY, IDI_SU_WININI}) {
+      if (HICON image = static_cast<HICON>(LoadImageA(Host().instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, 0))) {
+        ImageList_AddIcon(images, image);
+        DestroyIcon(image);
+      }
+    }
+    ListView_SetImageList(list, images, LVSIL_SMALL);
+    AddColumn(list, 0, Lang("332"), 140);
+    AddColumn(list, 1, Lang("333"), 190);
+    AddColumn(list, 2, Lang("334"), 150);
+  }
+  CreateButton(IDC_SU_REFRESH, "318", "319", kStartupTab);
+  CreateButton(IDC_SU_APPLY, "320", "321", kStartupTab);
+  CreateButton(IDC_SU_ADD, "29", "322", kStartupTab);
+  CreateButton(IDC_SU_EDIT, "323", "324", kStartupTab);
+  CreateButton(IDC_SU_REMOVE, "282", "325", kStartupTab);
+  CreateButton(IDC_SU_HELP, "10", "11", kStartupTab);
+}
+
+void BuildProcessTab() {
+  HWND list = CreateList(IDC_PROC_LIST, LVS_SINGLESEL, 0, kProcessTab);
+  if (list) {
+    AddColumn(list, 0, Lang("9450"), 70);
+    AddColumn(list, 1, Lang("9451"), 110);
+    AddColumn(list, 2, Lang("9452"), 70);
+    AddColumn(list, 3, Lang("9453"), 200);
+    AddColumn(list, 4, Lang("9454"), 160);
+  }
+  for (int line = 0; line < 3; ++line) CreateStatic(IDC_PROC_DETAIL1 + line, 0, kProcessTab);
+  CreateButton(IDC_PROC_REFRESH, "318", "319", kProcessTab);
+  CreateButton(IDC_PROC_RUN, "9410", "9411", kProcessTab);
+  CreateButton(IDC_PROC_CLOSE, "9412", "9413", kProcessTab);
+  CreateButton(IDC_PROC_KILL, "9414", "9415", kProcessTab);
+}
+
+void BuildServiceTab() {
+  for (int filter = 0; filter < 5; ++filter) {
+    CreatePageControl(kPage, 0, "BUTTON", Lang(1459 + filter).c_str(),
+                      BS_AUTORADIOBUTTON | (filter == 0 ? WS_GROUP : 0), IDC_SVC_FILTER0 + filter);
+    g.tabControls[kServiceTab].push_back(IDC_SVC_FILTER0 + filter);
+  }
+  CheckRadioButton(Host().window, IDC_SVC_FILTER0, IDC_SVC_FILTER0 + 4, IDC_SVC_FILTER0 + ServiceFilter());
+  CreateStatic(IDC_SVC_LABEL, 0, kServiceTab);
+  if (Host().boldFont) SendMessageA(Item(IDC_SVC_LABEL), WM_SETFONT, reinterpret_cast<WPARAM>(Host().boldFont), FALSE);
+  HWND list = CreateList(IDC_SVC_LIST, LVS_SINGLESEL, 0, kServiceTab);
+  if (list) {
+    const int widths[7] = {44, 100, 150, 70, 70, 200, 200};
+    for (int column = 0; column < 7; ++column) AddColumn(list, column, Lang(9455 + column), widths[column]);
+  }
+  for (int line = 0; line < 3; ++line) CreateStatic(IDC_SVC_DETAIL1 + line, 0, kServiceTab);
+  CreateButton(IDC_SVC_REFRESH, "318", "319", kServiceTab);
+  CreateButton(IDC_SVC_START, "9416", "588", kServiceTab);
+  CreateButton(IDC_SVC_STOP, "9417", "589", kServiceTab);
+  CreateButton(IDC_SVC_DELETE, "282", "9418", kServiceTab);
+  CreateButton(IDC_SVC_INSTALL, "9419", "9438", kServiceTab);
+  CreateButton(IDC_SVC_AUTOMATIC, "9435", "1398", kServiceTab);
+  CreateButton(IDC_SVC_MANUAL, "9436", "1400", kServiceTab);
+  CreateButton(IDC_SVC_DISABLE, "9437", "1402", kServiceTab);
+}
+
+void BuildLocationTab() {
+  // The startup list owns the image list both show; this one must not free it.
+  HWND list = CreateList(IDC_SU_LOCATIONS, LVS_SINGLESEL | LVS_SHAREIMAGELISTS, LVS_EX_CHECKBOXES, kLocationTab);
+  if (!list) return;
+  ListView_SetImageList(list, ListView_GetImageList(Item(IDC_SU_LIST), LVSIL_SMALL), LVSIL_SMALL);
+  AddColumn(list, 0, Lang("180"), 280);
+  AddColumn(list, 1, Lang("207"), 215);
+  FillLocations();
+}
+
+// Base rectangles inside the tab control (window 160 narrower, 94 lower than
+// its default size); lists grow with the window, button rows follow its bottom.
+void LayOut() {
+  const Share n = Share::None, f = Share::Full;
+  AddLayout(IDC_SU_TAB, {104, 7, 512, 337, n, n, f, f});
+  AddLayout(IDC_SU_LIST, {112, 36, 496, 250, n, n, f, f});
+  AddLayout(IDC_SU_LOCATIONS, {112, 36, 496, 290, n, n, f, f});
+  AddLayout(IDC_PROC_LIST, {112, 36, 496, 196, n, n, f, f});
+  AddLayout(IDC_SVC_LIST, {112, 72, 496, 160, n, n, f, f});
+  for (int filter = 0; filter < 5; ++filter) AddLayout(IDC_SVC_FILTER0 + filter, {112 + filter * 99, 34, 97, 16});
+  AddLayout(IDC_SVC_LABEL, {112, 54, 496, 16, n, n, f, n});
+  for (int line = 0; line < 3; ++line) {
+    AddLayout(IDC_PROC_DETAIL1 + line, {114, 238 + line * 16, 492, 15, n, f, f, n});
+    AddLayout(IDC_SVC_DETAIL1 + line, {114, 238 + line * 16, 492, 15, n, f, f, n});
+  }
+  const int startupButtons[] = {IDC_SU_REFRESH, IDC_SU_APPLY, IDC_SU_ADD, IDC_SU_EDIT, IDC_SU_REMOVE};
+  for (int i = 0; i < 5; ++i) AddLayout(startupButtons[i], {112 + i * 82, 294, 78, 28, n, f, n, n});
+  AddLayout(IDC_SU_HELP, {530, 294, 78, 28, f, f, n, n});
+  const int processButtons[] = {IDC_PROC_REFRESH, IDC_PROC_RUN, IDC_PROC_CLOSE, IDC_PROC_KILL};
+  for (int i = 0; i < 4; ++i) AddLayout(processButtons[i], {112 + i * 82, 294, 78, 28, n, f, n, n});
+  const int serviceButtons[] = {IDC_SVC_REFRESH, IDC_SVC_START,     IDC_SVC_STOP,   IDC_SVC_DELETE,
+                                IDC_SVC_INSTALL, IDC_SVC_AUTOMATIC, IDC_SVC_MANUAL, IDC_SVC_DISABLE};
+  for (int i = 0; i < 8; ++i) AddLayout(serviceButtons[i], {112 + i * 62, 294, 59, 28, n, f, n, n});
+}
+
+void BuildPage() {
+  g.entries.clear();
+  g.processes.clear();
+  for (auto& ids : g.tabControls) ids.clear();
+  HWND tab = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, IDC_SU_TAB);
+  if (tab) {
+    const char* titles[kTabCount] = {"346", "347", "348", "217"};
+    for (int i = 0; i < kTabCount; ++i) {
+      std::string text = Lang(titles[i]);
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = const_cast<char*>(text.c_str());
+      SendMessageA(tab, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  BuildStartupTab();
+  BuildProcessTab();
+  BuildServiceTab();
+  BuildLocationTab();
+  // The tab control lies under the controls of its tabs.
+  if (tab) SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  LayOut();
+  ShowControls(false);
+}
+
+void EnterPage() {
+  int tab = CurrentTab();
+  if (tab == kStartupTab) RefreshStartupList();
+  if (tab == kProcessTab) RefreshProcessList(true);
+  ShowTabStatus(tab);
+  if (tab == kServiceTab) RefreshServiceList();
+}
+
+bool PageCommand(int id, int code, HWND) {
+  switch (id) {
+    case kSystemReportCommand: WriteSystemReport(); return true;
+    case IDC_SU_APPLY: ApplyStartup(); return true;
+    case IDC_SU_ADD: RunEditDialog(false); return true;
+    case IDC_SU_EDIT: RunEditDialog(true); return true;
+    case IDC_SU_REMOVE: RemoveStartup(); return true;
+    case IDC_SU_REFRESH: RefreshStartupList(); ShowStartupStatus(); return true;
+    case IDC_SU_HELP: OpenHelpContext(kHelpContext); return true;
+    case IDC_PROC_REFRESH: RefreshProcessList(true); return true;
+    case IDC_PROC_RUN: RunProgram(); return true;
+    case IDC_PROC_CLOSE: EndSelectedProcess(false); return true;
+    case IDC_PROC_KILL: EndSelectedProcess(true); return true;
+    case IDC_PROC_OPENFOLDER: OpenProcessFolder(); return true;
+    case IDC_SVC_REFRESH: RefreshServiceList(); return true;
+    case IDC_SVC_START: case IDC_SVC_STOP: case IDC_SVC_DELETE: case IDC_SVC_INSTALL:
+    case IDC_SVC_AUTOMATIC: case IDC_SVC_MANUAL: case IDC_SVC_DISABLE:
+      ServiceCommand(id);
+      return true;
+    default: break;
+  }
+  if (id >= IDC_SVC_FILTER0 && id < IDC_SVC_FILTER0 + 5) {
+    if (code == BN_CLICKED) ChooseServiceFilter(id - IDC_SVC_FILTER0);
+    return true;
+  }
+  return false;
+}
+
+bool PageNotify(NMHDR* header, LRESULT*) {
+  int id = static_cast<int>(header->idFrom);
+  if (id == IDC_SU_TAB && header->code == TCN_SELCHANGE) {
+    SelectTab(CurrentTab());
+    return true;
+  }
+  if (id == IDC_SU_LIST) {
+    if (header->code == LVN_KEYDOWN && reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_DELETE) {
+      RemoveStartup();
+      return true;
+    }
+    if (header->code == NM_DBLCLK) {
+      int row = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
+      if (row >= 0) OpenStartupRow(row);
+      return true;
+    }
+    return false;
+  }
+  if (id == IDC_SU_LOCATIONS && header->code == LVN_ITEMCHANGED) {
+    auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+    if (!g.fillingLocations && (change->uChanged & LVIF_STATE) &&
+        ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK))
+      SaveLocations();
+    return true;
+  }
+  if (id == IDC_PROC_LIST || id == IDC_SVC_LIST) {
+    if (header->code == LVN_ITEMCHANGED) {
+      auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) ShowDetails(id, change->iItem);
+      return true;
+    }
+    if (header->code == NM_CLICK) {
+      ShowDetails(id, reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- system report ------------------------------------------------------------------
+
+std::vector<std::vector<std::string>> ListRows(int listId, int columns) {
+  std::vector<std::vector<std::string>> rows;
+  HWND list = Item(listId);
+  if (!list) return rows;
+  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < columns; ++column) cells.push_back(Cell(list, row, column));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+std::vector<report::Section> GatherReport() {
+  std::vector<report::Section> sections;
+  report::Section system{report::kSystemHeader, {}, true};
+  for (const auto& row : ListRows(kMainInfoList, 2)) system.lines.push_back(report::LeaderLine(row[0], row[1]));
+  system.lines.push_back(report::LeaderLine("Kelvane Path:", InstallDir()));
+  sections.push_back(system);
+
+  report::Section drives{report::kDrivesHeader, {}, true};
+  auto driveRows = ListRows(kDriveList, 5);
+  if (driveRows.empty()) {
+    // The Scan Files page fills its drive list from this table.
+    for (const DriveRecord& drive : DriveTableSnapshot())
+      driveRows.push_back({drive.display, drive.typeName, drive.label, drive.totalText, drive.freeText});
+  }
+  for (const auto& row : driveRows)
+    drives.lines.push_back(report::DriveLine(row[0], row[1], row[2], row[3], row[4]));
+  sections.push_back(drives);
+
+  report::Section entries{report::kStartupHeader, {}, false};
+  if (HWND list = Item(IDC_SU_LIST)) {
+    for (int row = 0; row < ListView_GetItemCount(list); ++row)
+      entries.lines.push_back(
+          report::StartupLine(ListView_GetCheckState(list, row) != FALSE, Cell(list, row, 0), Cell(list, row, 1)));
+  }
+  sections.push_back(entries);
+
+  RefreshProcessList(false);
+  report::Section processes{report::kProcessesHeader, {}, true};
+  if (HWND list = Item(IDC_PROC_LIST)) {
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+      // The Idle and _Total entries carry the stored pseudo id, wherever they sort.
+      if (static_cast<DWORD>(RowParam(list, row)) == procs::kPseudoPid) continue;
+      processes.lines.push_back(
+          report::ProcessLine(Cell(list, row, 0), Cell(list, row, 1), Cell(list, row, 2), Cell(list, row, 3)));
+    }
+  }
+  sections.push_back(processes);
+
+  report::Section services{report::kServicesHeader, {}, false};
+  for (const auto& row : ListRows(IDC_SVC_LIST, 7))
+    services.lines.push_back(report::ServiceLine(row[3], row[4], row[2], row[6]));
+  sections.push_back(services);
+
+  report::Section software{report::kSoftwareHeader, {}, false};
+  for (const auto& row : ListRows(kSoftwareKeysList, 2)) software.lines.push_back(report::LeaderLine(row[0], row[1]));
+  sections.push_back(software);
+  report::Section installed{report::kInstalledHeader, {}, false};
+  for (const auto& row : ListRows(kUninstallList, 2)) installed.lines.push_back(report::LeaderLine(row[0], row[1]));
+  sections.push_back(installed);
+  return sections;
+}
+
+}  // namespace
+
+// ---- public --------------------------------------------------------------------------
+
+PageOps StartUpPageOps() {
+  PageOps ops{};
+  ops.build = BuildPage;
+  ops.showHide = ShowControls;
+  ops.command = PageCommand;
+  ops.notify = PageNotify;
+  ops.enter = EnterPage;
+  return ops;
+}
+
+void SetStartupPlaces(const startup::Places& places) { g.places = places; }
+
+void RefreshStartupList() {
+  HWND list = Item(IDC_SU_LIST);
+  if (!list) return;
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  ListView_DeleteAllItems(list);
+  g.entries.clear();
+  startup::LocationSwitches shown = startup::ReadLocationSwitches(SettingsFile());
+  startup::ListEntries(g.places, shown, [list](const startup::Entry& entry) {
+    size_t index = g.entries.size();
+    g.entries.push_back(entry);
+    int row = AddRow(list, entry.name, StartupParam(index, entry.location), RowImage(entry.location));
+    if (row < 0) return;
+    SetCell(list, row, 1, entry.command);
+    SetCell(list, row, 2, LocationName(entry.location));
+    ListView_SetCheckState(list, row, entry.enabled);
+  });
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
+void RefreshProcessList(bool status) {
+  HWND list = Item(IDC_PROC_LIST);
+  if (!list) return;
+  procs::EnumerateProcesses(g.processes);
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  ListView_DeleteAllItems(list);
+  unsigned long long total = 0;
+  std::string locked = Lang("1385");
+  for (const procs::ProcessRecord& record : g.processes) {
+    int row = AddRow(list, " " + std::to_string(record.pid), static_cast<LPARAM>(record.pid));
+    if (row < 0) continue;
+    SetCell(list, row, 1, record.name);
+    SetCell(list, row, 4, record.title);
+    procs::ProcessDetails details = procs::QueryProcessDetails(record.pid);
+    if (details.opened) {
+      SetCell(list, row, 2, SizeText(details.workingSet));
+      SetCell(list, row, 3, details.path);
+      total += details.workingSet;
+    } else {
+      SetCell(list, row, 2, locked);
+      SetCell(list, row, 3, locked);
+    }
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  if (!status) return;
+  int count = static_cast<int>(procs::CountRealProcesses(g.processes));
+  std::string text = total ? FormatText(LangText("1386"), {SizeText(total), count}) : FormatText(LangText("1387"), {count});
+  SetStatus(1, text.c_str());
+}
+
+void RefreshServiceList() {
+  HWND list = Item(IDC_SVC_LIST);
+  if (!list) return;
+  int filter = ServiceFilter();
+  CheckRadioButton(Host().window, IDC_SVC_FILTER0, IDC_SVC_FILTER0 + 4, IDC_SVC_FILTER0 + filter);
+  SetDlgItemTextA(Host().window, IDC_SVC_LABEL, Lang(procs::FilterLabelKey(filter)).c_str());
+  struct Row {
+    procs::ServiceRow service;
+    std::string state, startType;
+  };
+  std::vector<Row> rows;
+  procs::EnumerateServices(procs::ServiceTypeMask(filter), [&rows](const procs::ServiceRow& service) {
+    int stateKey = procs::StateTextKey(service.state);
+    int startKey = procs::StartTypeTextKey(service.startType);
+    rows.push_back({service, stateKey ? Lang(stateKey) : "", startKey ? Lang(startKey) : ""});
+  });
+  // By state text, descending, ignoring case.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return lstrcmpiA(a.state.c_str(), b.state.c_str()) > 0;
+  });
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  ListView_DeleteAllItems(list);
+  std::string running = Lang("1407");
+  int runningCount = 0;
+  for (const Row& r : rows) {
+    int row = AddRow(list, std::to_string(r.service.pid), 0);
+    if (row < 0) continue;
+    SetCell(list, row, 1, r.service.name);
+    SetCell(list, row, 2, r.service.displayName);
+    SetCell(list, row, 3, r.state);
+    SetCell(list, row, 4, r.startType);
+    SetCell(list, row, 5, r.service.description);
+    SetCell(list, row, 6, r.service.programPath);
+    if (r.state == running) ++runningCount;
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  SetStatus(1, FormatText(LangText("1470"), {runningCount, static_cast<int>(rows.size())}).c_str());
+}
+
+void AddDriverColumns(HWND list) {
+  const int widths[4] = {90, 100, 130, 220};
+  for (int column = 0; column < 4; ++column) AddColumn(list, column, Lang(9462 + column), widths[column]);
+}
+
+void FillDriverList(HWND list, const char* infFolder) {
+  if (!list) return;
+  ListView_DeleteAllItems(list);
+  std::string folder = infFolder && *infFolder ? infFolder : procs::DefaultInfFolder();
+  for (const procs::DriverPackage& package : procs::ListDriverPackages(folder)) {
+    int row = AddRow(list, package.fileName, 0);
+    if (row < 0) continue;
+    SetCell(list, row, 1, package.className);
+    SetCell(list, row, 2, package.provider);
+    SetCell(list, row, 3, package.path);
+  }
+}
+
+void DeleteSelectedDriverPackage(HWND list) {
+  int row = Selected(list);
+  if (row < 0) {
+    ShowWarning("52");
+    return;
+  }
+  std::string name = Cell(list, row, 0);
+  std::string path = Cell(list, row, 3);
+  if (!Ask(Lang("54") + " " + name + "?")) return;
+  if (procs::DeleteDriverPackage(path)) {
+    ListView_DeleteItem(list, row);
+  } else {
+    Warn(FormatText(LangText("9466"), {name}));
+  }
+}
+
+bool WriteSystemReport(bool open) {
+  std::vector<report::Section> sections = GatherReport();
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  std::string text = report::BuildReport(now, sections);
+  std::string file;
+  for (char c : text) {
+    if (c == '\n') file += '\r';
+    file += c;
+  }
+  std::string path = std::string(InstallDir()) + "\\sysreport.txt";
+  win::Handle handle(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+  DWORD error = handle ? ERROR_SUCCESS : GetLastError();
+  DWORD written = 0;
+  if (handle && (!WriteFile(handle.get(), file.data(), static_cast<DWORD>(file.size()), &written, nullptr) ||
+                 written != file.size()))
+    error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+  handle.reset();
+  if (error != ERROR_SUCCESS) {
+    Warn(FormatText(LangText("9467"), {path, SystemErrorText(error)}));
+    return false;
+  }
+  if (open) RunTool("notepad.exe", ("\"" + path + "\"").c_str());
+  return true;
+}

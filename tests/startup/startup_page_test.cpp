@@ -1,0 +1,549 @@
+// The StartUp Manager page in kelvane's real main window: startup entries on
+// scratch places, the process and service tabs, the places tab and the system
+// report. Message boxes are answered by a watcher thread that keeps their texts.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "procs/processes.h"
+#include "shell/kelvane_fixture.h"
+#include "shell/pagehost.h"
+#include "startup/startup_page.h"
+#include "startup/startup_res.h"
+#include "startup/sysreport.h"
+#include "ui/listviews.h"
+#include "ui/win32_handles.h"
+
+namespace {
+
+const char kScratch[] = "Software\\KelvaneTest\\supage";
+const char kAllPlaces[] = "[SULOCATIONS]\r\n0=1\r\n1=1\r\n2=1\r\n3=1\r\n4=1\r\n5=1\r\n6=1\r\n7=1\r\n8=1\r\n9=1\r\n10=1\r\n";
+
+void DeleteTree(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  std::vector<std::string> children;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof(name);
+    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.push_back(name);
+  }
+  RegCloseKey(key);
+  for (const auto& child : children) DeleteTree(root, path + "\\" + child);
+  RegDeleteKeyA(root, path.c_str());
+}
+
+void SetValue(const std::string& key, const char* name, const std::string& data) {
+  HKEY handle = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>(data.size() + 1));
+  RegCloseKey(handle);
+}
+
+std::string GetValue(const std::string& key, const char* name) {
+  char data[1024] = {};
+  DWORD size = sizeof data;
+  if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+    return "<missing>";
+  return data;
+}
+
+std::string ModuleFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s = path;
+  return s.substr(0, s.find_last_of('\\'));
+}
+
+// Answers every dialog of this process: a message box with Yes (or No while
+// `answerNo` is set) or OK; a dialog with the given hook first. Keeps the texts.
+class BoxWatcher {
+public:
+  explicit BoxWatcher(std::function<bool(HWND)> hook = nullptr) : hook_(std::move(hook)) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        HWND box = FindWindowA("#32770", nullptr);
+        DWORD pid = 0;
+        if (box) GetWindowThreadProcessId(box, &pid);
+        if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
+          if (!hook_ || !hook_(box)) Answer(box);
+          Sleep(80);
+        }
+        Sleep(10);
+      }
+    });
+  }
+  ~BoxWatcher() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::vector<std::string> texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+  }
+  std::string all() {
+    std::string out;
+    for (const auto& t : texts()) out += t + "|";
+    return out;
+  }
+  std::atomic<bool> answerNo{false};
+
+private:
+  void Answer(HWND box) {
+    char text[2048] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      texts_.push_back(text);
+    }
+    if (GetDlgItem(box, IDYES))
+      SendMessageA(box, WM_COMMAND, answerNo ? IDNO : IDYES, 0);
+    else
+      SendMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+  std::function<bool(HWND)> hook_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
+
+class StartUpPageTest : public KelvaneWindowTest {
+protected:
+  void SetUp() override {
+    KelvaneWindowTest::SetUp();
+    DeleteTree(HKEY_CURRENT_USER, kScratch);
+    user_ = std::string(kScratch) + "\\user\\CV";
+    machine_ = std::string(kScratch) + "\\machine\\CV";
+    RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kScratch) + "\\user").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &userRoot_, nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kScratch) + "\\machine").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &machineRoot_, nullptr);
+    startup::Places places;
+    places.userRoot = userRoot_;
+    places.machineRoot = machineRoot_;
+    places.runBase = "CV";
+    places.userStartup = dir_ / "Startup";
+    places.commonStartup = dir_ / "Common Startup";
+    places.winIni = dir_ / "kvwin.ini";
+    CreateDirectoryA(places.userStartup.c_str(), nullptr);
+    CreateDirectoryA(places.commonStartup.c_str(), nullptr);
+    testenv::WriteTextFile(places.winIni, "[windows]\r\n");
+    SetStartupPlaces(places);
+  }
+  void TearDown() override {
+    KelvaneWindowTest::TearDown();
+    SetStartupPlaces(startup::DefaultPlaces());
+    RegCloseKey(userRoot_);
+    RegCloseKey(machineRoot_);
+    DeleteTree(HKEY_CURRENT_USER, kScratch);
+  }
+
+  void Command(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  HWND List(int id) const { return Control(id); }
+  void SelectTab(int tab) {
+    TabCtrl_SetCurSel(Control(IDC_SU_TAB), tab);
+    NMHDR header{Control(IDC_SU_TAB), static_cast<UINT_PTR>(IDC_SU_TAB), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageA(window_, WM_NOTIFY, IDC_SU_TAB, reinterpret_cast<LPARAM>(&header));
+  }
+  std::string Cell(int listId, int row, int column) const {
+    char text[1024] = {};
+    ListView_GetItemText(List(listId), row, column, text, sizeof text);
+    return text;
+  }
+  int Rows(int listId) const { return ListView_GetItemCount(List(listId)); }
+  int RowNamed(int listId, int column, const std::string& text) const {
+    for (int row = 0; row < Rows(listId); ++row)
+      if (lstrcmpiA(Cell(listId, row, column).c_str(), text.c_str()) == 0) return row;
+    return -1;
+  }
+  LPARAM Param(int listId, int row) const {
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    ListView_GetItem(List(listId), &item);
+    return item.lParam;
+  }
+  void Select(int listId, int row) {
+    ListView_SetItemState(List(listId), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(List(listId), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  // Every place shows the same name: rows must not be mapped back by their text.
+  void SameNameForEveryPlace() {
+    for (int key = 76; key <= 86; ++key)
+      WritePrivateProfileStringA("INTERFACE", std::to_string(key).c_str(), "Place",
+                                 (dir_ / "Lang\\default.lng").c_str());
+  }
+
+  std::string user_, machine_;
+  HKEY userRoot_ = nullptr, machineRoot_ = nullptr;
+};
+
+// ---- startup entries ---------------------------------------------------------------
+
+TEST_F(StartUpPageTest, ListsEntriesWithTheirPlaceInTheItemData) {
+  SameNameForEveryPlace();
+  SetValue(user_ + "\\Run", "UserTool", "C:\\u.exe");
+  SetValue(machine_ + "\\Run", "MachineTool", "C:\\m.exe");
+  SetValue(machine_ + "\\Run-", "Resting", "C:\\r.exe");
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  ASSERT_EQ(Rows(IDC_SU_LIST), 3);
+  EXPECT_TRUE(IsWindowVisible(List(IDC_SU_LIST)));
+  int user = RowNamed(IDC_SU_LIST, 0, "UserTool"), machine = RowNamed(IDC_SU_LIST, 0, "MachineTool");
+  int resting = RowNamed(IDC_SU_LIST, 0, "Resting");
+  EXPECT_EQ(Param(IDC_SU_LIST, user) & 0xFF, 2);
+  EXPECT_EQ(Param(IDC_SU_LIST, machine) & 0xFF, 4);
+  EXPECT_TRUE(ListView_GetCheckState(List(IDC_SU_LIST), user));
+  EXPECT_FALSE(ListView_GetCheckState(List(IDC_SU_LIST), resting));
+  EXPECT_EQ(Cell(IDC_SU_LIST, user, 1), "C:\\u.exe");
+  EXPECT_EQ(StatusText(1), "Enabled: 2   Entries: 3");
+
+  // Sorted by name, then the machine entry disabled and the resting one enabled:
+  // each moves within its own place although every place has the same name.
+  SortListByColumn(List(IDC_SU_LIST), 0);
+  ListView_SetCheckState(List(IDC_SU_LIST), RowNamed(IDC_SU_LIST, 0, "MachineTool"), FALSE);
+  ListView_SetCheckState(List(IDC_SU_LIST), RowNamed(IDC_SU_LIST, 0, "Resting"), TRUE);
+  BoxWatcher boxes;
+  Command(IDC_SU_APPLY);
+  auto texts = boxes.texts();
+  ASSERT_EQ(texts.size(), 2u) << boxes.all();
+  EXPECT_EQ(texts[0], Text("137"));
+  EXPECT_EQ(texts[1], Text("273"));
+  EXPECT_EQ(GetValue(machine_ + "\\Run-", "MachineTool"), "C:\\m.exe");
+  EXPECT_EQ(GetValue(machine_ + "\\Run", "MachineTool"), "<missing>");
+  EXPECT_EQ(GetValue(machine_ + "\\Run", "Resting"), "C:\\r.exe");
+  EXPECT_EQ(GetValue(user_ + "\\Run", "UserTool"), "C:\\u.exe");
+  EXPECT_EQ(StatusText(1), "Enabled: 2   Entries: 3");
+}
+
+TEST_F(StartUpPageTest, ApplyKeepsBothEntriesOfATakenNameAndSaysSo) {
+  SetValue(user_ + "\\Run", "Updater", "A");
+  SetValue(user_ + "\\Run-", "Updater", "B");
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  ASSERT_EQ(Rows(IDC_SU_LIST), 2);
+  {
+    // No change: nothing moves, nothing is lost.
+    BoxWatcher boxes;
+    Command(IDC_SU_APPLY);
+    EXPECT_EQ(boxes.texts().size(), 2u) << boxes.all();
+  }
+  EXPECT_EQ(GetValue(user_ + "\\Run", "Updater"), "A");
+  EXPECT_EQ(GetValue(user_ + "\\Run-", "Updater"), "B");
+
+  int enabled = -1;
+  for (int row = 0; row < Rows(IDC_SU_LIST); ++row)
+    if (ListView_GetCheckState(List(IDC_SU_LIST), row)) enabled = row;
+  ASSERT_GE(enabled, 0);
+  ListView_SetCheckState(List(IDC_SU_LIST), enabled, FALSE);
+  BoxWatcher boxes;
+  Command(IDC_SU_APPLY);
+  EXPECT_NE(boxes.all().find(Text("9400")), std::string::npos) << boxes.all();
+  EXPECT_NE(boxes.all().find(Text("9420")), std::string::npos) << boxes.all();
+  EXPECT_EQ(GetValue(user_ + "\\Run", "Updater"), "A");
+  EXPECT_EQ(GetValue(user_ + "\\Run-", "Updater"), "B");
+}
+
+TEST_F(StartUpPageTest, DeleteKeyAppliesThenRemovesTheSelection) {
+  SetValue(user_ + "\\Run", "Keep", "C:\\k.exe");
+  SetValue(user_ + "\\Run", "Drop", "C:\\d.exe");
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  int keep = RowNamed(IDC_SU_LIST, 0, "Keep");
+  ListView_SetCheckState(List(IDC_SU_LIST), keep, FALSE);
+  Select(IDC_SU_LIST, RowNamed(IDC_SU_LIST, 0, "Drop"));
+  BoxWatcher boxes;
+  NMLVKEYDOWN key{};
+  key.hdr = {List(IDC_SU_LIST), static_cast<UINT_PTR>(IDC_SU_LIST), static_cast<UINT>(LVN_KEYDOWN)};
+  key.wVKey = VK_DELETE;
+  SendMessageA(window_, WM_NOTIFY, IDC_SU_LIST, reinterpret_cast<LPARAM>(&key));
+  auto texts = boxes.texts();
+  ASSERT_EQ(texts.size(), 1u) << boxes.all();
+  EXPECT_NE(texts[0].find("\"Drop\""), std::string::npos) << texts[0];
+  EXPECT_EQ(GetValue(user_ + "\\Run", "Drop"), "<missing>");
+  EXPECT_EQ(GetValue(user_ + "\\Run-", "Keep"), "C:\\k.exe");
+  EXPECT_EQ(Rows(IDC_SU_LIST), 1);
+}
+
+TEST_F(StartUpPageTest, AddDialogWritesTheEntryAndRefusesEmptyBoxes) {
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  int step = 0;
+  BoxWatcher boxes([&step](HWND dialog) {
+    if (!GetDlgItem(dialog, IDC_SU_NAME)) return false;
+    if (step++ == 0) {  // first OK with empty boxes: a warning, the dialog stays
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    SetDlgItemTextA(dialog, IDC_SU_NAME, "Fresh");
+    SetDlgItemTextA(dialog, IDC_SU_COMMAND, "C:\\fresh.exe /quiet");
+    SendDlgItemMessageA(dialog, IDC_SU_LOCATION, CB_SETCURSEL, 2, 0);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  Command(IDC_SU_ADD);
+  boxes.Stop();
+  EXPECT_EQ(boxes.all(), Text("90") + "|");
+  EXPECT_EQ(GetValue(user_ + "\\Run", "Fresh"), "C:\\fresh.exe /quiet");
+  EXPECT_GE(RowNamed(IDC_SU_LIST, 0, "Fresh"), 0);
+}
+
+TEST_F(StartUpPageTest, EditWithoutSelectionWarns) {
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  BoxWatcher boxes;
+  Command(IDC_SU_EDIT);
+  EXPECT_EQ(boxes.all(), Text("350") + "|");
+}
+
+TEST_F(StartUpPageTest, PlacesTabWritesAllElevenSwitches) {
+  SetValue(user_ + "\\Run", "UserTool", "C:\\u.exe");
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  SelectTab(3);
+  EXPECT_TRUE(IsWindowVisible(List(IDC_SU_LOCATIONS)));
+  EXPECT_FALSE(IsWindowVisible(List(IDC_SU_LIST)));
+  ASSERT_EQ(Rows(IDC_SU_LOCATIONS), 11);
+  ListView_SetCheckState(List(IDC_SU_LOCATIONS), 2, FALSE);
+  for (int key = 0; key < 11; ++key) EXPECT_EQ(Ini("SULOCATIONS", std::to_string(key).c_str()), key == 2 ? "0" : "1");
+  SelectTab(0);
+  EXPECT_EQ(Rows(IDC_SU_LIST), 0);  // the user's Run key is no longer listed
+}
+
+// ---- processes ---------------------------------------------------------------------
+
+class ChildProcess {
+public:
+  ChildProcess(const std::string& exe, const char* mode) {
+    std::string line = "\"" + exe + "\" " + mode;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+      process_.reset(info.hProcess);
+      CloseHandle(info.hThread);
+      pid_ = info.dwProcessId;
+      WaitForInputIdle(info.hProcess, 5000);
+    }
+  }
+  ~ChildProcess() {
+    if (running()) TerminateProcess(process_.get(), 0);
+    if (process_) WaitForSingleObject(process_.get(), 5000);
+  }
+  DWORD pid() const { return pid_; }
+  bool running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+
+private:
+  win::Handle process_;
+  DWORD pid_ = 0;
+};
+
+int RowOfPid(HWND list, DWORD pid) {
+  LVFINDINFOA find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = static_cast<LPARAM>(pid);
+  return static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
+TEST_F(StartUpPageTest, KillEndsTheProcessOfTheSelectedRowAfterASort) {
+  ChildProcess first(ModuleFolder() + "\\helpers_child.exe", "ignore");
+  ChildProcess second(ModuleFolder() + "\\helpers_child.exe", "ignore");
+  ASSERT_TRUE(first.running() && second.running());
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  SelectTab(1);
+  ASSERT_GE(RowOfPid(List(IDC_PROC_LIST), second.pid()), 0);
+  EXPECT_NE(StatusText(1).find("Processes: "), std::string::npos) << StatusText(1);
+  // Sorted by memory then by name: row indexes no longer follow the records.
+  SortListByColumn(List(IDC_PROC_LIST), 2);
+  SortListByColumn(List(IDC_PROC_LIST), 0);
+  int row = RowOfPid(List(IDC_PROC_LIST), second.pid());
+  Select(IDC_PROC_LIST, row);
+  EXPECT_EQ(ControlText(IDC_PROC_DETAIL1 + 1).empty(), false);
+  BoxWatcher boxes;
+  Command(IDC_PROC_KILL);
+  auto texts = boxes.texts();
+  ASSERT_EQ(texts.size(), 1u) << boxes.all();
+  EXPECT_EQ(texts[0].rfind(Text("1444"), 0), 0u) << texts[0];
+  EXPECT_TRUE(testenv::WaitFor([&] { return !second.running(); }, 3000));
+  EXPECT_TRUE(first.running());
+  EXPECT_LT(RowOfPid(List(IDC_PROC_LIST), second.pid()), 0);
+}
+
+TEST_F(StartUpPageTest, CloseAsksBeforeTerminatingAProgramThatStaysOpen) {
+  ChildProcess child(ModuleFolder() + "\\helpers_child.exe", "ignore");
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  SelectTab(1);
+  Select(IDC_PROC_LIST, RowOfPid(List(IDC_PROC_LIST), child.pid()));
+  BoxWatcher boxes([&](HWND box) {
+    // The question after the wait is answered No: the program keeps running.
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    if (std::string(text).find("did not close") == std::string::npos) return false;
+    SendMessageA(box, WM_COMMAND, IDNO, 0);
+    return true;
+  });
+  Command(IDC_PROC_CLOSE);
+  boxes.Stop();
+  EXPECT_TRUE(child.running());
+}
+
+TEST_F(StartUpPageTest, RefusesToEndItselfAndSystemProcesses) {
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  std::string fake = std::string(system) + "\\csrss.exe";
+  ASSERT_EQ(GetFileAttributesA(fake.c_str()), INVALID_FILE_ATTRIBUTES) << "the prefix has a csrss.exe";
+  ASSERT_TRUE(CopyFileA((ModuleFolder() + "\\helpers_child.exe").c_str(), fake.c_str(), TRUE));
+  {
+    ChildProcess critical(fake, "ignore");
+    ASSERT_TRUE(Start("3", kAllPlaces));
+    SelectTab(1);
+    for (DWORD pid : {GetCurrentProcessId(), critical.pid()}) {
+      int row = RowOfPid(List(IDC_PROC_LIST), pid);
+      ASSERT_GE(row, 0) << pid;
+      Select(IDC_PROC_LIST, row);
+      for (int command : {IDC_PROC_CLOSE, IDC_PROC_KILL}) {
+        BoxWatcher boxes;
+        Command(command);
+        auto texts = boxes.texts();
+        ASSERT_EQ(texts.size(), 1u) << boxes.all();
+        if (pid == GetCurrentProcessId())
+          EXPECT_EQ(texts[0], Text("9431"));
+        else
+          EXPECT_EQ(texts[0].find("csrss.exe is a part of Windows"), 0u) << texts[0];
+      }
+    }
+    EXPECT_TRUE(critical.running());
+  }
+  DeleteFileA(fake.c_str());
+}
+
+TEST_F(StartUpPageTest, CloseWithoutSelectionWarns) {
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  SelectTab(1);
+  ListView_SetItemState(List(IDC_PROC_LIST), -1, 0, LVIS_SELECTED);
+  BoxWatcher boxes;
+  Command(IDC_PROC_CLOSE);
+  EXPECT_EQ(boxes.all(), Text("1227") + "|");
+}
+
+// ---- services ------------------------------------------------------------------------
+
+TEST_F(StartUpPageTest, ServicesListAndBootDriverIsNotDeleted) {
+  const char kName[] = "KvPageBootDrv";
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  ASSERT_TRUE(manager);
+  SC_HANDLE created = CreateServiceA(manager, kName, "Kelvane page boot driver", SERVICE_ALL_ACCESS,
+                                     SERVICE_KERNEL_DRIVER, SERVICE_BOOT_START, SERVICE_ERROR_IGNORE,
+                                     "C:\\windows\\system32\\drivers\\kvpage.sys", nullptr, nullptr, nullptr, nullptr,
+                                     nullptr);
+  ASSERT_TRUE(created);
+  CloseServiceHandle(created);
+  ASSERT_TRUE(Start("3", std::string(kAllPlaces) + "[OPTIONS]\r\nServices=1\r\n"));
+  SelectTab(2);
+  EXPECT_TRUE(Checked(IDC_SVC_FILTER0 + 1));
+  EXPECT_EQ(ControlText(IDC_SVC_LABEL), Text("1465"));
+  int row = RowNamed(IDC_SVC_LIST, 1, kName);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(Cell(IDC_SVC_LIST, row, 4), Text("1412"));
+  EXPECT_NE(StatusText(1).find("Services: "), std::string::npos);
+  Select(IDC_SVC_LIST, row);
+  EXPECT_NE(ControlText(IDC_SVC_DETAIL1).find(kName), std::string::npos);
+  for (int command : {IDC_SVC_DELETE, IDC_SVC_AUTOMATIC}) {
+    Select(IDC_SVC_LIST, RowNamed(IDC_SVC_LIST, 1, kName));
+    BoxWatcher boxes;
+    Command(command);
+    auto texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 2u) << boxes.all();
+    EXPECT_EQ(texts[1].find(std::string(kName) + " starts with Windows itself"), 0u) << texts[1];
+  }
+  SC_HANDLE service = OpenServiceA(manager, kName, SERVICE_ALL_ACCESS);
+  ASSERT_TRUE(service);
+  QUERY_SERVICE_CONFIGA* config = nullptr;
+  std::vector<BYTE> buffer(8192);
+  DWORD needed = 0;
+  ASSERT_TRUE(QueryServiceConfigA(service, reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data()),
+                                  static_cast<DWORD>(buffer.size()), &needed));
+  config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
+  EXPECT_EQ(config->dwStartType, static_cast<DWORD>(SERVICE_BOOT_START));
+  DeleteService(service);
+  CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+
+  // Another filter button rereads the list with its label.
+  Command(IDC_SVC_FILTER0);
+  EXPECT_EQ(Ini("OPTIONS", "Services"), "0");
+  EXPECT_EQ(ControlText(IDC_SVC_LABEL), Text("1464"));
+}
+
+// ---- system report ---------------------------------------------------------------------
+
+TEST(SystemReportLines, FixedWidthsAndCuts) {
+  EXPECT_EQ(report::Rule().size(), 89u);
+  std::string leader = report::LeaderLine("Processor", "Pentium");
+  EXPECT_EQ(leader.size(), 88u);
+  EXPECT_EQ(leader.substr(0, 11), " Processor.");
+  EXPECT_EQ(leader.substr(81), "Pentium");
+  std::string longLabel = report::LeaderLine(std::string(80, 'L'), "0123456789");
+  EXPECT_EQ(longLabel.size(), 88u);
+  EXPECT_EQ(longLabel.substr(78), "0123456789");
+  EXPECT_EQ(report::LeaderLine("x", std::string(120, 'v')).size(), 88u);
+  std::string command(70, 'c');
+  std::string disabled = report::StartupLine(false, "Tool", command);
+  EXPECT_EQ(disabled.substr(0, 8), "[ ] Tool");
+  EXPECT_EQ(disabled.size(), 89u);
+  EXPECT_EQ(disabled.substr(89 - 59), std::string(58, 'c') + "!");
+  EXPECT_EQ(report::StartupLine(true, "A", "B").substr(0, 5), "[x] A");
+  std::string process = report::ProcessLine(" 12", "app.exe", "[Access denied]", std::string(70, 'p'));
+  EXPECT_EQ(process.size(), 88u);
+  EXPECT_EQ(process.substr(28, 8), "[Locked]");
+  EXPECT_EQ(process.back(), '!');
+  SYSTEMTIME time{};
+  time.wYear = 2026; time.wMonth = 12; time.wDayOfWeek = 6; time.wDay = 5; time.wHour = 9; time.wMinute = 4; time.wSecond = 3;
+  EXPECT_EQ(report::TitleLine(time), std::string("   Kelvane System Report") + std::string(38, ' ') + "Sat Dec  5 09:04:03 2026");
+  EXPECT_EQ(report::ServiceLine("Running", "Automatic", "Name", "C:\\x.exe"),
+            "[nniutom] Name                          C:\\x.exe");
+}
+
+TEST_F(StartUpPageTest, ReportHoldsTheListsAsTheyStand) {
+  SetValue(user_ + "\\Run", "UserTool", "C:\\u.exe");
+  SetValue(user_ + "\\Run-", "Resting", "C:\\r.exe");
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  ASSERT_TRUE(WriteSystemReport(false));
+  std::string text = testenv::ReadTextFile(dir_ / "sysreport.txt");
+  EXPECT_EQ(text.rfind(report::Rule() + "\r\n\r\n   Kelvane System Report", 0), 0u);
+  for (const char* header : {report::kSystemHeader, report::kDrivesHeader, report::kStartupHeader,
+                             report::kProcessesHeader})
+    EXPECT_NE(text.find(std::string("\r\n") + header + "\r\n"), std::string::npos) << header;
+  EXPECT_EQ(text.find(report::kServicesHeader), std::string::npos);  // the services list was never filled
+  EXPECT_NE(text.find("[x] UserTool"), std::string::npos);
+  EXPECT_NE(text.find("[ ] Resting"), std::string::npos);
+  EXPECT_NE(text.find(" Kelvane Path:"), std::string::npos);
+  // Our own process is listed, the pseudo entries never.
+  EXPECT_NE(text.find(" " + std::to_string(GetCurrentProcessId()) + " "), std::string::npos);
+  EXPECT_EQ(text.find("4294967294"), std::string::npos);
+}
+
+TEST_F(StartUpPageTest, ReportThatCannotBeWrittenIsToldToTheUser) {
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  // A folder in the report's place: the file cannot be created (a read-only
+  // file would not do: the tests may run with rights that write it anyway).
+  std::string path = dir_ / "sysreport.txt";
+  ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+  BoxWatcher boxes;
+  Command(kSystemReportCommand);
+  auto texts = boxes.texts();
+  RemoveDirectoryA(path.c_str());
+  ASSERT_EQ(texts.size(), 1u) << boxes.all();
+  EXPECT_EQ(texts[0].find("The system report could not be written to " + path), 0u) << texts[0];
+}
+
+}  // namespace
