@@ -122,7 +122,8 @@ protected:
   std::vector<std::string> PlantedRows() {
     std::vector<std::string> rows;
     for (int row = 0; row < Rows(IDC_SR_FOUND); ++row)
-      if (Cell(IDC_SR_FOUND, row, 0).find("KelvaneTest") != std::string::npos)
+      if (Cell(IDC_SR_FOUND, row, 0).find("KelvaneTest") != std::string::npos ||
+          Cell(IDC_SR_FOUND, row, 0).find("SrFx") != std::string::npos)
         rows.push_back(Cell(IDC_SR_FOUND, row, 0) + " | " + Cell(IDC_SR_FOUND, row, 1) + " | " +
                        Cell(IDC_SR_FOUND, row, 2));
     return rows;
@@ -145,7 +146,7 @@ protected:
 };
 
 TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRestore) {
-  ASSERT_TRUE(Start("3", Settings("b")));  // value data only
+  ASSERT_TRUE(Start("2", Settings("b")));  // value data only
   EXPECT_EQ(6, TabCtrl_GetItemCount(Control(IDC_SR_TABS)));
   EXPECT_TRUE(Visible(IDC_SR_SCAN));
   EXPECT_FALSE(Visible(IDC_SR_STOP));
@@ -156,8 +157,9 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   // The rows of the value-data walks, in scan order, as the engine's fixture lists them.
   std::vector<std::string> expected;
   for (const std::string& line : regfixture::ExpectedLines("planted_expected.txt")) {
+    // The walk of HKEY_CLASSES_ROOT is a category of its own.
     size_t icon = line.find(" | 1 | value");
-    if (icon != std::string::npos) expected.push_back(line.substr(0, icon));
+    if (icon != std::string::npos && line.rfind("HKCR: ", 0) != 0) expected.push_back(line.substr(0, icon));
   }
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(regfixture::JoinedAndSaved(expected, "page_expected"), regfixture::JoinedAndSaved(PlantedRows(), "page_rows"));
@@ -201,7 +203,7 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
 }
 
 TEST_F(ScanRegistryPageTest, FailedExportDeletesNothingKeepsTheRowAndSaysSo) {
-  ASSERT_TRUE(Start("3", Settings("b")));
+  ASSERT_TRUE(Start("2", Settings("b")));
   Click(IDC_SR_SCAN);
   ASSERT_TRUE(WaitIdle());
   int quoted = RowWith(IDC_SR_FOUND, std::string("HKCU: ") + kApp + "\\", "QuotedSwitch");
@@ -221,7 +223,7 @@ TEST_F(ScanRegistryPageTest, FailedExportDeletesNothingKeepsTheRowAndSaysSo) {
 }
 
 TEST_F(ScanRegistryPageTest, ScanComesBackOnlyWhenTheStoppedWorkerHasEnded) {
-  ASSERT_TRUE(Start("3", Settings("abk")));
+  ASSERT_TRUE(Start("2", Settings("abk")));
   Click(IDC_SR_SCAN);
   EXPECT_TRUE(Visible(IDC_SR_STOP));
   Click(IDC_SR_STOP);
@@ -243,7 +245,7 @@ TEST_F(ScanRegistryPageTest, ScanComesBackOnlyWhenTheStoppedWorkerHasEnded) {
 }
 
 TEST_F(ScanRegistryPageTest, CategoryExclusionAndOptionChangesAreStored) {
-  ASSERT_TRUE(Start("3", "[EXCLUDEREGISTRY]\n0=1first\n1=1second\n2=0third\n"));
+  ASSERT_TRUE(Start("2", "[EXCLUDEREGISTRY]\n0=1first\n1=1second\n2=0third\n"));
   // Missing options show as on; the first click stores off.
   ChooseTab(5);
   EXPECT_TRUE(Visible(IDC_SR_EXCLUSIONS));
@@ -270,7 +272,7 @@ TEST_F(ScanRegistryPageTest, CategoryExclusionAndOptionChangesAreStored) {
 }
 
 TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
-  ASSERT_TRUE(Start("3", Settings("", "Confirm=0\nUndo=1\n")));
+  ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
   ChooseTab(3);
   SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor");
   for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3,
