@@ -131,7 +131,9 @@ void AddFinding(const scanreg::Finding& finding) {
 }
 
 std::string ScanSummary(scanreg::ScanOutcome outcome, int count) {
-  return Lang(outcome == scanreg::ScanOutcome::Stopped ? "305" : "301") + std::to_string(count) + Lang("302");
+  // The settings reader drops a text's outer blanks: the parts are joined with blanks.
+  return Lang(outcome == scanreg::ScanOutcome::Stopped ? "305" : "301") + " " + std::to_string(count) + " " +
+         Lang("302");
 }
 
 void StartScan() {
@@ -156,7 +158,7 @@ void StartScan() {
     scanreg::ScanCallbacks callbacks;
     callbacks.onStep = [&](scanreg::ScanStep s) {
       worker.SetProgress(++step, total);
-      StatusIfCurrent(1, Lang("304") + Lang(StepKey(s)));
+      StatusIfCurrent(1, Lang("304") + " " + Lang(StepKey(s)));
     };
     callbacks.onFinding = [&](const scanreg::Finding& finding) {
       ++count;
@@ -278,7 +280,7 @@ void RemoveSelected() {
   EnableWindow(Item(IDC_SR_SCAN), TRUE);
   RefreshUndoList();
   int left = ListView_GetItemCount(g_tab.found);
-  g_tab.summary = Lang("313") + std::to_string(left) + Lang("314");
+  g_tab.summary = Lang("313") + " " + std::to_string(left) + " " + Lang("314");
   if (counts.kept() > 0) g_tab.summary += " " + FormatText(Lang("9310").c_str(), {counts.kept()});
   SetStatus(1, g_tab.summary.c_str());
   FollowRows();

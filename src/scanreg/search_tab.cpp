@@ -110,7 +110,7 @@ void StartSearch() {
     scanreg::SearchCallbacks callbacks;
     callbacks.onRoot = [&](int root) {
       worker.SetProgress(root + 1, 5);
-      StatusIfCurrent(1, Lang("304") + Lang(kRootKeys[root]));
+      StatusIfCurrent(1, Lang("304") + " " + Lang(kRootKeys[root]));
     };
     callbacks.onHit = [&](const scanreg::SearchHit& hit) {
       ++count;

@@ -82,7 +82,7 @@ std::vector<int> CheckedRows(HWND list) {
 // "54" count "114": the question before removing checked rows.
 bool ConfirmRemoval(int count) {
   if (!Options().confirm) return true;
-  return Message(Lang("54") + " " + std::to_string(count) + Lang("114"), "55", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return Message(Lang("54") + " " + std::to_string(count) + " " + Lang("114"), "55", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void TellKept(const scanreg::RemovalCounts& counts) {

@@ -73,7 +73,8 @@ void MakeBackupFile() {
   g_tabs.working = false;
   RefreshBackupList();
   if (made)
-    Message(Lang("125") + name + " \"HKEY_LOCAL_MACHINE\\SOFTWARE\"" + Lang("126"), "127", MB_OK | MB_ICONINFORMATION);
+    Message(Lang("125") + " " + name + " \"HKEY_LOCAL_MACHINE\\SOFTWARE\" " + Lang("126"), "127",
+            MB_OK | MB_ICONINFORMATION);
   else
     Message(Lang("9313"), "53", MB_OK | MB_ICONWARNING);
 }
@@ -129,7 +130,7 @@ void RestoreUndoSet() {
     ShowWarning("131");
     return;
   }
-  if (!Ask(Lang("1366") + name + "?")) return;
+  if (!Ask(Lang("1366") + " " + name + "?")) return;
   g_restoreWorker.Start(RunState::Running, [name](PageWorker& worker) {
     std::string folder = UndoFolder() + "\\" + name;
     int total = 1;

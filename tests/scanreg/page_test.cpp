@@ -84,6 +84,42 @@ bool ValueExists(const char* path, const char* name) {
   return found;
 }
 
+// Saves what the screen shows of `window` as <build>\<name>.bmp, for looking at.
+void SaveShot(HWND window, const char* name) {
+  const char* build = getenv("SUITE_BUILD_DIR");
+  if (!build) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  testenv::PumpMessages(200);
+  RECT r{};
+  GetWindowRect(window, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u), size = stride * static_cast<DWORD>(h);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + size;
+  std::string data(reinterpret_cast<const char*>(&file), sizeof file);
+  data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  data.append(static_cast<const char*>(bits), size);
+  testenv::WriteTextFile(testenv::UnixToWin(build) + "\\" + name + ".bmp", data);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
 bool KeyExists(const char* path) { return scanreg::RegKeyOpens(HKEY_CURRENT_USER, path); }
 
 class ScanRegistryPageTest : public KelvaneWindowTest {
@@ -164,9 +200,10 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(regfixture::JoinedAndSaved(expected, "page_expected"), regfixture::JoinedAndSaved(PlantedRows(), "page_rows"));
   int total = Rows(IDC_SR_FOUND);
-  EXPECT_EQ(Text("301") + std::to_string(total) + Text("302"), StatusText(1));
+  EXPECT_EQ(Text("301") + " " + std::to_string(total) + " " + Text("302"), StatusText(1));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_ALL)));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_SELECTED)));
+  SaveShot(window_, "scanreg_tab0");
 
   // A value really named "Invalid" goes alone; a lone value takes its emptied keys along.
   std::string app = std::string("HKCU: ") + kApp + "\\";
@@ -182,7 +219,7 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   EXPECT_TRUE(ValueExists(kApp, "Unquoted"));
   EXPECT_FALSE(KeyExists("Software\\KelvaneTest\\scanreg\\Prune"));
   EXPECT_EQ(total - 3, Rows(IDC_SR_FOUND));
-  EXPECT_EQ(Text("313") + std::to_string(total - 3) + Text("314"), StatusText(1));
+  EXPECT_EQ(Text("313") + " " + std::to_string(total - 3) + " " + Text("314"), StatusText(1));
   std::vector<std::string> sets = UndoSets();
   ASSERT_EQ(1u, sets.size());
   EXPECT_EQ(0u, sets[0].find("InvalidEntries-"));
@@ -193,6 +230,7 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   ChooseTab(4);
   EXPECT_TRUE(Visible(IDC_SR_UNDO_LIST));
   EXPECT_FALSE(Visible(IDC_SR_FOUND));
+  SaveShot(window_, "scanreg_tab4");
   Select(IDC_SR_UNDO_LIST, {0});
   Click(IDC_SR_UNDO_RESTORE);
   ASSERT_TRUE(testenv::WaitFor([&] { return ScanRegistryPageIdle() && answerer.Texts().size() >= 2; }, 30000));
@@ -265,6 +303,11 @@ TEST_F(ScanRegistryPageTest, CategoryExclusionAndOptionChangesAreStored) {
   EXPECT_EQ("0second", Ini("EXCLUDEREGISTRY", "0"));
   EXPECT_EQ("0third", Ini("EXCLUDEREGISTRY", "1"));
   EXPECT_EQ("<missing>", Ini("EXCLUDEREGISTRY", "2"));
+  SaveShot(window_, "scanreg_tab5");
+  ChooseTab(1);
+  SaveShot(window_, "scanreg_tab1");
+  ChooseTab(2);
+  SaveShot(window_, "scanreg_tab2");
 
   ChooseTab(0);
   ListView_SetCheckState(Control(IDC_SR_CATEGORIES), 3, TRUE);
@@ -290,6 +333,7 @@ TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
                                 "HKCU: Software\\KelvaneTest\\scanreg\\Vendor\\Lone\\"};
   for (const std::string& key : want) EXPECT_EQ(1u, keys.count(key)) << key;
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_SEARCH_REMOVE_SELECTED)));
+  SaveShot(window_, "scanreg_tab3");
 
   // Remove the Lone key and then the App key's hits below an earlier removal.
   BoxAnswerer answerer;
