@@ -206,7 +206,8 @@ void LayOut() {
   const Share n = Share::None, f = Share::Full;
   Place(IDC_SR_SEARCH_GROUP, {112, 28, 390, 98, n, n, f, n});
   Place(IDC_SR_SEARCH_TEXT, {120, 46, 374, 22, n, n, f, n});
-  for (int i = 0; i < 4; ++i) Place(IDC_SR_SEARCH_ROOT1 + i, {120 + i * 94, 74, 92, 20});
+  const int rootX[4] = {120, 214, 308, 414}, rootWidth[4] = {92, 92, 104, 80};
+  for (int i = 0; i < 4; ++i) Place(IDC_SR_SEARCH_ROOT1 + i, {rootX[i], 74, rootWidth[i], 20});
   for (int i = 0; i < 3; ++i) Place(IDC_SR_SEARCH_MATCH1 + i, {120 + i * 124, 98, 122, 20});
   Place(IDC_SR_SEARCH_RESULTS, {112, 132, 390, 198, n, n, f, f});
   Place(IDC_SR_SEARCH, {510, 34, 98, 26, f, n, n, n});

@@ -20,6 +20,7 @@
 #include "scanreg/scanreg_page.h"
 #include "scanreg/scanreg_res.h"
 #include "shell/kelvane_fixture.h"
+#include "ui/format.h"
 
 namespace {
 
@@ -351,6 +352,34 @@ TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
   std::vector<std::string> sets = UndoSets();
   ASSERT_EQ(1u, sets.size());
   EXPECT_EQ(0u, sets[0].find("SearchEntries-"));
+}
+
+TEST_F(ScanRegistryPageTest, CheckedSoftwareKeyAndUninstallEntryGoWithOneUndoSetEach) {
+  ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
+  ChooseTab(1);
+  EXPECT_EQ(FormatText(Text("1457").c_str(), {Rows(IDC_SR_SOFTWARE)}), StatusText(1));
+  int vendor = RowWith(IDC_SR_SOFTWARE, "SrFxEmpty", "SrFxEmpty");
+  ASSERT_GE(vendor, 0);
+  ListView_SetCheckState(Control(IDC_SR_SOFTWARE), vendor, TRUE);
+  Click(IDC_SR_SOFT_REMOVE);
+  EXPECT_FALSE(KeyExists("Software\\SrFxEmpty"));
+  EXPECT_LT(RowWith(IDC_SR_SOFTWARE, "SrFxEmpty", "SrFxEmpty"), 0);
+
+  ChooseTab(2);
+  int entry = -1;
+  for (int row = 0; row < Rows(IDC_SR_UNINSTALL); ++row)
+    if (Cell(IDC_SR_UNINSTALL, row, 0) == "SrFxNoCommand") entry = row;
+  ASSERT_GE(entry, 0);
+  EXPECT_EQ(Text("1369"), Cell(IDC_SR_UNINSTALL, entry, 2));
+  ListView_SetCheckState(Control(IDC_SR_UNINSTALL), entry, TRUE);
+  Click(IDC_SR_UNIN_REMOVE);
+  EXPECT_FALSE(scanreg::RegKeyOpens(HKEY_LOCAL_MACHINE,
+                                    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SrFxNoCommand"));
+  std::vector<std::string> sets = UndoSets();
+  ASSERT_EQ(2u, sets.size());
+  EXPECT_EQ(0u, sets[0].find("SoftwareEntries-"));
+  EXPECT_EQ(0u, sets[1].find("UninstallEntries-"));
+  EXPECT_EQ(2, Rows(IDC_SR_UNDO_LIST));
 }
 
 }  // namespace
