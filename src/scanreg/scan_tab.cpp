@@ -379,9 +379,10 @@ void EnterScanTab() {
 bool ScanTabBusy() { return Busy(); }
 
 std::string SelectedFoundEntry() {
-  if (!g_tab.found) return "";
-  int row = ListView_GetNextItem(g_tab.found, -1, LVNI_SELECTED);
-  return row < 0 ? std::string() : ItemText(g_tab.found, row, 0);
+  HWND list = g_tab.found;
+  if (!list) return "";
+  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  return row < 0 ? std::string() : ItemText(list, row, 0);
 }
 
 }  // namespace srpage
