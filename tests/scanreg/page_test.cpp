@@ -382,4 +382,29 @@ TEST_F(ScanRegistryPageTest, CheckedSoftwareKeyAndUninstallEntryGoWithOneUndoSet
   EXPECT_EQ(2, Rows(IDC_SR_UNDO_LIST));
 }
 
+TEST_F(ScanRegistryPageTest, BackupIsCheckedAndRestoringAsksFirstAndReportsWhatFailed) {
+  ASSERT_TRUE(testenv::WriteTextFile(dir_ / "bkup\\BkUp_1.reg", "not a registry export\r\n"));
+  ASSERT_TRUE(Start("2", Settings("")));
+  ChooseTab(4);
+  ASSERT_EQ(1, Rows(IDC_SR_BACKUP_LIST));
+
+  BoxAnswerer answerer;
+  Click(IDC_SR_BACKUP_MAKE);
+  ASSERT_TRUE(testenv::WaitFor([&] { return answerer.Texts().size() >= 2; }, 60000));
+  EXPECT_EQ(Text("124"), answerer.Texts()[0]);
+  EXPECT_EQ(0u, answerer.Texts()[1].find(Text("125") + " BkUp_")) << answerer.Texts()[1];
+  ASSERT_EQ(2, Rows(IDC_SR_BACKUP_LIST));
+
+  // The garbage file: our own question first, then what did not come back.
+  int garbage = -1;
+  for (int row = 0; row < Rows(IDC_SR_BACKUP_LIST); ++row)
+    if (Cell(IDC_SR_BACKUP_LIST, row, 0) == "BkUp_1.reg") garbage = row;
+  ASSERT_GE(garbage, 0);
+  Select(IDC_SR_BACKUP_LIST, {garbage});
+  Click(IDC_SR_BACKUP_RESTORE);
+  ASSERT_TRUE(testenv::WaitFor([&] { return answerer.Texts().size() >= 4; }, 30000));
+  EXPECT_EQ(FormatText(Text("9314").c_str(), {"BkUp_1.reg"}), answerer.Texts()[2]);
+  EXPECT_EQ(0u, answerer.Texts()[3].find(Text("9315"))) << answerer.Texts()[3];
+}
+
 }  // namespace
