@@ -12,6 +12,7 @@
 #include "shell/resource.h"
 #include "scanfiles/scanfiles_page.h"
 #include "startup/startup_page.h"
+#include "scanreg/scanreg_page.h"
 #include "sysinfo/maininfo.h"
 #include "uninstall/uninstall_page.h"
 #include "tweaks/tweaks_page.h"
@@ -23,27 +24,10 @@ void BuildNothing() {}
 
 void EnterBlankSummary() { SetStatus(1, " "); }
 
-// The selected entry of the Scan Registry results (list 606), or "".
-std::string SelectedScanRegistryEntry() {
-  HWND list = GetDlgItem(Host().window, 606);
-  if (!list) return "";
-  int selected = ListView_GetNextItem(list, -1, LVNI_SELECTED);
-  if (selected < 0) return "";
-  char text[600] = {};
-  ListView_GetItemText(list, selected, 0, text, sizeof text);
-  return text;
-}
-
 PageOps EmptyPage(void (*enter)() = nullptr) {
   PageOps ops{};
   ops.build = BuildNothing;
   ops.enter = enter;
-  return ops;
-}
-
-PageOps ScanRegistryOps() {
-  PageOps ops = EmptyPage();
-  ops.selectedRegistryEntry = SelectedScanRegistryEntry;
   return ops;
 }
 
@@ -70,7 +54,7 @@ PageTable MakePages() {
                      {1479, {{"235", 1180}, {"237", 1181}}, 0, "Keys"},
                      {618, {{"280", 620}, {"282", 621}, {"284", 622}}, 1178, "Backup"},
                      {617, {{"280", 623}, {"282", 624}, {"284", 625}}, 1179, "Undo"}}},
-                   ScanRegistryOps()});
+                   ScanRegistryPageOps()});
   pages.push_back({{IDC_PAGEBUTTON4, "Start Up", IDI_PAGE_STARTUP, "Start Up Manager", "135", "1113", "4", "74",
                     {{708, {{"29", 702}, {"323", 703}, {"282", 704}}, 705, "Startup"},
                      {1211, {{"29", 1215}, {"496", 1212}, {"1447", 1182}}, 1214, "Processes"},

@@ -581,7 +581,17 @@ TEST_F(MenusTest, RegistryEditorOpensAtTheSelectedResultKey) {
       {"HKCU: Software\\Kelvane Test\\Sub\\", "My computer\\HKEY_CURRENT_USER\\Software\\Kelvane Test\\Sub"},
       {"HKLM: Software\\Classes", "My computer\\HKEY_LOCAL_MACHINE\\Software\\Classes"},
   };
-  HWND list = MakeList(606, {cases[0].entry, cases[1].entry});
+  // The rows stand in the Scan Registry page's own found-entries list (606).
+  HWND list = GetDlgItem(window_, 606);
+  ASSERT_TRUE(list != nullptr);
+  for (int i = 0; i < 2; ++i) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.lParam = i;
+    item.pszText = const_cast<char*>(cases[i].entry);
+    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
   HWND previous = first;
   for (int i = 0; i < 2; ++i) {
     LVITEMA state{};

@@ -1,0 +1,108 @@
+#pragma once
+// What the tabs of the Scan Registry page share: control creation, the tab
+// control and which controls each tab shows, running work on the window's
+// thread, and the page's folders and options.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scanreg/regcommon.h"
+#include "scanreg/scanreg_res.h"
+#include "shell/pagehost.h"
+#include "shell/pageworker.h"
+
+namespace srpage {
+
+inline constexpr int kPage = kScanRegistryPage;
+enum Tab : int { kScanTab = 0, kSoftwareTab, kUninstallTab, kSearchTab, kStoreTab, kOptionsTab, kTabCount };
+inline constexpr int kHelpContext = 12;
+
+HWND Item(int id);
+std::string Lang(const char* key);
+
+// Controls of a tab, created hidden and registered with the page.
+HWND MakeControl(int tab, DWORD exStyle, const char* className, const char* text, DWORD style, int id);
+HWND MakeButton(int tab, int id, const char* textKey, const char* tipKey);
+// A report list with grid lines and full-row selection (check boxes on request).
+HWND MakeList(int tab, int id, bool checkBoxes, bool singleSelection = false);
+void AddColumn(HWND list, int index, const std::string& text, int width);
+// Places a control by its base rectangle (see LayoutRule).
+void Place(int id, const LayoutRule& rule);
+
+// A control that shows only while `visible` says so (Scan or Stop, ...).
+void SetVisibilityRule(int id, std::function<bool()> visible);
+
+int CurrentTab();
+bool PageCurrent();
+// The page is current and `tab` is chosen.
+bool TabShown(int tab);
+// Shows the controls of the chosen tab and hides the others (page shown).
+void ApplyVisibility();
+// Once `worker` has ended, applies the visibility and runs `then` on the
+// window's thread. Called by a work just before it returns: the worker helper
+// swaps and enables its buttons after that, whatever page or tab is shown.
+void AfterWorker(const PageWorker& worker, std::function<void()> then = nullptr);
+
+// Runs `fn` on the window's thread and waits for it (from any thread).
+void RunOnGui(const std::function<void()>& fn);
+
+// Status texts written only while the page is current.
+void StatusIfCurrent(int part, const std::string& text);
+
+std::string ItemText(HWND list, int row, int column);
+LPARAM ItemParam(HWND list, int row);
+int RowOfParam(HWND list, LPARAM param);
+std::vector<int> SelectedRows(HWND list);
+bool RowChecked(HWND list, int row);
+void SetRowChecked(HWND list, int row, bool checked);
+
+std::string UndoFolder();    // InstallDir\undo
+std::string BackupFolder();  // InstallDir\bkup
+scanreg::RegistryOptions Options();
+
+// A message box owned by the main window with a ready text.
+int Message(const std::string& text, const char* captionKey, UINT flags);
+
+// The one-text dialog ("CUADDREG", "IDD_SEARCH"): true on OK with the text.
+// Null button keys keep the template's texts.
+bool AskText(const char* templateName, const char* captionKey, const char* labelKey, const char* okKey,
+             const char* cancelKey, std::string& text);
+
+// One line per entry, at most `limit` lines, then "...".
+std::string ListLines(const std::vector<std::string>& lines, size_t limit = 12);
+
+// ---- the tabs --------------------------------------------------------------------
+
+void BuildScanTab();
+bool ScanTabCommand(int id);
+bool ScanTabNotify(NMHDR* header);
+void EnterScanTab();
+bool ScanTabBusy();
+std::string SelectedFoundEntry();
+
+void BuildSoftwareTabs();
+bool SoftwareTabsCommand(int id);
+bool SoftwareTabsNotify(NMHDR* header);
+void EnterSoftwareTab(int tab);
+void RefreshSoftwareLists();
+
+void BuildSearchTab();
+bool SearchTabCommand(int id);
+bool SearchTabNotify(NMHDR* header);
+void EnterSearchTab();
+bool SearchTabBusy();
+std::string SelectedSearchEntry();
+
+void BuildStoreTabs();
+bool StoreTabsCommand(int id);
+bool StoreTabsNotify(NMHDR* header);
+void EnterStoreTab(int tab);
+bool StoreTabsBusy();
+// Rebuilds the undo-set list (after removals elsewhere).
+void RefreshUndoList();
+void RefreshBackupList();
+
+}  // namespace srpage

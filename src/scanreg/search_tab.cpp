@@ -1,0 +1,298 @@
+// Tab 3 of the Scan Registry page: the registry text search and the removal
+// of its hits.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "scanreg/page_parts.h"
+#include "scanreg/regremove.h"
+#include "scanreg/regsearch.h"
+#include "shell/menus.h"
+#include "shell/msgbox.h"
+#include "ui/format.h"
+
+namespace srpage {
+namespace {
+
+const char* const kRootKeys[4] = {"1481", "1482", "1483", "1484"};
+const char* const kMatchKeys[3] = {"1485", "1486", "1487"};
+
+struct SearchTab {
+  HWND results = nullptr;
+  std::vector<scanreg::SearchHit> hits;  // item data of a row = index here
+  bool searched = false;                 // a search has ended
+  std::string summary;
+};
+SearchTab g_tab;
+
+std::atomic<bool> g_searchStop{false};
+PageWorker g_searchWorker({IDC_SR_SEARCH, IDC_SR_SEARCH_STOP, IDC_SR_SEARCH_PROGRESS,
+                           {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 1, IDC_SR_SEARCH_ROOT1 + 2,
+                            IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1, IDC_SR_SEARCH_MATCH1 + 1,
+                            IDC_SR_SEARCH_MATCH1 + 2, IDC_SR_SEARCH_REMOVE_SELECTED, IDC_SR_SEARCH_REMOVE_ALL,
+                            IDC_SR_SEARCH_OPEN}});
+PageWorker g_removeWorker({0, 0, IDC_SR_SEARCH_REMOVE_PROGRESS,
+                           {IDC_SR_SEARCH, IDC_SR_SEARCH_REMOVE_SELECTED, IDC_SR_SEARCH_REMOVE_ALL,
+                            IDC_SR_SEARCH_OPEN}});
+
+bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+HIMAGELIST HitImages() {
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 1);
+  for (int i = 0; i < 3; ++i)
+    if (HICON icon = static_cast<HICON>(
+            LoadImageA(Host().instance, MAKEINTRESOURCEA(IDI_SR_HIT0 + i), IMAGE_ICON, 16, 16, 0))) {
+      ImageList_AddIcon(images, icon);
+      DestroyIcon(icon);
+    }
+  return images;
+}
+
+// The buttons follow the rows; an empty list is disabled with its first widths.
+void FollowRows() {
+  HWND list = g_tab.results;
+  bool rows = ListView_GetItemCount(list) > 0;
+  for (int id : {IDC_SR_SEARCH_REMOVE_SELECTED, IDC_SR_SEARCH_REMOVE_ALL, IDC_SR_SEARCH_OPEN})
+    EnableWindow(Item(id), rows);
+  if (rows) return;
+  EnableWindow(list, FALSE);
+  RECT r{};
+  GetWindowRect(list, &r);
+  int extra = (r.right - r.left) - 390;
+  ListView_SetColumnWidth(list, 0, 70);
+  ListView_SetColumnWidth(list, 1, 255 + (extra > 0 ? extra : 0));
+  ListView_SetColumnWidth(list, 2, 80);
+  ListView_SetColumnWidth(list, 3, 80);
+}
+
+void AddHit(const scanreg::SearchHit& hit) {
+  HWND list = g_tab.results;
+  g_tab.hits.push_back(hit);
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  item.iItem = ListView_GetItemCount(list);
+  item.pszText = const_cast<char*>(hit.kindText.c_str());
+  item.iImage = hit.icon;
+  item.lParam = static_cast<LPARAM>(g_tab.hits.size() - 1);
+  int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  if (index < 0) return;
+  ListView_SetItemText(list, index, 1, const_cast<char*>(hit.keyText.c_str()));
+  ListView_SetItemText(list, index, 2, const_cast<char*>(hit.nameText.c_str()));
+  ListView_SetItemText(list, index, 3, const_cast<char*>(hit.dataText.c_str()));
+  ListView_EnsureVisible(list, index, FALSE);
+}
+
+bool Busy() { return g_searchWorker.Busy() || g_removeWorker.Busy(); }
+
+void StartSearch() {
+  if (Busy()) return;
+  scanreg::SearchSettings settings;
+  char text[260] = {};
+  GetWindowTextA(Item(IDC_SR_SEARCH_TEXT), text, sizeof text);
+  settings.text = text;
+  if (settings.text.empty()) {
+    ShowWarning("1332", "1330");
+    return;
+  }
+  for (int i = 0; i < 4; ++i) settings.roots[i] = Checked(IDC_SR_SEARCH_ROOT1 + i);
+  settings.matchKeys = Checked(IDC_SR_SEARCH_MATCH1);
+  settings.matchNames = Checked(IDC_SR_SEARCH_MATCH1 + 1);
+  settings.matchData = Checked(IDC_SR_SEARCH_MATCH1 + 2);
+
+  ListView_DeleteAllItems(g_tab.results);
+  g_tab.hits.clear();
+  EnableWindow(g_tab.results, TRUE);
+  EnableWindow(Item(IDC_SR_SEARCH_STOP), TRUE);
+  g_searchStop = false;
+  g_searchWorker.Start(RunState::Running, [settings](PageWorker& worker) {
+    worker.SetProgress(0, 5);
+    int count = 0;
+    scanreg::SearchCallbacks callbacks;
+    callbacks.onRoot = [&](int root) {
+      worker.SetProgress(root + 1, 5);
+      StatusIfCurrent(1, Lang("304") + " " + Lang(kRootKeys[root]));
+    };
+    callbacks.onHit = [&](const scanreg::SearchHit& hit) {
+      ++count;
+      RunOnGui([&] { AddHit(hit); });
+    };
+    scanreg::SearchOutcome outcome = scanreg::SearchRegistry(settings, callbacks, &g_searchStop);
+    worker.SetProgress(5, 5);
+    std::string summary;
+    if (outcome == scanreg::SearchOutcome::Stopped) summary = FormatText(Lang("1491").c_str(), {count});
+    else if (count > 0) summary = FormatText(Lang("1478").c_str(), {count});
+    else summary = Lang("1493");
+    RunOnGui([&] {
+      g_tab.summary = summary;
+      g_tab.searched = true;
+    });
+    AfterWorker(worker, FollowRows);
+    return summary;
+  });
+}
+
+void StopSearch() {
+  // Search comes back only when the worker has ended.
+  g_searchStop = true;
+  g_searchWorker.RequestStop();
+  EnableWindow(Item(IDC_SR_SEARCH_STOP), FALSE);
+}
+
+scanreg::RemoveStatus RemoveHit(scanreg::UndoSet& set, const scanreg::SearchHit& hit, int n) {
+  if (!hit.root) return scanreg::RemoveStatus::AlreadyGone;
+  std::string prefix = scanreg::UndoFilePrefix("Scan", hit.root);
+  if (hit.kind == scanreg::HitKind::SubKey)
+    return scanreg::DeleteKeyTreeWithUndo(set, hit.root, hit.keyPath, prefix, n);
+  return scanreg::DeleteValueWithUndo(set, hit.root, hit.keyPath, hit.valueName, prefix, n);
+}
+
+void StartRemoval(bool all) {
+  if (Busy()) return;
+  HWND list = g_tab.results;
+  std::vector<int> rows;
+  if (all) {
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) rows.push_back(row);
+    if (rows.empty()) return;
+    if (!AskYesNo("306")) return;
+    ListView_EnsureVisible(list, 0, FALSE);
+  } else {
+    rows = SelectedRows(list);
+    if (rows.empty()) {
+      ShowWarning("310", "311");
+      return;
+    }
+    if (!AskYesNo("312")) return;
+  }
+  std::vector<LPARAM> params;
+  for (int row : rows) params.push_back(ItemParam(list, row));
+  bool undo = Options().undo;
+  g_removeWorker.Start(RunState::Removing, [params, undo, all](PageWorker& worker) {
+    StatusIfCurrent(0, Lang("308"));
+    scanreg::UndoSet set(UndoFolder(), "SearchEntries-", undo);
+    scanreg::RemovalCounts counts;
+    const int total = static_cast<int>(params.size());
+    worker.SetProgress(0, total);
+    for (int n = 0; n < total; ++n) {
+      scanreg::RemoveStatus status = RemoveHit(set, g_tab.hits[static_cast<size_t>(params[n])], n);
+      counts.Add(status);
+      if (scanreg::RemovalCounts::RowDone(status))
+        RunOnGui([&] {
+          int row = RowOfParam(g_tab.results, params[static_cast<size_t>(n)]);
+          if (row >= 0) ListView_DeleteItem(g_tab.results, row);
+        });
+      worker.SetProgress(n + 1, total);
+    }
+    std::string summary;
+    RunOnGui([&] {
+      RefreshUndoList();
+      int left = ListView_GetItemCount(g_tab.results);
+      summary = all ? Lang("1489") : FormatText(Lang("1490").c_str(), {left});
+      if (counts.kept() > 0) summary += " " + FormatText(Lang("9310").c_str(), {counts.kept()});
+      g_tab.summary = summary;
+      StatusIfCurrent(0, Lang("303"));
+    });
+    AfterWorker(worker, [counts] {
+      FollowRows();
+      if (counts.kept() > 0)
+        Message(FormatText(Lang("9311").c_str(), {counts.kept(), counts.notExported,
+                                                    counts.accessDenied + counts.unreadable, counts.failed}),
+                "53", MB_OK | MB_ICONWARNING);
+    });
+    return summary;
+  });
+}
+
+void LayOut() {
+  const Share n = Share::None, f = Share::Full;
+  Place(IDC_SR_SEARCH_GROUP, {112, 28, 390, 98, n, n, f, n});
+  Place(IDC_SR_SEARCH_TEXT, {120, 46, 374, 22, n, n, f, n});
+  const int rootX[4] = {120, 214, 308, 414}, rootWidth[4] = {92, 92, 104, 80};
+  for (int i = 0; i < 4; ++i) Place(IDC_SR_SEARCH_ROOT1 + i, {rootX[i], 74, rootWidth[i], 20});
+  for (int i = 0; i < 3; ++i) Place(IDC_SR_SEARCH_MATCH1 + i, {120 + i * 124, 98, 122, 20});
+  Place(IDC_SR_SEARCH_RESULTS, {112, 132, 390, 198, n, n, f, f});
+  Place(IDC_SR_SEARCH, {510, 34, 98, 26, f, n, n, n});
+  Place(IDC_SR_SEARCH_STOP, {510, 34, 98, 26, f, n, n, n});
+  Place(IDC_SR_SEARCH_REMOVE_SELECTED, {510, 64, 98, 26, f, n, n, n});
+  Place(IDC_SR_SEARCH_REMOVE_ALL, {510, 94, 98, 26, f, n, n, n});
+  Place(IDC_SR_SEARCH_OPEN, {510, 124, 98, 26, f, n, n, n});
+  Place(IDC_SR_HELP3, {510, 304, 98, 26, f, f, n, n});
+}
+
+}  // namespace
+
+void BuildSearchTab() {
+  g_tab = SearchTab{};
+  MakeControl(kSearchTab, 0, "BUTTON", Lang("1479").c_str(), BS_GROUPBOX, IDC_SR_SEARCH_GROUP);
+  HWND edit = MakeControl(kSearchTab, WS_EX_CLIENTEDGE, "EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, IDC_SR_SEARCH_TEXT);
+  SendMessageA(edit, EM_LIMITTEXT, 259, 0);
+  for (int i = 0; i < 4; ++i) {
+    HWND box = MakeControl(kSearchTab, 0, "BUTTON", Lang(kRootKeys[i]).c_str(), BS_AUTOCHECKBOX | WS_TABSTOP,
+                           IDC_SR_SEARCH_ROOT1 + i);
+    SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+  }
+  for (int i = 0; i < 3; ++i) {
+    HWND box = MakeControl(kSearchTab, 0, "BUTTON", Lang(kMatchKeys[i]).c_str(), BS_AUTOCHECKBOX | WS_TABSTOP,
+                           IDC_SR_SEARCH_MATCH1 + i);
+    SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+  }
+  g_tab.results = MakeList(kSearchTab, IDC_SR_SEARCH_RESULTS, false);
+  ListView_SetImageList(g_tab.results, HitImages(), LVSIL_SMALL);
+  AddColumn(g_tab.results, 0, Lang("180"), 70);
+  AddColumn(g_tab.results, 1, Lang("1488"), 260);
+  AddColumn(g_tab.results, 2, Lang("239"), 80);
+  AddColumn(g_tab.results, 3, Lang("240"), 80);
+  EnableWindow(g_tab.results, FALSE);
+
+  MakeButton(kSearchTab, IDC_SR_SEARCH, "1480", "232");
+  MakeButton(kSearchTab, IDC_SR_SEARCH_STOP, "183", "233");
+  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_REMOVE_SELECTED, "18", "235"), FALSE);
+  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_REMOVE_ALL, "184", "234"), FALSE);
+  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_OPEN, "236", "237"), FALSE);
+  MakeButton(kSearchTab, IDC_SR_HELP3, "10", "11");
+  SetVisibilityRule(IDC_SR_SEARCH, [] { return !g_searchWorker.Busy(); });
+  SetVisibilityRule(IDC_SR_SEARCH_STOP, [] { return g_searchWorker.Busy(); });
+  CreateProgressBar(kPage, IDC_SR_SEARCH_PROGRESS, ProgressSlot::Left);
+  CreateProgressBar(kPage, IDC_SR_SEARCH_REMOVE_PROGRESS, ProgressSlot::Right);
+  SetVisibilityRule(IDC_SR_SEARCH_PROGRESS, [] { return g_searchWorker.Busy(); });
+  SetVisibilityRule(IDC_SR_SEARCH_REMOVE_PROGRESS, [] { return g_removeWorker.Busy(); });
+  LayOut();
+}
+
+bool SearchTabCommand(int id) {
+  switch (id) {
+    case IDC_SR_SEARCH: StartSearch(); return true;
+    case IDC_SR_SEARCH_STOP: StopSearch(); return true;
+    case IDC_SR_SEARCH_REMOVE_SELECTED: StartRemoval(false); return true;
+    case IDC_SR_SEARCH_REMOVE_ALL: StartRemoval(true); return true;
+    case IDC_SR_SEARCH_OPEN: {
+      std::string entry = SelectedSearchEntry();
+      RegeditJumpToEntry(entry.empty() ? nullptr : entry.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SearchTabNotify(NMHDR* header) {
+  if (header->idFrom == IDC_SR_SEARCH_RESULTS && header->code == LVN_ITEMACTIVATE) {
+    auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
+    if (activate->iItem >= 0) RegeditJumpToEntry(ItemText(g_tab.results, activate->iItem, 1).c_str());
+    return true;
+  }
+  return false;
+}
+
+void EnterSearchTab() {
+  if (g_searchWorker.Busy()) SetStatus(1, Lang("9312").c_str());
+  else SetStatus(1, g_tab.summary.c_str());
+}
+
+bool SearchTabBusy() { return Busy(); }
+
+std::string SelectedSearchEntry() {
+  if (!g_tab.results) return "";
+  int row = ListView_GetNextItem(g_tab.results, -1, LVNI_SELECTED);
+  return row < 0 ? std::string() : ItemText(g_tab.results, row, 1);
+}
+
+}  // namespace srpage

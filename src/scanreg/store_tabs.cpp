@@ -1,0 +1,426 @@
+// Tabs 4 and 5 of the Scan Registry page: backups and undo sets; the
+// exclusion list and the three options.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "scanreg/page_parts.h"
+#include "scanreg/regremove.h"
+#include "shell/menus.h"
+#include "shell/msgbox.h"
+#include "shell/settings.h"
+#include "sysinfo/sysfacts.h"
+#include "ui/format.h"
+
+namespace srpage {
+namespace {
+
+struct StoreTabs {
+  HWND backups = nullptr;
+  HWND undoSets = nullptr;
+  HWND exclusions = nullptr;
+  bool filling = false;  // the exclusion list is being filled: no writes
+  bool working = false;  // a backup is made or restored on the window's thread
+};
+StoreTabs g_tabs;
+
+PageWorker g_restoreWorker({0, 0, IDC_SR_STORE_PROGRESS,
+                            {IDC_SR_BACKUP_MAKE, IDC_SR_BACKUP_RESTORE, IDC_SR_BACKUP_DELETE, IDC_SR_UNDO_RESTORE,
+                             IDC_SR_UNDO_DELETE, IDC_SR_UNDO_DELETE_ALL}});
+
+const char* const kOptionKeys[3] = {"Confirm", "Undo", "Exclude"};
+
+void FillStored(HWND list, const std::vector<scanreg::StoredEntry>& entries) {
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  ListView_DeleteAllItems(list);
+  int param = 0;
+  for (const scanreg::StoredEntry& entry : entries) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = ListView_GetItemCount(list);
+    item.pszText = const_cast<char*>(entry.name.c_str());
+    item.lParam = param++;
+    int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (index < 0) continue;
+    std::string date = scanreg::StoredDateText(entry.lastWrite);
+    std::string size = SizeText(entry.bytes);
+    ListView_SetItemText(list, index, 1, const_cast<char*>(date.c_str()));
+    ListView_SetItemText(list, index, 2, const_cast<char*>(size.c_str()));
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+std::string FirstSelectedName(HWND list) {
+  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  return row < 0 ? std::string() : ItemText(list, row, 0);
+}
+
+bool Ask(const std::string& text) { return Message(text, "55", MB_YESNO | MB_ICONQUESTION) == IDYES; }
+
+// ---- backups ---------------------------------------------------------------------
+
+void MakeBackupFile() {
+  if (g_tabs.working || !AskYesNo("124")) return;
+  g_tabs.working = true;
+  std::string folder = BackupFolder();
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string name;
+  bool made = scanreg::MakeBackup(folder, name, true);
+  g_tabs.working = false;
+  RefreshBackupList();
+  if (made)
+    Message(Lang("125") + " " + name + " \"HKEY_LOCAL_MACHINE\\SOFTWARE\" " + Lang("126"), "127",
+            MB_OK | MB_ICONINFORMATION);
+  else
+    Message(Lang("9313"), "53", MB_OK | MB_ICONWARNING);
+}
+
+void RestoreBackupFile() {
+  if (g_tabs.working) return;
+  std::string name = FirstSelectedName(g_tabs.backups);
+  if (name.empty()) {
+    ShowWarning("128");
+    return;
+  }
+  // The registry editor imports a file at once without asking: ask first.
+  if (!Ask(FormatText(Lang("9314").c_str(), {name}))) return;
+  g_tabs.working = true;
+  scanreg::RestoreReport report = scanreg::RestoreBackup(BackupFolder(), name, true);
+  g_tabs.working = false;
+  RefreshSoftwareLists();
+  if (!report.ok()) Message(Lang("9315") + ListLines(report.failed), "53", MB_OK | MB_ICONWARNING);
+}
+
+void DeleteBackups() {
+  std::vector<int> rows = SelectedRows(g_tabs.backups);
+  if (rows.empty()) {
+    ShowWarning("129");
+    return;
+  }
+  if (Options().confirm && !AskYesNo("130")) return;
+  std::reverse(rows.begin(), rows.end());
+  for (int row : rows) {
+    std::string path = BackupFolder() + "\\" + ItemText(g_tabs.backups, row, 0);
+    if (DeleteFileA(path.c_str()) || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+      ListView_DeleteItem(g_tabs.backups, row);
+  }
+  UpdateWindow(g_tabs.backups);
+}
+
+void ViewBackup() {
+  std::string name = FirstSelectedName(g_tabs.backups);
+  if (name.empty()) {
+    ShowWarning("121");
+    return;
+  }
+  std::string quoted = "\"" + BackupFolder() + "\\" + name + "\"";
+  RunTool("notepad.exe", quoted.c_str());
+}
+
+// ---- undo sets -----------------------------------------------------------------------
+
+void RestoreUndoSet() {
+  if (g_restoreWorker.Busy()) return;
+  std::string name = FirstSelectedName(g_tabs.undoSets);
+  if (name.empty()) {
+    ShowWarning("131");
+    return;
+  }
+  if (!Ask(Lang("1366") + " " + name + "?")) return;
+  g_restoreWorker.Start(RunState::Running, [name](PageWorker& worker) {
+    std::string folder = UndoFolder() + "\\" + name;
+    int total = 1;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*.reg").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do ++total;
+      while (FindNextFileA(find, &data));
+      FindClose(find);
+    }
+    int done = 1;
+    worker.SetProgress(done, total);
+    scanreg::RestoreReport report =
+        scanreg::RestoreUndoSet(UndoFolder(), name, [&] { worker.SetProgress(++done, total); });
+    RunOnGui([] {
+      RefreshSoftwareLists();
+      RefreshUndoList();
+    });
+    std::string summary = report.ok() ? Lang("1367") : Lang("9316") + ListLines(report.failed);
+    AfterWorker(worker, [summary, ok = report.ok()] {
+      Message(summary, "162", MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
+    });
+    return std::string();
+  });
+}
+
+bool DeleteFolderToBin(const std::string& path) {
+  std::string from = path;
+  from.push_back('\0');  // the list of paths ends with a second zero
+  SHFILEOPSTRUCTA op{};
+  op.hwnd = Host().window;
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationA(&op);
+  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void DeleteUndoRows(std::vector<int> rows) {
+  std::reverse(rows.begin(), rows.end());
+  for (int row : rows)
+    if (DeleteFolderToBin(UndoFolder() + "\\" + ItemText(g_tabs.undoSets, row, 0)))
+      ListView_DeleteItem(g_tabs.undoSets, row);
+  UpdateWindow(g_tabs.undoSets);
+}
+
+void DeleteUndoSets(bool all) {
+  if (g_restoreWorker.Busy()) return;
+  std::vector<int> rows;
+  if (all) {
+    for (int row = 0; row < ListView_GetItemCount(g_tabs.undoSets); ++row) rows.push_back(row);
+    if (rows.empty()) {
+      ShowWarning("531", "530");
+      return;
+    }
+  } else {
+    rows = SelectedRows(g_tabs.undoSets);
+    if (rows.empty()) {
+      ShowWarning("133");
+      return;
+    }
+  }
+  if (Options().confirm && !AskYesNo("134")) return;
+  DeleteUndoRows(rows);
+}
+
+void OpenUndoSet() {
+  std::string name = FirstSelectedName(g_tabs.undoSets);
+  if (name.empty()) {
+    ShowWarning("132");
+    return;
+  }
+  RunTool((UndoFolder() + "\\" + name).c_str(), "", "explore");
+}
+
+// ---- exclusions and options ------------------------------------------------------------
+
+void LoadExclusionList() {
+  HWND list = g_tabs.exclusions;
+  g_tabs.filling = true;
+  ListView_DeleteAllItems(list);
+  scanreg::ExclusionList exclusions = scanreg::LoadExclusions(SettingsFile());
+  for (const scanreg::Exclusion& exclusion : exclusions) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = ListView_GetItemCount(list);
+    item.pszText = const_cast<char*>(exclusion.text.c_str());
+    int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (index >= 0) SetRowChecked(list, index, exclusion.enabled);
+  }
+  g_tabs.filling = false;
+}
+
+// The text dialog ("CUADDREG" and "IDD_SEARCH"): caption, label, OK and
+// Cancel texts; the text entered comes back.
+struct TextDialog {
+  const char* captionKey;
+  const char* labelKey;
+  const char* okKey;      // null: keep "OK"
+  const char* cancelKey;  // null: keep "Cancel"
+  std::string text;
+};
+
+INT_PTR CALLBACK TextDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* data = reinterpret_cast<TextDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG: {
+      data = reinterpret_cast<TextDialog*>(lParam);
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      SetWindowTextA(dialog, Lang(data->captionKey).c_str());
+      SetDlgItemTextA(dialog, IDC_SR_DIALOG_LABEL, Lang(data->labelKey).c_str());
+      if (data->okKey) SetDlgItemTextA(dialog, IDOK, Lang(data->okKey).c_str());
+      if (data->cancelKey) SetDlgItemTextA(dialog, IDCANCEL, Lang(data->cancelKey).c_str());
+      SendDlgItemMessageA(dialog, IDC_SR_DIALOG_EDIT, EM_LIMITTEXT, 259, 0);
+      SetFocus(GetDlgItem(dialog, IDC_SR_DIALOG_EDIT));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        char text[260] = {};
+        GetDlgItemTextA(dialog, IDC_SR_DIALOG_EDIT, text, sizeof text);
+        data->text = text;
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+void AddExclusion() {
+  std::string text;
+  if (!AskText("CUADDREG", "31", "36", nullptr, nullptr, text)) return;
+  scanreg::AddExclusion(SettingsFile(), text);
+  LoadExclusionList();
+}
+
+void RemoveExclusions() {
+  std::vector<int> rows = SelectedRows(g_tabs.exclusions);
+  if (rows.empty()) {
+    ShowWarning("56");
+    return;
+  }
+  if (!AskYesNo("57")) return;
+  scanreg::ExclusionList kept;
+  for (int row = 0; row < ListView_GetItemCount(g_tabs.exclusions); ++row)
+    if (std::find(rows.begin(), rows.end(), row) == rows.end())
+      kept.push_back({ItemText(g_tabs.exclusions, row, 0), RowChecked(g_tabs.exclusions, row)});
+  scanreg::SaveExclusions(SettingsFile(), kept);
+  LoadExclusionList();
+}
+
+void LayOut() {
+  const Share n = Share::None, f = Share::Full, h = Share::Half;
+  Place(IDC_SR_BACKUP_LIST, {112, 34, 390, 140, n, n, f, h});
+  Place(IDC_SR_UNDO_LIST, {112, 180, 390, 150, n, h, f, h});
+  Place(IDC_SR_BACKUP_MAKE, {510, 34, 98, 24, f, n, n, n});
+  Place(IDC_SR_BACKUP_RESTORE, {510, 62, 98, 24, f, n, n, n});
+  Place(IDC_SR_BACKUP_DELETE, {510, 90, 98, 24, f, n, n, n});
+  Place(IDC_SR_BACKUP_VIEW, {510, 118, 98, 24, f, n, n, n});
+  Place(IDC_SR_UNDO_RESTORE, {510, 180, 98, 24, f, h, n, n});
+  Place(IDC_SR_UNDO_DELETE_ALL, {510, 208, 98, 24, f, h, n, n});
+  Place(IDC_SR_UNDO_DELETE, {510, 236, 98, 24, f, h, n, n});
+  Place(IDC_SR_UNDO_OPEN, {510, 264, 98, 24, f, h, n, n});
+  Place(IDC_SR_HELP4, {510, 304, 98, 26, f, f, n, n});
+
+  Place(IDC_SR_EXCLUDE_GROUP, {112, 28, 390, 204, n, n, f, f});
+  Place(IDC_SR_EXCLUSIONS, {120, 46, 374, 178, n, n, f, f});
+  Place(IDC_SR_EXCLUDE_ADD, {510, 46, 98, 26, f, n, n, n});
+  Place(IDC_SR_EXCLUDE_REMOVE, {510, 76, 98, 26, f, n, n, n});
+  Place(IDC_SR_OPTIONS_GROUP, {112, 238, 390, 92, n, f, f, n});
+  for (int i = 0; i < 3; ++i) Place(IDC_SR_OPT_CONFIRM + i, {122, 256 + i * 24, 370, 20, n, f, f, n});
+  Place(IDC_SR_HELP5, {510, 304, 98, 26, f, f, n, n});
+}
+
+HWND MakeStoredList(int id) {
+  HWND list = MakeList(kStoreTab, id, false);
+  AddColumn(list, 0, Lang("277"), 200);
+  AddColumn(list, 1, Lang("278"), 100);
+  AddColumn(list, 2, Lang("279"), 60);
+  return list;
+}
+
+}  // namespace
+
+void BuildStoreTabs() {
+  g_tabs = StoreTabs{};
+  g_tabs.backups = MakeStoredList(IDC_SR_BACKUP_LIST);
+  g_tabs.undoSets = MakeStoredList(IDC_SR_UNDO_LIST);
+  MakeButton(kStoreTab, IDC_SR_BACKUP_MAKE, "4", "98");
+  MakeButton(kStoreTab, IDC_SR_BACKUP_RESTORE, "280", "281");
+  MakeButton(kStoreTab, IDC_SR_BACKUP_DELETE, "282", "283");
+  MakeButton(kStoreTab, IDC_SR_BACKUP_VIEW, "284", "285");
+  MakeButton(kStoreTab, IDC_SR_UNDO_RESTORE, "280", "286");
+  MakeButton(kStoreTab, IDC_SR_UNDO_DELETE_ALL, "528", "529");
+  MakeButton(kStoreTab, IDC_SR_UNDO_DELETE, "282", "287");
+  MakeButton(kStoreTab, IDC_SR_UNDO_OPEN, "284", "289");
+  MakeButton(kStoreTab, IDC_SR_HELP4, "10", "11");
+  CreateProgressBar(kPage, IDC_SR_STORE_PROGRESS, ProgressSlot::Right);
+  SetVisibilityRule(IDC_SR_STORE_PROGRESS, [] { return g_restoreWorker.Busy(); });
+  RefreshBackupList();
+  RefreshUndoList();
+
+  MakeControl(kOptionsTab, 0, "BUTTON", Lang("100").c_str(), BS_GROUPBOX, IDC_SR_EXCLUDE_GROUP);
+  g_tabs.exclusions = MakeList(kOptionsTab, IDC_SR_EXCLUSIONS, true);
+  AddColumn(g_tabs.exclusions, 0, Lang("112"), 365);
+  MakeButton(kOptionsTab, IDC_SR_EXCLUDE_ADD, "29", "31");
+  MakeButton(kOptionsTab, IDC_SR_EXCLUDE_REMOVE, "18", "34");
+  MakeControl(kOptionsTab, 0, "BUTTON", Lang("292").c_str(), BS_GROUPBOX, IDC_SR_OPTIONS_GROUP);
+  scanreg::RegistryOptions options = Options();
+  const bool on[3] = {options.confirm, options.undo, options.exclude};
+  const char* const labels[3] = {"293", "294", "295"};
+  for (int i = 0; i < 3; ++i) {
+    HWND box = MakeControl(kOptionsTab, 0, "BUTTON", Lang(labels[i]).c_str(), BS_AUTOCHECKBOX | WS_TABSTOP,
+                           IDC_SR_OPT_CONFIRM + i);
+    SendMessageA(box, BM_SETCHECK, on[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  MakeButton(kOptionsTab, IDC_SR_HELP5, "10", "11");
+  LoadExclusionList();
+  LayOut();
+}
+
+bool StoreTabsCommand(int id) {
+  switch (id) {
+    case IDC_SR_BACKUP_MAKE: MakeBackupFile(); return true;
+    case IDC_SR_BACKUP_RESTORE: RestoreBackupFile(); return true;
+    case IDC_SR_BACKUP_DELETE: DeleteBackups(); return true;
+    case IDC_SR_BACKUP_VIEW: ViewBackup(); return true;
+    case IDC_SR_UNDO_RESTORE: RestoreUndoSet(); return true;
+    case IDC_SR_UNDO_DELETE: DeleteUndoSets(false); return true;
+    case IDC_SR_UNDO_DELETE_ALL: DeleteUndoSets(true); return true;
+    case IDC_SR_UNDO_OPEN: OpenUndoSet(); return true;
+    case IDC_SR_BACKUP_REFRESH: RefreshBackupList(); return true;
+    case IDC_SR_UNDO_REFRESH: RefreshUndoList(); return true;
+    case IDC_SR_EXCLUDE_ADD: AddExclusion(); return true;
+    case IDC_SR_EXCLUDE_REMOVE: RemoveExclusions(); return true;
+    case IDC_SR_OPT_CONFIRM:
+    case IDC_SR_OPT_UNDO:
+    case IDC_SR_OPT_EXCLUDE: {
+      // The box shows the option; the file follows the box (a missing key
+      // shows as on, so flipping the stored text could disagree with it).
+      bool checked = SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+      KelvaneSettings("SROPTIONS").WriteText(kOptionKeys[id - IDC_SR_OPT_CONFIRM], checked ? "1" : "0");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StoreTabsNotify(NMHDR* header) {
+  if (header->code == LVN_ITEMACTIVATE) {
+    if (header->idFrom == IDC_SR_BACKUP_LIST) ViewBackup();
+    else if (header->idFrom == IDC_SR_UNDO_LIST) RestoreUndoSet();
+    else return false;
+    return true;
+  }
+  if (header->idFrom == IDC_SR_EXCLUSIONS && header->code == LVN_ITEMCHANGED) {
+    auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+    if (!g_tabs.filling && change->iItem >= 0 && (change->uChanged & LVIF_STATE) &&
+        ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK))
+      scanreg::SetExclusionEnabled(SettingsFile(), change->iItem, RowChecked(g_tabs.exclusions, change->iItem));
+    return true;
+  }
+  return false;
+}
+
+bool AskText(const char* templateName, const char* captionKey, const char* labelKey, const char* okKey,
+             const char* cancelKey, std::string& text) {
+  TextDialog data{captionKey, labelKey, okKey, cancelKey, {}};
+  if (DialogBoxParamA(Host().instance, templateName, Host().window, TextDialogProc,
+                      reinterpret_cast<LPARAM>(&data)) != IDOK)
+    return false;
+  text = data.text;
+  return true;
+}
+
+void EnterStoreTab(int) { SetStatus(1, " "); }
+
+bool StoreTabsBusy() { return g_restoreWorker.Busy() || g_tabs.working; }
+
+void RefreshUndoList() {
+  if (g_tabs.undoSets) FillStored(g_tabs.undoSets, scanreg::ListUndoSets(UndoFolder()));
+}
+
+void RefreshBackupList() {
+  if (g_tabs.backups) FillStored(g_tabs.backups, scanreg::ListBackups(BackupFolder()));
+}
+
+}  // namespace srpage

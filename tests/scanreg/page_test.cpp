@@ -1,0 +1,410 @@
+// The Scan Registry page in kelvane's real main window: the scan over planted
+// entries, removal with undo sets and their restore, a failed export, Stop then
+// Scan, the category, exclusion and option settings, and the search.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scanreg/regcommon.h"
+#include "scanreg/regfixture.h"
+#include "scanreg/regremove.h"
+#include "scanreg/scanreg_page.h"
+#include "scanreg/scanreg_res.h"
+#include "shell/kelvane_fixture.h"
+#include "ui/format.h"
+
+namespace {
+
+constexpr char kApp[] = "Software\\KelvaneTest\\scanreg\\Vendor\\App";
+
+// Answers every message box of this process: Yes for questions, OK otherwise,
+// and keeps each box's text.
+class BoxAnswerer {
+public:
+  BoxAnswerer() : thread_([this] { Run(); }) {}
+  ~BoxAnswerer() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+  }
+
+private:
+  static BOOL CALLBACK Visit(HWND window, LPARAM self) {
+    char cls[32] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (std::string(cls) != "#32770" || pid != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    auto* answerer = reinterpret_cast<BoxAnswerer*>(self);
+    char text[2048] = {};
+    // The static text of a message box has the id 0xFFFF.
+    GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+    {
+      std::lock_guard<std::mutex> lock(answerer->mutex_);
+      answerer->texts_.push_back(text);
+    }
+    int button = GetDlgItem(window, IDYES) ? IDYES : IDOK;
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
+    return TRUE;
+  }
+  void Run() {
+    while (!stop_) {
+      EnumWindows(Visit, reinterpret_cast<LPARAM>(this));
+      Sleep(100);
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::thread thread_;
+};
+
+std::string Settings(const std::string& methods, const std::string& options = "Confirm=0\nUndo=1\nExclude=1\n") {
+  std::string ini = "[SROPTIONS]\n" + options + "[SRMETHODS]\n";
+  for (int i = 0; i < 11; ++i) ini += std::to_string(i) + "=" + (methods.find(static_cast<char>('a' + i)) != std::string::npos ? "1" : "0") + "\n";
+  return ini;
+}
+
+bool ValueExists(const char* path, const char* name) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  bool found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+// Saves what the screen shows of `window` as <build>\<name>.bmp, for looking at.
+void SaveShot(HWND window, const char* name) {
+  const char* build = getenv("SUITE_BUILD_DIR");
+  if (!build) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  testenv::PumpMessages(200);
+  RECT r{};
+  GetWindowRect(window, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u), size = stride * static_cast<DWORD>(h);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + size;
+  std::string data(reinterpret_cast<const char*>(&file), sizeof file);
+  data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  data.append(static_cast<const char*>(bits), size);
+  testenv::WriteTextFile(testenv::UnixToWin(build) + "\\" + name + ".bmp", data);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+bool KeyExists(const char* path) { return scanreg::RegKeyOpens(HKEY_CURRENT_USER, path); }
+
+class ScanRegistryPageTest : public KelvaneWindowTest {
+protected:
+  void SetUp() override {
+    KelvaneWindowTest::SetUp();
+    CreateDirectoryA((dir_ / "undo").c_str(), nullptr);
+    CreateDirectoryA((dir_ / "bkup").c_str(), nullptr);
+    regfixture::Plant();
+  }
+  void TearDown() override {
+    testenv::WaitFor([] { return ScanRegistryPageIdle(); }, 120000);
+    KelvaneWindowTest::TearDown();
+    regfixture::Remove();
+    scanreg::SetRegistryEditorCommand("regedit.exe");
+  }
+
+  void Click(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Control(id))); }
+  bool Visible(int id) { return IsWindowVisible(Control(id)) != FALSE; }
+  bool WaitIdle(DWORD ms = 120000) {
+    return testenv::WaitFor([this] { return ScanRegistryPageIdle() && Visible(IDC_SR_SCAN); }, ms);
+  }
+  void ChooseTab(int tab) {
+    HWND tabs = Control(IDC_SR_TABS);
+    TabCtrl_SetCurSel(tabs, tab);
+    NMHDR header{tabs, IDC_SR_TABS, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageA(window_, WM_NOTIFY, IDC_SR_TABS, reinterpret_cast<LPARAM>(&header));
+  }
+  std::string Cell(int listId, int row, int column) {
+    char text[1024] = {};
+    ListView_GetItemText(Control(listId), row, column, text, sizeof text);
+    return text;
+  }
+  int Rows(int listId) { return ListView_GetItemCount(Control(listId)); }
+  // "key | name | data" of every row of the found list that belongs to the fixture.
+  std::vector<std::string> PlantedRows() {
+    std::vector<std::string> rows;
+    for (int row = 0; row < Rows(IDC_SR_FOUND); ++row)
+      if (Cell(IDC_SR_FOUND, row, 0).find("KelvaneTest") != std::string::npos ||
+          Cell(IDC_SR_FOUND, row, 0).find("SrFx") != std::string::npos)
+        rows.push_back(Cell(IDC_SR_FOUND, row, 0) + " | " + Cell(IDC_SR_FOUND, row, 1) + " | " +
+                       Cell(IDC_SR_FOUND, row, 2));
+    return rows;
+  }
+  int RowWith(int listId, const std::string& column0, const std::string& column1) {
+    for (int row = 0; row < Rows(listId); ++row)
+      if (Cell(listId, row, 0) == column0 && Cell(listId, row, 1) == column1) return row;
+    return -1;
+  }
+  void Select(int listId, const std::vector<int>& rows) {
+    HWND list = Control(listId);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  std::vector<std::string> UndoSets() {
+    std::vector<std::string> names;
+    for (const auto& entry : scanreg::ListUndoSets(dir_ / "undo")) names.push_back(entry.name);
+    return names;
+  }
+};
+
+TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRestore) {
+  ASSERT_TRUE(Start("2", Settings("b")));  // value data only
+  EXPECT_EQ(6, TabCtrl_GetItemCount(Control(IDC_SR_TABS)));
+  EXPECT_TRUE(Visible(IDC_SR_SCAN));
+  EXPECT_FALSE(Visible(IDC_SR_STOP));
+  EXPECT_FALSE(IsWindowEnabled(Control(IDC_SR_REMOVE_ALL)));
+
+  Click(IDC_SR_SCAN);
+  ASSERT_TRUE(WaitIdle());
+  // The rows of the value-data walks, in scan order, as the engine's fixture lists them.
+  std::vector<std::string> expected;
+  for (const std::string& line : regfixture::ExpectedLines("planted_expected.txt")) {
+    // The walk of HKEY_CLASSES_ROOT is a category of its own.
+    size_t icon = line.find(" | 1 | value");
+    if (icon != std::string::npos && line.rfind("HKCR: ", 0) != 0) expected.push_back(line.substr(0, icon));
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(regfixture::JoinedAndSaved(expected, "page_expected"), regfixture::JoinedAndSaved(PlantedRows(), "page_rows"));
+  int total = Rows(IDC_SR_FOUND);
+  EXPECT_EQ(Text("301") + " " + std::to_string(total) + " " + Text("302"), StatusText(1));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_ALL)));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_SELECTED)));
+  SaveShot(window_, "scanreg_tab0");
+
+  // A value really named "Invalid" goes alone; a lone value takes its emptied keys along.
+  std::string app = std::string("HKCU: ") + kApp + "\\";
+  int invalid = RowWith(IDC_SR_FOUND, app, "Invalid");
+  int quoted = RowWith(IDC_SR_FOUND, app, "QuotedSwitch");
+  int deep = RowWith(IDC_SR_FOUND, "HKCU: Software\\KelvaneTest\\scanreg\\Prune\\Only\\Deep\\", "Bad");
+  ASSERT_TRUE(invalid >= 0 && quoted >= 0 && deep >= 0);
+  Select(IDC_SR_FOUND, {invalid, quoted, deep});
+  Click(IDC_SR_REMOVE_SELECTED);
+
+  EXPECT_FALSE(ValueExists(kApp, "Invalid"));
+  EXPECT_FALSE(ValueExists(kApp, "QuotedSwitch"));
+  EXPECT_TRUE(ValueExists(kApp, "Unquoted"));
+  EXPECT_FALSE(KeyExists("Software\\KelvaneTest\\scanreg\\Prune"));
+  EXPECT_EQ(total - 3, Rows(IDC_SR_FOUND));
+  EXPECT_EQ(Text("313") + " " + std::to_string(total - 3) + " " + Text("314"), StatusText(1));
+  std::vector<std::string> sets = UndoSets();
+  ASSERT_EQ(1u, sets.size());
+  EXPECT_EQ(0u, sets[0].find("InvalidEntries-"));
+  ASSERT_EQ(1, Rows(IDC_SR_UNDO_LIST));
+
+  // Restore the set from the undo tab: everything comes back.
+  BoxAnswerer answerer;
+  ChooseTab(4);
+  EXPECT_TRUE(Visible(IDC_SR_UNDO_LIST));
+  EXPECT_FALSE(Visible(IDC_SR_FOUND));
+  SaveShot(window_, "scanreg_tab4");
+  Select(IDC_SR_UNDO_LIST, {0});
+  Click(IDC_SR_UNDO_RESTORE);
+  ASSERT_TRUE(testenv::WaitFor([&] { return ScanRegistryPageIdle() && answerer.Texts().size() >= 2; }, 30000));
+  EXPECT_EQ(Text("1367"), answerer.Texts().back());
+  EXPECT_TRUE(ValueExists(kApp, "Invalid"));
+  EXPECT_TRUE(ValueExists(kApp, "QuotedSwitch"));
+  EXPECT_TRUE(ValueExists("Software\\KelvaneTest\\scanreg\\Prune\\Only\\Deep", "Bad"));
+}
+
+TEST_F(ScanRegistryPageTest, FailedExportDeletesNothingKeepsTheRowAndSaysSo) {
+  ASSERT_TRUE(Start("2", Settings("b")));
+  Click(IDC_SR_SCAN);
+  ASSERT_TRUE(WaitIdle());
+  int quoted = RowWith(IDC_SR_FOUND, std::string("HKCU: ") + kApp + "\\", "QuotedSwitch");
+  ASSERT_GE(quoted, 0);
+  int total = Rows(IDC_SR_FOUND);
+
+  scanreg::SetRegistryEditorCommand("C:\\no\\such\\editor.exe");
+  BoxAnswerer answerer;
+  Select(IDC_SR_FOUND, {quoted});
+  Click(IDC_SR_REMOVE_SELECTED);
+  EXPECT_TRUE(ValueExists(kApp, "QuotedSwitch"));
+  EXPECT_EQ(total, Rows(IDC_SR_FOUND));
+  EXPECT_NE(std::string::npos, StatusText(1).find("1 entries were kept")) << StatusText(1);
+  ASSERT_TRUE(testenv::WaitFor([&] { return !answerer.Texts().empty(); }, 5000));
+  EXPECT_EQ(0u, answerer.Texts()[0].find("1 entries could not be removed")) << answerer.Texts()[0];
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_SELECTED)));
+}
+
+TEST_F(ScanRegistryPageTest, ScanComesBackOnlyWhenTheStoppedWorkerHasEnded) {
+  ASSERT_TRUE(Start("2", Settings("abk")));
+  Click(IDC_SR_SCAN);
+  EXPECT_TRUE(Visible(IDC_SR_STOP));
+  Click(IDC_SR_STOP);
+  // The old worker may still be inside a key: Scan is not back yet, and
+  // pressing it now starts nothing.
+  if (!ScanRegistryPageIdle()) {
+    EXPECT_FALSE(Visible(IDC_SR_SCAN));
+    Click(IDC_SR_SCAN);
+  }
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(Visible(IDC_SR_STOP));
+  EXPECT_EQ(0u, StatusText(1).find(Text("305"))) << StatusText(1);
+  // One worker filled the list: no row twice.
+  std::vector<std::string> rows;
+  for (int row = 0; row < Rows(IDC_SR_FOUND); ++row)
+    rows.push_back(Cell(IDC_SR_FOUND, row, 0) + "|" + Cell(IDC_SR_FOUND, row, 1) + "|" + Cell(IDC_SR_FOUND, row, 2));
+  std::set<std::string> distinct(rows.begin(), rows.end());
+  EXPECT_EQ(distinct.size(), rows.size());
+}
+
+TEST_F(ScanRegistryPageTest, CategoryExclusionAndOptionChangesAreStored) {
+  ASSERT_TRUE(Start("2", "[EXCLUDEREGISTRY]\n0=1first\n1=1second\n2=0third\n"));
+  // Missing options show as on; the first click stores off.
+  ChooseTab(5);
+  EXPECT_TRUE(Visible(IDC_SR_EXCLUSIONS));
+  EXPECT_TRUE(Checked(IDC_SR_OPT_CONFIRM));
+  SendMessageA(Control(IDC_SR_OPT_CONFIRM), BM_CLICK, 0, 0);
+  EXPECT_EQ("0", Ini("SROPTIONS", "Confirm"));
+  SendMessageA(Control(IDC_SR_OPT_UNDO), BM_CLICK, 0, 0);
+  SendMessageA(Control(IDC_SR_OPT_UNDO), BM_CLICK, 0, 0);
+  EXPECT_EQ("1", Ini("SROPTIONS", "Undo"));
+
+  ASSERT_EQ(3, Rows(IDC_SR_EXCLUSIONS));
+  ListView_SetCheckState(Control(IDC_SR_EXCLUSIONS), 1, FALSE);
+  EXPECT_EQ("0second", Ini("EXCLUDEREGISTRY", "1"));
+  BoxAnswerer answerer;
+  Select(IDC_SR_EXCLUSIONS, {0});
+  Click(IDC_SR_EXCLUDE_REMOVE);
+  EXPECT_EQ("0second", Ini("EXCLUDEREGISTRY", "0"));
+  EXPECT_EQ("0third", Ini("EXCLUDEREGISTRY", "1"));
+  EXPECT_EQ("<missing>", Ini("EXCLUDEREGISTRY", "2"));
+  SaveShot(window_, "scanreg_tab5");
+  ChooseTab(1);
+  SaveShot(window_, "scanreg_tab1");
+  ChooseTab(2);
+  SaveShot(window_, "scanreg_tab2");
+
+  ChooseTab(0);
+  ListView_SetCheckState(Control(IDC_SR_CATEGORIES), 3, TRUE);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(i == 3 ? "1" : "0", Ini("SRMETHODS", std::to_string(i).c_str())) << i;
+}
+
+TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
+  ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
+  ChooseTab(3);
+  SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor");
+  for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3,
+                 IDC_SR_SEARCH_MATCH1 + 1, IDC_SR_SEARCH_MATCH1 + 2})
+    if (id != IDC_SR_SEARCH_ROOT1 + 1) SendMessageA(Control(id), BM_CLICK, 0, 0);
+  Click(IDC_SR_SEARCH);
+  ASSERT_TRUE(testenv::WaitFor([this] { return ScanRegistryPageIdle() && Visible(IDC_SR_SEARCH); }, 60000));
+  std::set<std::string> keys;
+  for (int row = 0; row < Rows(IDC_SR_SEARCH_RESULTS); ++row) {
+    EXPECT_EQ(" SubKey", Cell(IDC_SR_SEARCH_RESULTS, row, 0));
+    keys.insert(Cell(IDC_SR_SEARCH_RESULTS, row, 1));
+  }
+  std::set<std::string> want = {"HKCU: Software\\KelvaneTest\\scanreg\\Vendor\\",
+                                "HKCU: Software\\KelvaneTest\\scanreg\\Vendor\\App\\",
+                                "HKCU: Software\\KelvaneTest\\scanreg\\Vendor\\Lone\\"};
+  for (const std::string& key : want) EXPECT_EQ(1u, keys.count(key)) << key;
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_SEARCH_REMOVE_SELECTED)));
+  SaveShot(window_, "scanreg_tab3");
+
+  // Remove the Lone key and then the App key's hits below an earlier removal.
+  BoxAnswerer answerer;
+  int lone = -1;
+  for (int row = 0; row < Rows(IDC_SR_SEARCH_RESULTS); ++row)
+    if (Cell(IDC_SR_SEARCH_RESULTS, row, 1) == "HKCU: Software\\KelvaneTest\\scanreg\\Vendor\\Lone\\") lone = row;
+  ASSERT_GE(lone, 0);
+  int before = Rows(IDC_SR_SEARCH_RESULTS);
+  Select(IDC_SR_SEARCH_RESULTS, {lone});
+  Click(IDC_SR_SEARCH_REMOVE_SELECTED);
+  ASSERT_TRUE(testenv::WaitFor([this] { return ScanRegistryPageIdle(); }, 30000));
+  EXPECT_FALSE(KeyExists("Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
+  EXPECT_TRUE(KeyExists(kApp));
+  EXPECT_EQ(before - 1, Rows(IDC_SR_SEARCH_RESULTS));
+  std::vector<std::string> sets = UndoSets();
+  ASSERT_EQ(1u, sets.size());
+  EXPECT_EQ(0u, sets[0].find("SearchEntries-"));
+}
+
+TEST_F(ScanRegistryPageTest, CheckedSoftwareKeyAndUninstallEntryGoWithOneUndoSetEach) {
+  ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
+  ChooseTab(1);
+  EXPECT_EQ(FormatText(Text("1457").c_str(), {Rows(IDC_SR_SOFTWARE)}), StatusText(1));
+  int vendor = RowWith(IDC_SR_SOFTWARE, "SrFxEmpty", "SrFxEmpty");
+  ASSERT_GE(vendor, 0);
+  ListView_SetCheckState(Control(IDC_SR_SOFTWARE), vendor, TRUE);
+  Click(IDC_SR_SOFT_REMOVE);
+  EXPECT_FALSE(KeyExists("Software\\SrFxEmpty"));
+  EXPECT_LT(RowWith(IDC_SR_SOFTWARE, "SrFxEmpty", "SrFxEmpty"), 0);
+
+  ChooseTab(2);
+  int entry = -1;
+  for (int row = 0; row < Rows(IDC_SR_UNINSTALL); ++row)
+    if (Cell(IDC_SR_UNINSTALL, row, 0) == "SrFxNoCommand") entry = row;
+  ASSERT_GE(entry, 0);
+  EXPECT_EQ(Text("1369"), Cell(IDC_SR_UNINSTALL, entry, 2));
+  ListView_SetCheckState(Control(IDC_SR_UNINSTALL), entry, TRUE);
+  Click(IDC_SR_UNIN_REMOVE);
+  EXPECT_FALSE(scanreg::RegKeyOpens(HKEY_LOCAL_MACHINE,
+                                    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SrFxNoCommand"));
+  std::vector<std::string> sets = UndoSets();
+  ASSERT_EQ(2u, sets.size());
+  EXPECT_EQ(0u, sets[0].find("SoftwareEntries-"));
+  EXPECT_EQ(0u, sets[1].find("UninstallEntries-"));
+  EXPECT_EQ(2, Rows(IDC_SR_UNDO_LIST));
+}
+
+TEST_F(ScanRegistryPageTest, BackupIsCheckedAndRestoringAsksFirstAndReportsWhatFailed) {
+  ASSERT_TRUE(testenv::WriteTextFile(dir_ / "bkup\\BkUp_1.reg", "not a registry export\r\n"));
+  ASSERT_TRUE(Start("2", Settings("")));
+  ChooseTab(4);
+  ASSERT_EQ(1, Rows(IDC_SR_BACKUP_LIST));
+
+  BoxAnswerer answerer;
+  Click(IDC_SR_BACKUP_MAKE);
+  ASSERT_TRUE(testenv::WaitFor([&] { return answerer.Texts().size() >= 2; }, 60000));
+  EXPECT_EQ(Text("124"), answerer.Texts()[0]);
+  EXPECT_EQ(0u, answerer.Texts()[1].find(Text("125") + " BkUp_")) << answerer.Texts()[1];
+  ASSERT_EQ(2, Rows(IDC_SR_BACKUP_LIST));
+
+  // The garbage file: our own question first, then what did not come back.
+  int garbage = -1;
+  for (int row = 0; row < Rows(IDC_SR_BACKUP_LIST); ++row)
+    if (Cell(IDC_SR_BACKUP_LIST, row, 0) == "BkUp_1.reg") garbage = row;
+  ASSERT_GE(garbage, 0);
+  Select(IDC_SR_BACKUP_LIST, {garbage});
+  Click(IDC_SR_BACKUP_RESTORE);
+  ASSERT_TRUE(testenv::WaitFor([&] { return answerer.Texts().size() >= 4; }, 30000));
+  EXPECT_EQ(FormatText(Text("9314").c_str(), {"BkUp_1.reg"}), answerer.Texts()[2]);
+  EXPECT_EQ(0u, answerer.Texts()[3].find(Text("9315"))) << answerer.Texts()[3];
+}
+
+}  // namespace
