@@ -310,6 +310,7 @@ void ShowPage(int page) {
     ShowControls(g_hub->programControls, program);
   }
   ShowHighlight(-1);
+  SetStatus(1, "");
   if (page == kMainPage) {
     SetWindowTextA(g_hub->window, Lang("171").c_str());
   } else if (program) {
@@ -658,11 +659,14 @@ void CreatePages() {
   g_hub->programControls.push_back(title);
   HWND text = Child("STATIC", "", SS_LEFT | SS_NOPREFIX, kPaneX, 46, kPaneWidth, 48, IDC_PAGE_TEXT);
   g_hub->programControls.push_back(text);
-  Picture(IDB_PAGE_FRAME, kPaneX, 110, IDC_PAGE_FRAME);
+  // The highlight frame lies under the page buttons and never paints over them.
+  HWND frame = Picture(IDB_PAGE_FRAME, kPaneX, 110, IDC_PAGE_FRAME);
+  SetWindowLongPtrA(frame, GWL_STYLE, GetWindowLongPtrA(frame, GWL_STYLE) | WS_CLIPSIBLINGS);
   SetButtonExDefaultFont(g_hub->fonts.bold());
   for (int j = 0; j < kPageButtons; ++j) {
     HWND button = CreateButtonEx(std::to_string(j + 1).c_str(), BXS_ICON | BXS_IMAGETOP | BXS_FLAT | WS_CLIPSIBLINGS,
                                  kPaneX + 5 + j * 115, 115, 80, 87, IDC_PAGE_BUTTON1 + j);
+    SendMessageA(button, BXM_SETBKCOLOR, 0, kPane);
     g_hub->pageButtons[j] = button;
     g_hub->programControls.push_back(button);
     SubclassHover(button);

@@ -57,7 +57,8 @@ TEST_F(OmbrellEndToEnd, InstallAndRemoveRunTheDeviceConsole) {
   EXPECT_EQ(Verbs(), (std::vector<std::string>{"remove quenvol", "remove dalvdrv", "install quenvol.inf quenvol",
                                                "install dalvdrv.inf dalvdrv"}));
   // Every step ran in the driver folder; the letter is the last free one.
-  std::string letter = std::string("\"") + hub::FreeDriveLetter(GetLogicalDrives()) + ":\"";
+  // (the profile functions read the quoted "Y:" back without its quotes)
+  std::string letter = std::string(1, hub::FreeDriveLetter(GetLogicalDrives())) + ":";
   bool sawLetter = false;
   for (const RecordLine& line : Record()) {
     if (line.event == "start") {
@@ -69,6 +70,7 @@ TEST_F(OmbrellEndToEnd, InstallAndRemoveRunTheDeviceConsole) {
     }
   }
   EXPECT_TRUE(sawLetter);
+  EXPECT_NE(testenv::ReadTextFile(driver_ + "\\quenvol.inf").find("DrvLtr=\"" + letter + "\""), std::string::npos);
 
   ASSERT_EQ(RunHub(exe_, "-u"), 0);
   std::vector<std::string> verbs = Verbs();

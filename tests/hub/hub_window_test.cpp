@@ -394,4 +394,58 @@ TEST_F(HubWindowTest, SwitchesComeFromTheArgumentsOnly) {
   EXPECT_EQ(reboots_, 1);
 }
 
+// Not a test: saves pictures of the pages for looking at them
+// (--gtest_also_run_disabled_tests; HUB_SHOTS names the folder).
+TEST_F(HubWindowTest, DISABLED_SavePictures) {
+  char folder[MAX_PATH] = {};
+  if (!GetEnvironmentVariableA("HUB_SHOTS", folder, MAX_PATH)) GTEST_SKIP();
+  ASSERT_TRUE(Start());
+  SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  auto save = [&](const char* name) {
+    testenv::PumpMessages(400);
+    RECT r{};
+    GetWindowRect(window_, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    DWORD stride = ((w * 3 + 3) & ~3), size = stride * h;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + size;
+    std::string data(reinterpret_cast<const char*>(&file), sizeof file);
+    data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    data.append(static_cast<const char*>(bits), size);
+    testenv::WriteTextFile(std::string(folder) + "\\" + name + ".bmp", data);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  };
+  save("main");
+  Hover(IDC_PROGRAM_KELVANE);
+  Hover(IDC_PAGE_BUTTON1 + 1);
+  save("kelvane");
+  Hover(IDC_PROGRAM_TIDEMARK);
+  Hover(IDC_PAGE_BUTTON1 + 3);
+  save("tidemark");
+  Hover(IDC_PROGRAM_CINDRAL);
+  save("cindral");
+  Hover(IDC_HUB_OPTIONS);
+  save("options");
+  Command(IDC_WINDOW_COMPACT);
+  save("compact");
+  Command(IDC_WINDOW_FULL);
+}
+
 }  // namespace
