@@ -95,6 +95,23 @@ def conversions(text):
     return ''.join('s' if m.group(1) == 's' else 'd' for m in CONVERSION.finditer(text) if m.group(1))
 
 
+def duplicate_keys(language_file, section):
+    """Keys that appear twice in the section: only the first would be read."""
+    current, seen, twice = None, set(), []
+    for line in pathlib.Path(language_file).read_text(encoding='latin-1').splitlines():
+        header = re.match(r'\s*\[(.*)\]', line)
+        if header:
+            current = header.group(1)
+            continue
+        key = re.match(r'\s*([^;=\s][^=]*?)\s*=', line)
+        if current == section and key:
+            name = key.group(1).lower()
+            if name in seen:
+                twice.append(key.group(1))
+            seen.add(name)
+    return twice
+
+
 def check(source_dirs, language_file, section='INTERFACE'):
     if isinstance(source_dirs, (str, pathlib.Path)):
         source_dirs = [source_dirs]
@@ -126,6 +143,8 @@ def check(source_dirs, language_file, section='INTERFACE'):
                 is_text = value.startswith('"')
                 if kind == 'd' and is_text:
                     problems.append(f'{rel}: key {key} takes a number where the code passes the text {value}')
+    for key in duplicate_keys(language_file, section):
+        problems.append(f'key {key} appears more than once in [{section}]: only the first text is ever shown')
     for key, kinds in INDIRECT_FORMATS.items():
         if key in texts and conversions(texts[key]) != kinds:
             problems.append(f'key {key}: the shipped text takes "{conversions(texts[key])}", the code passes '

@@ -15,6 +15,7 @@ expected = [
     'faults.cpp: key 3 takes 1 values',
     'faults.cpp: key 2 takes a number where the code passes the text "text"',
     'missing key 77',
+    'key 9 appears more than once',
 ]
 ok = len(problems) == len(expected) and all(
     any(e in p for p in problems) for e in expected)

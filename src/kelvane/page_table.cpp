@@ -1,8 +1,6 @@
 // The composition root of kelvane: the page table that StartKelvane receives.
 // Each page's facts, list menus and operations are listed here and nowhere
-// else. Pages that are not written yet have no controls; the little work the
-// main window does for them on entry lives here until they move into their
-// own folders.
+// else.
 #include "kelvane/page_table.h"
 
 #include <string>
@@ -11,25 +9,13 @@
 #include "shell/language.h"
 #include "shell/resource.h"
 #include "scanfiles/scanfiles_page.h"
-#include "startup/startup_page.h"
 #include "scanreg/scanreg_page.h"
+#include "startup/startup_page.h"
 #include "sysinfo/maininfo.h"
-#include "uninstall/uninstall_page.h"
 #include "tweaks/tweaks_page.h"
-#include "ui/format.h"
+#include "uninstall/uninstall_page.h"
 
 namespace {
-
-void BuildNothing() {}
-
-void EnterBlankSummary() { SetStatus(1, " "); }
-
-PageOps EmptyPage(void (*enter)() = nullptr) {
-  PageOps ops{};
-  ops.build = BuildNothing;
-  ops.enter = enter;
-  return ops;
-}
 
 PageTable MakePages() {
   PageTable pages;

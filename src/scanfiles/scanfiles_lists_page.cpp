@@ -26,8 +26,8 @@ INT_PTR CALLBACK FileTypeProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
       auto* texts = reinterpret_cast<EditTexts*>(lParam);
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       SetWindowTextA(dialog, texts->caption.c_str());
-      SetDlgItemTextA(dialog, IDC_FILETYPE_LABEL1, LangText("367"));
-      SetDlgItemTextA(dialog, IDC_FILETYPE_LABEL2, LangText("524"));
+      SetDlgItemTextA(dialog, IDC_FILETYPE_LABEL1, LangText("5212"));
+      SetDlgItemTextA(dialog, IDC_FILETYPE_LABEL2, LangText("5213"));
       SendDlgItemMessageA(dialog, IDC_FILETYPE_FIRST, EM_LIMITTEXT, 259, 0);
       SendDlgItemMessageA(dialog, IDC_FILETYPE_SECOND, EM_LIMITTEXT, 49, 0);
       SetDlgItemTextA(dialog, IDC_FILETYPE_FIRST, texts->first.c_str());

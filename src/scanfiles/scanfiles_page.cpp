@@ -267,7 +267,7 @@ void BuildSearchTab() {
   }
   HWND results = CreateList(IDC_SF_RESULTS, 0, false);
   if (results) {
-    AddColumn(results, 0, Lang("193").c_str(), 285);
+    AddColumn(results, 0, Lang("5211").c_str(), 285);
     AddColumn(results, 1, Lang("189").c_str(), 53);
     AddColumn(results, 2, Lang("194").c_str(), 57);
     g_resultsProc = reinterpret_cast<WNDPROC>(
@@ -307,7 +307,7 @@ void BuildShortcutsTab() {
   CreateGroup(IDC_SF_LNKGROUP, "173");
   CreateCheck(IDC_SF_LNKDESKTOP, "1365", BS_CHECKBOX);
   if (HWND list = CreateList(IDC_SF_SHORTCUTS, 0, false)) {
-    AddColumn(list, 0, Lang("180").c_str(), 220);
+    AddColumn(list, 0, Lang("5210").c_str(), 220);
     AddColumn(list, 1, Lang("181").c_str(), 150);
   }
   CreateButton(IDC_SF_LNKSTART, "182", "1245");

@@ -509,7 +509,7 @@ void StartSearch() {
   settings->logFilesLabel = Lang("1380");
   settings->startMenuLabel = Lang("1472");
   settings->programFilesLabel = Lang("1510");
-  settings->windowsFolderLabel = Lang("1511");
+  settings->windowsFolderLabel = Lang("5214");
   settings->folders = Folders();
   int steps = static_cast<int>(settings->roots.size()) + 1;
 

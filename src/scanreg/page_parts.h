@@ -66,7 +66,7 @@ scanreg::RegistryOptions Options();
 // A message box owned by the main window with a ready text.
 int Message(const std::string& text, const char* captionKey, UINT flags);
 
-// The one-text dialog ("CUADDREG", "IDD_SEARCH"): true on OK with the text.
+// The one-text dialog ("SRADDTEXT", "IDD_SEARCH"): true on OK with the text.
 // Null button keys keep the template's texts.
 bool AskText(const char* templateName, const char* captionKey, const char* labelKey, const char* okKey,
              const char* cancelKey, std::string& text);

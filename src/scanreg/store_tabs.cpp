@@ -224,7 +224,7 @@ void LoadExclusionList() {
   g_tabs.filling = false;
 }
 
-// The text dialog ("CUADDREG" and "IDD_SEARCH"): caption, label, OK and
+// The text dialog ("SRADDTEXT" and "IDD_SEARCH"): caption, label, OK and
 // Cancel texts; the text entered comes back.
 struct TextDialog {
   const char* captionKey;
@@ -267,7 +267,7 @@ INT_PTR CALLBACK TextDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
 
 void AddExclusion() {
   std::string text;
-  if (!AskText("CUADDREG", "31", "36", nullptr, nullptr, text)) return;
+  if (!AskText("SRADDTEXT", "31", "36", nullptr, nullptr, text)) return;
   scanreg::AddExclusion(SettingsFile(), text);
   LoadExclusionList();
 }
@@ -324,7 +324,7 @@ void BuildStoreTabs() {
   g_tabs = StoreTabs{};
   g_tabs.backups = MakeStoredList(IDC_SR_BACKUP_LIST);
   g_tabs.undoSets = MakeStoredList(IDC_SR_UNDO_LIST);
-  MakeButton(kStoreTab, IDC_SR_BACKUP_MAKE, "4", "98");
+  MakeButton(kStoreTab, IDC_SR_BACKUP_MAKE, "9320", "98");
   MakeButton(kStoreTab, IDC_SR_BACKUP_RESTORE, "280", "281");
   MakeButton(kStoreTab, IDC_SR_BACKUP_DELETE, "282", "283");
   MakeButton(kStoreTab, IDC_SR_BACKUP_VIEW, "284", "285");

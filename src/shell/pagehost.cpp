@@ -34,6 +34,8 @@ const HostInfo& Host() {
   return info;
 }
 
+int CurrentPageIndex() { return g_main.currentPage; }
+
 const PageInfo& PageInfoOf(int page) { return PageAt(page).info; }
 const PageOps& PageOpsOf(int page) { return PageAt(page).ops; }
 

@@ -80,6 +80,8 @@ struct HostInfo {
   int currentPage = 0;
 };
 const HostInfo& Host();
+// The page shown now (any thread).
+int CurrentPageIndex();
 
 const PageInfo& PageInfoOf(int page);
 const PageOps& PageOpsOf(int page);

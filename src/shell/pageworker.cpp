@@ -13,14 +13,29 @@ HWND Item(int id) { return id ? GetDlgItem(Host().window, id) : nullptr; }
 
 }  // namespace
 
+// The page the worker's controls belong to, or -1.
+int PageWorker::Page() const {
+  for (int id : {controls_.startId, controls_.stopId, controls_.progressId})
+    if (id) return PageOfControl(id);
+  return controls_.lockedIds.empty() ? -1 : PageOfControl(controls_.lockedIds.front());
+}
+
+bool PageWorker::PageShown() const {
+  int page = Page();
+  return page < 0 || page == CurrentPageIndex();
+}
+
 void PageWorker::Enable(bool running) const {
-  if (HWND start = Item(controls_.startId)) ShowWindow(start, running ? SW_HIDE : SW_SHOW);
+  // While another page is shown, its controls stay hidden: the page shows
+  // them again when it is entered.
+  const bool shown = PageShown();
+  if (HWND start = Item(controls_.startId)) ShowWindow(start, running || !shown ? SW_HIDE : SW_SHOW);
   if (HWND stop = Item(controls_.stopId)) ShowWindow(stop, running ? SW_SHOW : SW_HIDE);
   for (int id : controls_.lockedIds)
     if (HWND control = Item(id)) EnableWindow(control, running ? FALSE : TRUE);
   if (HWND bar = Item(controls_.progressId)) {
     if (running) SendMessageA(bar, PBM_SETPOS, 0, 0);
-    ShowWindow(bar, running ? SW_SHOW : SW_HIDE);
+    ShowWindow(bar, running && shown ? SW_SHOW : SW_HIDE);
   }
 }
 
@@ -63,7 +78,7 @@ void PageWorker::Finish(const std::string& summary) {
   summary_ = summary;
   summaryReady_ = true;
   Enable(false);
-  SetStatus(1, summary_.c_str());
+  if (PageShown()) SetStatus(1, summary_.c_str());  // another page's summary stays
   state_ = static_cast<int>(RunState::Idle);
 }
 

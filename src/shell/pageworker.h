@@ -54,6 +54,8 @@ private:
   void Begin();
   void Finish(const std::string& summary);
   void Enable(bool running) const;
+  int Page() const;
+  bool PageShown() const;
 
   Controls controls_;
   std::atomic<int> state_{static_cast<int>(RunState::Idle)};

@@ -685,7 +685,7 @@ void BuildLocationTab() {
   HWND list = CreateList(IDC_SU_LOCATIONS, LVS_SINGLESEL | LVS_SHAREIMAGELISTS, LVS_EX_CHECKBOXES, kLocationTab);
   if (!list) return;
   ListView_SetImageList(list, ListView_GetImageList(Item(IDC_SU_LIST), LVSIL_SMALL), LVSIL_SMALL);
-  AddColumn(list, 0, Lang("180"), 280);
+  AddColumn(list, 0, Lang("9470"), 280);
   AddColumn(list, 1, Lang("207"), 215);
   FillLocations();
 }
@@ -721,7 +721,7 @@ void BuildPage() {
   for (auto& ids : g.tabControls) ids.clear();
   HWND tab = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, IDC_SU_TAB);
   if (tab) {
-    const char* titles[kTabCount] = {"346", "347", "348", "217"};
+    const char* titles[kTabCount] = {"346", "347", "348", "9471"};
     for (int i = 0; i < kTabCount; ++i) {
       std::string text = Lang(titles[i]);
       TCITEMA item{};

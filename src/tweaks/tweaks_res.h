@@ -4,17 +4,17 @@
 // the whole program.
 
 // Icons drawn by art/tweaks_art.py.
-#define IDI_TWEAKS_APPLET 4600       /* row icon of the applet list, 16x16 */
-#define IDI_TWEAKS_NEWMENU 4601      /* row icon of the New-menu list */
-#define IDI_TWEAKS_FILETYPE 4602     /* row icon of the file-type actions */
-#define IDI_TWEAKS_SCREENSAVER 4603  /* row icon of the screen savers */
-#define IDI_TWEAKS_DRIVER 4604       /* row icon of the driver packages */
-#define IDI_TWEAKS_SECTION1 4610     /* section buttons, 16x16, one per section */
-#define IDI_TWEAKS_SECTION2 4611
-#define IDI_TWEAKS_SECTION3 4612
-#define IDI_TWEAKS_SECTION4 4613
-#define IDI_TWEAKS_SECTION5 4614
-#define IDI_TWEAKS_SECTION6 4615
+#define IDI_TWEAKS_APPLET 4700       /* row icon of the applet list, 16x16 */
+#define IDI_TWEAKS_NEWMENU 4701      /* row icon of the New-menu list */
+#define IDI_TWEAKS_FILETYPE 4702     /* row icon of the file-type actions */
+#define IDI_TWEAKS_SCREENSAVER 4703  /* row icon of the screen savers */
+#define IDI_TWEAKS_DRIVER 4704       /* row icon of the driver packages */
+#define IDI_TWEAKS_SECTION1 4710     /* section buttons, 16x16, one per section */
+#define IDI_TWEAKS_SECTION2 4711
+#define IDI_TWEAKS_SECTION3 4712
+#define IDI_TWEAKS_SECTION4 4713
+#define IDI_TWEAKS_SECTION5 4714
+#define IDI_TWEAKS_SECTION6 4715
 
 // The tab controls of the six sections (the four of several tabs have the
 // program's historical ids).

@@ -769,7 +769,7 @@ void BuildMonitorTab() {
   CreateButton(IDC_CU_SNAPSHOT, Lang("4"));
   CreateButton(IDC_CU_CLEAR, Lang("18"));
   CreateButton(IDC_CU_BROWSE, "...");
-  CreateButton(IDC_CU_RUN, Lang("6"));
+  CreateButton(IDC_CU_RUN, Lang("9260"));
   CreateButton(IDC_CU_ANALYSE, Lang("8"));
   CreateButton(IDC_CU_MONITOR_HELP, Lang("10"), "11");
 }

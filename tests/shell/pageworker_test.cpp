@@ -18,8 +18,8 @@ namespace {
 class PageWorkerTest : public KelvaneWindowTest {};
 
 TEST_F(PageWorkerTest, RunSwapsButtonsLocksControlsAndKeepsItsSummary) {
-  ASSERT_TRUE(Start("2"));  // Scan Files, which has no controls of its own yet
-  constexpr int kStart = 9001, kStop = 9002, kLocked = 9003, kBar = 9004;
+  ASSERT_TRUE(Start("1"));  // Scan Files (the digit n opens page button n + 1)
+  constexpr int kStart = 9901, kStop = 9902, kLocked = 9903, kBar = 9904;  // ids no page uses
   HWND start = CreatePageControl(kScanFilesPage, 0, "BUTTON", "Start", WS_VISIBLE, kStart);
   HWND stop = CreatePageControl(kScanFilesPage, 0, "BUTTON", "Stop", 0, kStop);
   HWND locked = CreatePageControl(kScanFilesPage, 0, "BUTTON", "Options", WS_VISIBLE, kLocked);
@@ -51,11 +51,25 @@ TEST_F(PageWorkerTest, RunSwapsButtonsLocksControlsAndKeepsItsSummary) {
   EXPECT_FALSE(IsWindowVisible(bar));
   EXPECT_EQ("Stopped after some items", StatusText(1));
 
+  // A run that ends while another page is shown leaves that page's status
+  // and controls alone.
+  ASSERT_TRUE(worker.Start(RunState::Running, [](PageWorker& w) {
+    while (!w.StopRequested()) Sleep(5);
+    return std::string("second run");
+  }));
+  SwitchToPage(kTweakUiPage);
+  SetStatus(1, "tweak page summary");
+  worker.RequestStop();
+  ASSERT_TRUE(testenv::WaitFor([&] { return !worker.Busy(); }));
+  EXPECT_EQ("tweak page summary", StatusText(1));
+  EXPECT_FALSE(IsWindowVisible(start));
+  SwitchToPage(kScanFilesPage);
+
   // Another page and back: the summary is shown again on entry.
   SwitchToPage(kStartUpPage);
   SetStatus(1, "other");
   worker.ShowSummary();
-  EXPECT_EQ("Stopped after some items", StatusText(1));
+  EXPECT_EQ("second run", StatusText(1));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <map>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -166,6 +168,33 @@ TEST_F(ReviewFaultsTest, ClockRowShowsTheWholeMeasurement) {
   EXPECT_EQ("", ClockText(0));
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForClockRow(3000));
+}
+
+struct Seen {
+  std::map<int, std::vector<std::string>> byId;
+};
+
+BOOL CALLBACK CollectChildId(HWND child, LPARAM param) {
+  if (GetParent(child) != GetAncestor(child, GA_ROOT)) return TRUE;  // only direct children
+  int id = GetDlgCtrlID(child);
+  char cls[64] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  if (id != 0 && id != -1 && id != 0xFFFF) reinterpret_cast<Seen*>(param)->byId[id].push_back(cls);
+  return TRUE;
+}
+
+// Every control of every page is a direct child of the main window: commands,
+// notifications and GetDlgItem find a control by its id, so no two may share one.
+TEST_F(ReviewFaultsTest, EveryChildOfTheMainWindowHasItsOwnId) {
+  ASSERT_TRUE(Start());
+  Seen seen;
+  EnumChildWindows(window_, CollectChildId, reinterpret_cast<LPARAM>(&seen));
+  for (const auto& [id, classes] : seen.byId) {
+    std::string list;
+    for (const std::string& c : classes) list += c + " ";
+    EXPECT_EQ(1u, classes.size()) << "id " << id << " is shared by: " << list;
+  }
+  EXPECT_GT(seen.byId.size(), 100u);
 }
 
 // The help line of every menu command fits the status bar's first part (230
