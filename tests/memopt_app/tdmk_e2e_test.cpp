@@ -1,0 +1,58 @@
+// The staged memory programs started as a user would: from a copy of the
+// installation's tdmk folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/testenv.h"
+
+namespace {
+
+HANDLE Launch(const std::string& exe, const std::string& arguments) {
+  std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
+  CloseHandle(info.hThread);
+  return info.hProcess;
+}
+
+TEST(TdmkEndToEnd, TrayAndControlPanelFromTheStagedLayout) {
+  testenv::TempDir dir;
+  std::string tdmk = dir / "with blanks tdmk";
+  ASSERT_TRUE(testenv::CopyTree(testenv::StagePath("tdmk"), tdmk));
+
+  // Without the tray program beside it the control panel ends at once.
+  std::string lonely = dir / "lonely";
+  CreateDirectoryA(lonely.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((tdmk + "\\tidemarkcp.exe").c_str(), (lonely + "\\tidemarkcp.exe").c_str(), FALSE));
+  HANDLE alone = Launch(lonely + "\\tidemarkcp.exe", "");
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(WaitForSingleObject(alone, 10000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(alone, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(alone);
+
+  HANDLE tray = Launch(tdmk + "\\traylet.exe", "");
+  ASSERT_NE(tray, nullptr);
+  ASSERT_TRUE(testenv::WaitFor([] { return FindWindowA("TidemarkProWndClass", "Ombrell Tray") != nullptr; }, 15000));
+  EXPECT_FALSE(IsWindowVisible(FindWindowA("TidemarkProWndClass", nullptr)));
+
+  HANDLE panel = Launch(tdmk + "\\tidemarkcp.exe", "5");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(testenv::WaitFor([] { return FindWindowA("Lumbra", nullptr) != nullptr; }, 15000));
+  PostMessageA(FindWindowA("Lumbra", nullptr), WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(panel, 10000), WAIT_OBJECT_0);
+  CloseHandle(panel);
+  EXPECT_EQ(GetPrivateProfileIntA("Options", "Tabsel", -1, (tdmk + "\\tidemarkpro.ini").c_str()), 0);
+
+  // The tray ends on its exit command and takes its window with it.
+  PostMessageA(FindWindowA("TidemarkProWndClass", nullptr), WM_COMMAND, 300, 0);
+  EXPECT_EQ(WaitForSingleObject(tray, 10000), WAIT_OBJECT_0);
+  CloseHandle(tray);
+  EXPECT_EQ(FindWindowA("TidemarkProWndClass", nullptr), nullptr);
+}
+
+}  // namespace
