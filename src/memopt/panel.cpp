@@ -969,6 +969,16 @@ INT_PTR CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DRAWITEM:
       SetWindowLongPtrA(window, DWLP_MSGRESULT, DrawMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)));
       return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // Labels, check boxes and radio buttons stand on the tab's white page.
+      char cls[16] = {};
+      GetClassNameA(reinterpret_cast<HWND>(lParam), cls, sizeof cls);
+      if (lstrcmpiA(cls, "Edit") == 0) return FALSE;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+    }
     case WM_HELP:
       ShowHelp(kHelpTopics[g_panel->tab]);
       return TRUE;

@@ -48,6 +48,20 @@ TEST(TdmkEndToEnd, TrayAndControlPanelFromTheStagedLayout) {
   CloseHandle(panel);
   EXPECT_EQ(GetPrivateProfileIntA("Options", "Tabsel", -1, (tdmk + "\\tidemarkpro.ini").c_str()), 0);
 
+  // The RAM monitor item starts the helper from the folder with blanks and
+  // stops it again; the process viewer's hot-key item starts it with "1".
+  HWND trayWindow = FindWindowA("TidemarkProWndClass", nullptr);
+  SendMessageA(trayWindow, WM_COMMAND, 10052, 0);
+  EXPECT_TRUE(testenv::WaitFor([] { return FindWindowA("tovrinWndClass", nullptr) != nullptr; }, 15000));
+  SendMessageA(trayWindow, WM_COMMAND, 10052, 0);
+  EXPECT_TRUE(testenv::WaitFor([] { return FindWindowA("tovrinWndClass", nullptr) == nullptr; }, 15000));
+  SendMessageA(trayWindow, WM_COMMAND, 10063, 0);
+  EXPECT_TRUE(testenv::WaitFor([] { return FindWindowA("zerkanWndClass", nullptr) != nullptr; }, 15000));
+  PostMessageA(FindWindowA("zerkanWndClass", nullptr), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(testenv::WaitFor([] { return FindWindowA("zerkanWndClass", nullptr) == nullptr; }, 15000));
+  std::string record = testenv::ReadTextFile(tdmk + "\\zerkan.standin.txt");
+  EXPECT_NE(record.find("\"" + tdmk + "\\zerkan.exe\" 1"), std::string::npos) << record;
+
   // The tray ends on its exit command and takes its window with it.
   PostMessageA(FindWindowA("TidemarkProWndClass", nullptr), WM_COMMAND, 300, 0);
   EXPECT_EQ(WaitForSingleObject(tray, 10000), WAIT_OBJECT_0);

@@ -13,6 +13,8 @@
 #include "support/testenv.h"
 #include "ui/language.h"
 
+void SaveScreen(const std::string& name);
+
 namespace {
 
 std::set<std::string> g_missing;
@@ -93,7 +95,9 @@ protected:
       asked_.push_back(text);
       return answer_;
     };
-    config.seams.trackMenu = [this](HWND, HMENU menu) {
+    config.seams.trackMenu = [this](HWND owner, HMENU menu) -> UINT {
+      if (useRealMenu_)
+        return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 40, 40, 0, owner, nullptr));
       items_.clear();
       CollectItems(menu, items_);
       return choice_;
@@ -132,6 +136,7 @@ protected:
   std::vector<MenuItem> items_;
   tray::BinState bin_;
   bool emptyClears_ = false;
+  bool useRealMenu_ = false;
   std::vector<DWORD> emptyFlags_;
 };
 
@@ -354,6 +359,22 @@ TEST_F(TrayTest, ScreenSaverSettingIsPutBackAtExit) {
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, before, nullptr, 0);
 }
 
+void CALLBACK ShootAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SaveScreen("traylet_menu");
+  EndMenu();
+}
+
+TEST_F(TrayTest, MenuAsTheUserSeesIt) {
+  ASSERT_TRUE(Start());
+  SetCursorPos(40, 40);
+  // The real menu, closed again after a picture was taken.
+  SetTimer(nullptr, 0, 700, ShootAndClose);
+  useRealMenu_ = true;
+  SendMessageA(window_, tray::kIconMessage, 1, WM_RBUTTONUP);
+  EXPECT_TRUE(IsWindow(window_));
+}
+
 TEST_F(TrayTest, ExitCommandRemovesTheWindow) {
   ASSERT_TRUE(Start());
   Pick(tray::kCmdExit);
@@ -362,3 +383,31 @@ TEST_F(TrayTest, ExitCommandRemovesTheWindow) {
 }
 
 }  // namespace
+
+// The whole screen as a 24-bit BMP in the build folder's shots folder.
+void SaveScreen(const std::string& name) {
+  const char* build = getenv("SUITE_BUILD_DIR");
+  if (!build) return;
+  std::string folder = testenv::UnixToWin(build) + "\\shots";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  int w = 500, h = 480;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  int stride = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * h), 0, 0,
+                        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+  std::string data(reinterpret_cast<char*>(&file), sizeof file);
+  data.append(reinterpret_cast<char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  data.append(static_cast<char*>(bits), stride * h);
+  testenv::WriteTextFile(folder + "\\" + name + ".bmp", data);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
