@@ -18,9 +18,23 @@ HANDLE Launch(const std::string& exe, const std::string& arguments) {
   return info.hProcess;
 }
 
+// Ends a started program that a failed check left running.
+struct Ender {
+  HANDLE process;
+  ~Ender() {
+    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+    CloseHandle(process);
+    for (const char* cls : {"Lumbra", "tovrinWndClass", "zerkanWndClass"})
+      if (HWND w = FindWindowA(cls, nullptr)) PostMessageA(w, WM_CLOSE, 0, 0);
+  }
+};
+
 TEST(TdmkEndToEnd, TrayAndControlPanelFromTheStagedLayout) {
   testenv::TempDir dir;
-  std::string tdmk = dir / "with blanks tdmk";
+  // An installation folder with a blank in its name.
+  std::string install = dir / "with blanks";
+  CreateDirectoryA(install.c_str(), nullptr);
+  std::string tdmk = install + "\\tdmk";
   ASSERT_TRUE(testenv::CopyTree(testenv::StagePath("tdmk"), tdmk));
 
   // Without the tray program beside it the control panel ends at once.
@@ -37,6 +51,7 @@ TEST(TdmkEndToEnd, TrayAndControlPanelFromTheStagedLayout) {
 
   HANDLE tray = Launch(tdmk + "\\traylet.exe", "");
   ASSERT_NE(tray, nullptr);
+  Ender trayEnder{tray};
   ASSERT_TRUE(testenv::WaitFor([] { return FindWindowA("TidemarkProWndClass", "Ombrell Tray") != nullptr; }, 15000));
   EXPECT_FALSE(IsWindowVisible(FindWindowA("TidemarkProWndClass", nullptr)));
 
@@ -47,6 +62,26 @@ TEST(TdmkEndToEnd, TrayAndControlPanelFromTheStagedLayout) {
   EXPECT_EQ(WaitForSingleObject(panel, 10000), WAIT_OBJECT_0);
   CloseHandle(panel);
   EXPECT_EQ(GetPrivateProfileIntA("Options", "Tabsel", -1, (tdmk + "\\tidemarkpro.ini").c_str()), 0);
+
+  // Opening the control panel from the tray while one runs asks the running
+  // one to close (its closing path saves the placement) before the new one starts.
+  std::string ini = tdmk + "\\tidemarkpro.ini";
+  SendMessageA(FindWindowA("TidemarkProWndClass", nullptr), WM_COMMAND, 10043, 0);
+  ASSERT_TRUE(testenv::WaitFor([] { return FindWindowA("Lumbra", nullptr) != nullptr; }, 15000));
+  DWORD firstPid = 0;
+  GetWindowThreadProcessId(FindWindowA("Lumbra", nullptr), &firstPid);
+  WritePrivateProfileStringA("WINDOW", "Right", nullptr, ini.c_str());
+  SendMessageA(FindWindowA("TidemarkProWndClass", nullptr), WM_COMMAND, 10043, 0);
+  EXPECT_NE(GetPrivateProfileIntA("WINDOW", "Right", -1, ini.c_str()), -1);
+  DWORD secondPid = 0;
+  ASSERT_TRUE(testenv::WaitFor([&] {
+    HWND w = FindWindowA("Lumbra", nullptr);
+    secondPid = 0;
+    if (w) GetWindowThreadProcessId(w, &secondPid);
+    return secondPid && secondPid != firstPid;
+  }, 15000));
+  PostMessageA(FindWindowA("Lumbra", nullptr), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(testenv::WaitFor([] { return FindWindowA("Lumbra", nullptr) == nullptr; }, 15000));
 
   // The RAM monitor item starts the helper from the folder with blanks and
   // stops it again; the process viewer's hot-key item starts it with "1".
@@ -65,7 +100,6 @@ TEST(TdmkEndToEnd, TrayAndControlPanelFromTheStagedLayout) {
   // The tray ends on its exit command and takes its window with it.
   PostMessageA(FindWindowA("TidemarkProWndClass", nullptr), WM_COMMAND, 300, 0);
   EXPECT_EQ(WaitForSingleObject(tray, 10000), WAIT_OBJECT_0);
-  CloseHandle(tray);
   EXPECT_EQ(FindWindowA("TidemarkProWndClass", nullptr), nullptr);
 }
 
