@@ -1,0 +1,111 @@
+// The memory optimizer's control panel: a dialog window of class "Lumbra"
+// with nine tabs, the monitor controls, the Free command on the freeing
+// engine, the options shared with the tray and its hot-key letters.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "memopt/memory.h"
+
+namespace memopt {
+
+constexpr char kPanelClass[] = "Lumbra";
+constexpr char kTrayClass[] = "TidemarkProWndClass";
+constexpr UINT kTrayReload = WM_USER + 22;  // 1046: tells the tray to read the settings again
+constexpr int kPanelTabs = 9;
+
+// Control ids of the panel (children of the dialog).
+enum PanelId : int {
+  kIdTab = 1000,
+  kIdStatus = 1001,
+  kIdGauge1 = 1011,  // ..1015
+  kIdEllipse = 1016,
+  kIdGraphic = 1017,
+  kIdEqua = 1018,
+  kIdTotalPhys = 1024,
+  kIdAvailPhys = 1025,
+  kIdTotalPage = 1026,
+  kIdAvailPage = 1027,
+  kIdRefresh = 1029,
+  kIdFreeSlider = 1030,
+  kIdFreeText = 1031,
+  kIdRunStatus = 1032,
+  kIdFree = 1033,
+  kIdPasses = 1035,
+  kIdSpeedSize = 1040,
+  kIdSpeedReps = 1041,
+  kIdSpeedRepsText = 1042,
+  kIdSpeedSizeText = 1043,
+  kIdSpeedTotalText = 1044,
+  kIdSpeedStart = 1045,
+  kIdSpeedProgress = 1046,
+  kIdSpeedResult1 = 1047,  // ..1052
+  kIdProcessList = 1060,
+  kIdEndProcess = 1061,
+  kIdProcessRefresh = 1062,
+  kIdBoostPath = 1071,
+  kIdBoostBrowse = 1072,
+  kIdBoostNumber = 1074,
+  kIdBoostPlace = 1075,
+  kIdBoostPlus = 1076,
+  kIdBoostCreate = 1077,
+  kIdPriority0 = 1080,  // ..1083
+  kIdAuto0 = 1084,      // ..1086
+  kIdInterval = 1087,
+  kIdReach = 1089,
+  kIdTry = 1091,
+  kIdHotKey1 = 1094,  // ..1096
+  kIdFreeingReset = 1097,
+  kIdCheckFirst = 1100,  // ..1110, one per on/off option
+  kIdTabsel = 1111,
+  kIdGeneralReset = 1113,
+  kIdInfoList = 1120,
+  kIdInfoRefresh = 1121,
+  kIdAboutText = 1130,
+  kIdWebSite = 1131,
+  kIdMail = 1132,
+};
+
+// Menu commands.
+enum PanelCommand : int {
+  kCmdNotepad = 4000,
+  kCmdOpenFile = 4001,
+  kCmdClose = 4002,
+  kCmdLanguage = 4008,
+  kCmdToggleSize = 4029,
+  kCmdTogglePosition = 4030,
+  kCmdTransparency = 4031,
+};
+
+struct PanelConfig {
+  HINSTANCE instance = nullptr;  // holds dialog 100, IDD_TRANSPARENT, icon 2999
+  std::string ownFolder;         // tdmk\ (no trailing backslash)
+  std::string commandLine;       // the text after the program name: a tab number
+  SnapshotSource snapshot;       // default: the system's figures
+  bool startTimers = true;
+};
+
+// Whether the control panel may start from `folder`: the tray program stands there.
+bool TrayProgramPresent(const std::string& folder);
+
+// The start tab: a command-line number 0 to 8, else "Options"/"Tabsel" (0 to
+// 8), else the first tab.
+int StartTab(const std::string& commandLine, int tabsel);
+
+// Opens the panel window (modeless; the program runs its own loop). Null when
+// it cannot be made.
+HWND OpenPanel(const PanelConfig& config);
+// The closing path of the window: saves the edits, hot-key letters, start tab
+// and placement, tells the tray, and destroys the window.
+void ClosePanel();
+// Runs the program: start rule, single instance, window, message loop.
+int RunPanel(HINSTANCE instance);
+
+// For tests: the tab shown, runs the live-value timer once, the engine state.
+int CurrentTab();
+void RefreshOnce();
+bool PanelEngineIdle();
+
+}  // namespace memopt

@@ -1,0 +1,413 @@
+// The tray companion's real window, created in the test process from a
+// throwaway installation folder, driven by its icon callback, its commands and
+// its timers' handlers.
+#include "tray/tray_app.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "memopt/freeing.h"
+#include "support/testenv.h"
+#include "ui/language.h"
+
+void SaveScreen(const std::string& name);
+
+namespace {
+
+std::set<std::string> g_missing;
+void RecordMissing(const char* section, const char* key) { g_missing.insert(std::string(section) + "/" + key); }
+
+struct Started {
+  std::string exe, arguments, folder;
+};
+
+struct MenuItem {
+  UINT id;
+  std::string text;
+  bool checked;
+};
+
+void CollectItems(HMENU menu, std::vector<MenuItem>& items) {
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      CollectItems(sub, items);
+      continue;
+    }
+    char text[256] = {};
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+    items.push_back({GetMenuItemID(menu, i), text, (state & MF_CHECKED) != 0});
+  }
+}
+
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+void RegisterPlain(const char* name) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = name;
+  RegisterClassA(&wc);
+}
+
+class TrayTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_missing.clear();
+    lang::SetMissingKeyHook(RecordMissing);
+    folder_ = dir_ / "tdmk";
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    CreateDirectoryA((folder_ + "\\Lang").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(testenv::SourcePath("res/tdmk/Lang/default.lng").c_str(), (folder_ + "\\Lang\\default.lng").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(testenv::SourcePath("res/tdmk/tidemarkpro.ini").c_str(), Ini().c_str(), FALSE));
+    snap_.totalPhys = 2048ull * memopt::kMegabyte;
+    snap_.availPhys = 1024ull * memopt::kMegabyte;
+    snap_.totalPageFile = snap_.availPageFile = 4096ull * memopt::kMegabyte;
+    snap_.totalVirtual = snap_.availVirtual = 2047ull * memopt::kMegabyte;
+  }
+  void TearDown() override {
+    tray::StopTray();
+    lang::SetMissingKeyHook(nullptr);
+    EXPECT_TRUE(g_missing.empty()) << *g_missing.begin();
+  }
+
+  std::string Ini() const { return folder_ + "\\tidemarkpro.ini"; }
+  void Set(const char* key, const char* value) { WritePrivateProfileStringA("Options", key, value, Ini().c_str()); }
+  int Get(const char* key) { return static_cast<int>(GetPrivateProfileIntA("Options", key, -1, Ini().c_str())); }
+
+  HWND Start() {
+    tray::TrayConfig config;
+    config.instance = GetModuleHandleA(nullptr);
+    config.ownFolder = folder_;
+    config.taskbarClass = "TestShell_TrayWnd";
+    config.desktopClass = "TestProgman";
+    config.startTimers = false;
+    config.snapshot = [this] { return snap_; };
+    config.seams.run = [this](const std::string& e, const std::string& a, const std::string& f) {
+      started_.push_back({e, a, f});
+      return true;
+    };
+    config.seams.exitWindows = [this](UINT flags) { exits_.push_back(flags); };
+    config.seams.ask = [this](HWND, const std::string& text, const std::string&) {
+      asked_.push_back(text);
+      return answer_;
+    };
+    config.seams.trackMenu = [this](HWND owner, HMENU menu) -> UINT {
+      if (useRealMenu_)
+        return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 40, 40, 0, owner, nullptr));
+      items_.clear();
+      CollectItems(menu, items_);
+      return choice_;
+    };
+    config.seams.queryBin = [this] { return bin_; };
+    config.seams.emptyBin = [this](HWND, DWORD flags) {
+      emptyFlags_.push_back(flags);
+      tray::TickOnce();  // the confirmation's own message loop lets the timer in
+      if (emptyClears_) bin_ = tray::BinState{};
+    };
+    window_ = tray::StartTray(config);
+    return window_;
+  }
+
+  // Shows the menu through the icon's callback and picks `id` (0: none).
+  void Pick(UINT id) {
+    choice_ = id;
+    SendMessageA(window_, tray::kIconMessage, 1, WM_RBUTTONUP);
+  }
+
+  const MenuItem* Item(UINT id) {
+    for (const auto& item : items_)
+      if (item.id == id) return &item;
+    return nullptr;
+  }
+
+  testenv::TempDir dir_;
+  std::string folder_;
+  memopt::MemorySnapshot snap_;
+  HWND window_ = nullptr;
+  std::vector<Started> started_;
+  std::vector<UINT> exits_;
+  std::vector<std::string> asked_;
+  bool answer_ = false;
+  UINT choice_ = 0;
+  std::vector<MenuItem> items_;
+  tray::BinState bin_;
+  bool emptyClears_ = false;
+  bool useRealMenu_ = false;
+  std::vector<DWORD> emptyFlags_;
+};
+
+TEST_F(TrayTest, HiddenWindowWithTheFreeMemoryInItsIcon) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(FindWindowA("TidemarkProWndClass", "Ombrell Tray"), window_);
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_EQ(tray::IconTip(), "Free memory: 1024 MB (50%)");
+  // "Percents" = 2 is decided from the machine once: more than 1 GB shows the percentage.
+  EXPECT_EQ(Get("Percents"), 1);
+  EXPECT_EQ(tray::ShownPicture().number, "50");
+}
+
+TEST(TrayIcon, PictureIsAFunctionOfTheFreeMemory) {
+  struct Case {
+    unsigned percent;
+    int lit;
+  } cases[] = {{0, 0}, {1, 1}, {8, 1}, {9, 2}, {50, 7}, {89, 12}, {100, 12}};
+  for (const Case& c : cases) {
+    memopt::MemorySnapshot snap;
+    snap.totalPhys = 100 * memopt::kMegabyte;
+    snap.availPhys = c.percent * memopt::kMegabyte;
+    tray::IconPixels pixels = tray::DrawIconPixels(memopt::ChooseIconPicture(1, snap));
+    int lit = 0;
+    for (int k = 0; k < 12; ++k) {
+      int colour = pixels[13 * 16 + 2 + k];
+      if (k < c.lit) {
+        ++lit;
+        EXPECT_EQ(colour, memopt::IconLevelColour(k));
+      } else {
+        EXPECT_EQ(colour, 8) << c.percent;
+      }
+    }
+    EXPECT_EQ(lit, c.lit) << c.percent;
+  }
+  // Today's memory shows at most 9999 MB: four digits, all inside the 16 columns.
+  memopt::MemorySnapshot big;
+  big.totalPhys = 25000ull * 1048576;
+  big.availPhys = 24000ull * 1048576;
+  memopt::IconPicture picture = memopt::ChooseIconPicture(0, big);
+  EXPECT_EQ(picture.number, "9999");
+  tray::IconPixels pixels = tray::DrawIconPixels(picture);
+  int digitPixels = 0;
+  for (int i = 0; i < 16 * 16; ++i) digitPixels += pixels[i] == 15;
+  EXPECT_EQ(digitPixels, 4 * 14);  // the nine glyph has 14 lit pixels
+  HICON icon = tray::MakeIcon(pixels);
+  EXPECT_NE(icon, nullptr);
+  DestroyIcon(icon);
+}
+
+TEST_F(TrayTest, MenuOffersEveryQuickActionAndSetsAutomaticFreeing) {
+  Set("Hide3", "1");
+  Set("Interval", "3");
+  ASSERT_TRUE(Start());
+  Pick(tray::kCmdAutoUser);
+  for (UINT id : {10039u, 10040u, 10041u, 10042u, 10043u, 10020u, 10029u, 10058u, 10059u, 10060u, 10052u, 10081u,
+                  10051u, 10063u, 10049u, 1239u, 1240u, 1245u, 1246u, 10076u, 10077u, 10078u, 10079u, 10080u, 10047u,
+                  10034u, 10082u, 10064u, 10065u, 10066u, 10056u, 10055u, 10057u, 10050u, 10054u, 10038u, 10037u,
+                  10062u, 10061u, 10033u, 300u})
+    EXPECT_NE(Item(id), nullptr) << id;
+  EXPECT_TRUE(Item(tray::kCmdAutoOff)->checked);
+  EXPECT_TRUE(Item(tray::kCmdHide3)->checked);
+  EXPECT_FALSE(Item(tray::kCmdHide1)->checked);
+  EXPECT_EQ(Item(10020)->text, "10% of 2048 MB (205 MB)");
+  // With "HotKeys" missing the labels show the control panel's digits.
+  EXPECT_EQ(Item(tray::kCmdZerkan)->text.back(), '2');
+  EXPECT_EQ(Get("Auto"), 2);
+  EXPECT_EQ(tray::CurrentPlan().timerMs, 180000u);
+}
+
+TEST_F(TrayTest, DoubleClickAndSuiteItemsStartTheProgramsFromTheInstallation) {
+  ASSERT_TRUE(Start());
+  SendMessageA(window_, tray::kIconMessage, 1, WM_LBUTTONDBLCLK);
+  Pick(tray::kCmdTidemark);
+  Pick(tray::kCmdZerkanArg);
+  ASSERT_EQ(started_.size(), 3u);
+  EXPECT_EQ(started_[0].exe, dir_.path() + "\\ombrell.exe");
+  EXPECT_EQ(started_[1].exe, dir_.path() + "\\tdmk\\tidemarkcp.exe");
+  EXPECT_EQ(started_[1].folder, folder_);
+  EXPECT_EQ(started_[2].exe, folder_ + "\\zerkan.exe");
+  EXPECT_EQ(started_[2].arguments, "1");
+}
+
+TEST_F(TrayTest, ShutdownAsksFirst) {
+  ASSERT_TRUE(Start());
+  answer_ = false;
+  Pick(tray::kCmdForcedShutdown);
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_TRUE(exits_.empty());
+  answer_ = true;
+  Pick(tray::kCmdForcedShutdown);
+  Pick(tray::kCmdForcedRestart);
+  Pick(tray::kCmdLogoff);
+  ASSERT_EQ(exits_.size(), 3u);
+  EXPECT_EQ(exits_[0], 5u);
+  EXPECT_EQ(exits_[1], 6u);
+  EXPECT_EQ(exits_[2], static_cast<UINT>(EWX_LOGOFF));
+}
+
+TEST_F(TrayTest, TaskbarPartsHiddenByThisInstanceOnlyAreShownAgain) {
+  RegisterPlain("TestShell_TrayWnd");
+  RegisterPlain("MSTaskSwWClass");
+  RegisterPlain("TrayNotifyWnd");
+  RegisterPlain("TrayClockWClass");
+  HWND bar = CreateWindowA("TestShell_TrayWnd", "", WS_POPUP, 0, 0, 300, 30, nullptr, nullptr, nullptr, nullptr);
+  HWND start = CreateWindowA("BUTTON", "start", WS_CHILD | WS_VISIBLE, 0, 0, 40, 30, bar, nullptr, nullptr, nullptr);
+  HWND notify = CreateWindowA("TrayNotifyWnd", "", WS_CHILD | WS_VISIBLE, 200, 0, 100, 30, bar, nullptr, nullptr, nullptr);
+  HWND clock = CreateWindowA("TrayClockWClass", "", WS_CHILD, 0, 0, 40, 30, notify, nullptr, nullptr, nullptr);  // hidden by the user
+  Set("Hide5", "1");
+  ASSERT_TRUE(Start());
+  Pick(tray::kCmdHide1);
+  EXPECT_FALSE(IsWindowVisible(start));
+  Pick(tray::kCmdHide5);  // Hide5 off: the clock was not hidden by us and stays hidden
+  EXPECT_FALSE(GetWindowLongA(clock, GWL_STYLE) & WS_VISIBLE);
+  Pick(tray::kCmdHide1);
+  EXPECT_TRUE(GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE);
+  Pick(tray::kCmdHide1);
+  EXPECT_FALSE(GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE);
+  tray::StopTray();  // exit restores what this instance hid
+  EXPECT_TRUE(GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_FALSE(GetWindowLongA(clock, GWL_STYLE) & WS_VISIBLE);
+  DestroyWindow(bar);
+}
+
+TEST_F(TrayTest, RecycleBinIsCheckedOnceAtATimeAndNotAgainAfterARefusal) {
+  Set("RecycleAuto", "1");
+  Set("RecSize", "0");
+  Set("RecItems", "5");
+  Set("RecNoSound", "1");
+  ASSERT_TRUE(Start());
+  bin_.items = 6;
+  tray::TickOnce();  // asks (the box's own loop ticks again: no second box) and is refused
+  ASSERT_EQ(emptyFlags_.size(), 1u);
+  EXPECT_EQ(emptyFlags_[0], static_cast<DWORD>(SHERB_NOSOUND));
+  tray::TickOnce();
+  tray::TickOnce();
+  EXPECT_EQ(emptyFlags_.size(), 1u);  // the same bins: not asked again
+  bin_.items = 7;
+  emptyClears_ = true;
+  tray::TickOnce();
+  EXPECT_EQ(emptyFlags_.size(), 2u);
+  tray::TickOnce();
+  EXPECT_EQ(emptyFlags_.size(), 2u);  // emptied: below the limit
+}
+
+TEST_F(TrayTest, HotKeysHeldWhileRunningAndReportedWhenTaken) {
+  WritePrivateProfileStringA("OPTIONS", "HotKeys", "JKL", Ini().c_str());
+  RegisterPlain("TrayHotKeyProbe");
+  HWND probe = CreateWindowA("TrayHotKeyProbe", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(RegisterHotKey(probe, 7, MOD_CONTROL | MOD_ALT, 'L'));  // another program holds the third
+  ASSERT_TRUE(Start());
+  std::array<bool, 3> keys = tray::RegisteredHotKeys();
+  EXPECT_TRUE(keys[0]);
+  EXPECT_TRUE(keys[1]);
+  EXPECT_FALSE(keys[2]);
+  EXPECT_FALSE(RegisterHotKey(probe, 8, MOD_CONTROL | MOD_ALT, 'J'));
+  UnregisterHotKey(probe, 7);
+  // Duplicate letters are refused: the tray falls back to its own letters.
+  WritePrivateProfileStringA("OPTIONS", "HotKeys", "AAB", Ini().c_str());
+  SendMessageA(window_, tray::kReloadMessage, 0, 0);
+  keys = tray::RegisteredHotKeys();
+  EXPECT_TRUE(keys[0] && keys[1] && keys[2]);
+  EXPECT_TRUE(RegisterHotKey(probe, 8, MOD_CONTROL | MOD_ALT, 'J'));  // the old key was given up
+  UnregisterHotKey(probe, 8);
+  EXPECT_FALSE(RegisterHotKey(probe, 9, MOD_CONTROL | MOD_ALT, 'F'));
+  tray::StopTray();
+  EXPECT_TRUE(RegisterHotKey(probe, 9, MOD_CONTROL | MOD_ALT, 'F'));
+  UnregisterHotKey(probe, 9);
+  DestroyWindow(probe);
+}
+
+TEST_F(TrayTest, ReloadMessageReadsAutomaticFreeingAgain) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(tray::CurrentPlan().timerMs, 0u);
+  Set("Auto", "1");
+  SendMessageA(window_, tray::kReloadMessage, 0, 0);
+  EXPECT_EQ(tray::CurrentPlan().timerMs, 1200000u);
+  EXPECT_EQ(tray::CurrentPlan().amount, 4 * memopt::kMegabyte);
+  Set("Auto", "2");
+  Set("Interval", "7");
+  Set("Try", "3");
+  SendMessageA(window_, tray::kReloadMessage, 0, 0);
+  EXPECT_EQ(tray::CurrentPlan().timerMs, 7u * 60000u);
+  EXPECT_EQ(tray::CurrentPlan().amount, 3 * memopt::kMegabyte);
+}
+
+TEST_F(TrayTest, LowMemoryRunsAtMostOncePerMinuteAndOneRunAtATime) {
+  Set("Auto", "2");
+  Set("Reach", "100");
+  Set("Passes", "1");
+  snap_.availPhys = 50 * memopt::kMegabyte;
+  ASSERT_TRUE(Start());
+  tray::TickOnce();
+  EXPECT_EQ(tray::RunsStarted(), 1);
+  ASSERT_TRUE(testenv::WaitFor([] { return tray::EngineIdle(); }, 20000));
+  tray::TickOnce();
+  EXPECT_EQ(tray::RunsStarted(), 1);
+  // A hot key and the freeing timer at once: one run.
+  SendMessageA(window_, WM_HOTKEY, 101, 0);
+  tray::FreeTimerOnce();
+  EXPECT_EQ(tray::RunsStarted(), 2);
+  ASSERT_TRUE(testenv::WaitFor([] { return tray::EngineIdle(); }, 20000));
+  Pick(10020);  // free to 10 %
+  EXPECT_EQ(tray::RunsStarted(), 3);
+  ASSERT_TRUE(testenv::WaitFor([] { return tray::EngineIdle(); }, 20000));
+}
+
+TEST_F(TrayTest, ScreenSaverSettingIsPutBackAtExit) {
+  BOOL before = TRUE;
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &before, 0);
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
+  Set("Nosaver", "1");
+  ASSERT_TRUE(Start());
+  BOOL active = TRUE;
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+  EXPECT_FALSE(active);
+  tray::StopTray();
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+  EXPECT_TRUE(active);
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, before, nullptr, 0);
+}
+
+void CALLBACK ShootAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SaveScreen("traylet_menu");
+  EndMenu();
+}
+
+TEST_F(TrayTest, MenuAsTheUserSeesIt) {
+  ASSERT_TRUE(Start());
+  SetCursorPos(40, 40);
+  // The real menu, closed again after a picture was taken.
+  SetTimer(nullptr, 0, 700, ShootAndClose);
+  useRealMenu_ = true;
+  SendMessageA(window_, tray::kIconMessage, 1, WM_RBUTTONUP);
+  EXPECT_TRUE(IsWindow(window_));
+}
+
+TEST_F(TrayTest, ExitCommandRemovesTheWindow) {
+  ASSERT_TRUE(Start());
+  Pick(tray::kCmdExit);
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(FindWindowA("TidemarkProWndClass", nullptr), nullptr);
+}
+
+}  // namespace
+
+// The whole screen as a 24-bit BMP in the build folder's shots folder.
+void SaveScreen(const std::string& name) {
+  const char* build = getenv("SUITE_BUILD_DIR");
+  if (!build) return;
+  std::string folder = testenv::UnixToWin(build) + "\\shots";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  int w = 500, h = 480;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  int stride = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * h), 0, 0,
+                        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+  std::string data(reinterpret_cast<char*>(&file), sizeof file);
+  data.append(reinterpret_cast<char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  data.append(static_cast<char*>(bits), stride * h);
+  testenv::WriteTextFile(folder + "\\" + name + ".bmp", data);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
