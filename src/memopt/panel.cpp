@@ -658,7 +658,7 @@ void ShowHelp(int topic) {
   using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
   static win::Library library("hhctrl.ocx");
   if (!library) return;
-  auto help = reinterpret_cast<HtmlHelpFn>(GetProcAddress(library.get(), MAKEINTRESOURCEA(14)));
+  auto help = library.proc<HtmlHelpFn>("HtmlHelpA");
   if (help) help(g_panel->window, path.c_str(), 15, static_cast<DWORD_PTR>(topic));
 }
 
