@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hub/launch.h"
+#include "ui/apilookup.h"
 #include "ui/format.h"
 #include "ui/win32_handles.h"
 
@@ -160,8 +161,7 @@ void TrayOff(const TraySetup& setup) {
 
 uint64_t MillisecondsSinceStart() {
   using TickCount64 = ULONGLONG(WINAPI*)();
-  static const TickCount64 tick64 = reinterpret_cast<TickCount64>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
+  static const TickCount64 tick64 = win::LookupApi<TickCount64>("kernel32.dll", "GetTickCount64");
   return tick64 ? tick64() : GetTickCount();
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 
 namespace scanfiles {
@@ -56,9 +57,7 @@ bool IsSameOrBelow(const std::string& inner, const std::string& outer) {
 bool IsHostRootDrive(char letter) {
   // Wine exports its path translation from kernel32; Windows does not.
   using ToUnix = char*(CDECL*)(const WCHAR*);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+  auto toUnix = win::LookupApi<ToUnix>("kernel32.dll", "wine_get_unix_file_name");
   if (!toUnix) return false;
   WCHAR root[4] = {static_cast<WCHAR>(static_cast<unsigned char>(letter)), L':', L'\\', 0};
   char* unixPath = toUnix(root);
