@@ -1,6 +1,7 @@
 #include "hub/hub_fixture.h"
 
 #include <shlwapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <sstream>
@@ -38,7 +39,33 @@ StagedSuite::StagedSuite() {
   ok_ = testenv::CopyTree(testenv::StagePath(""), dir_);
 }
 
-StagedSuite::~StagedSuite() = default;
+// Ends every program still running from the copied suite: a program left
+// behind would keep the test's output pipe, and ctest, waiting.
+StagedSuite::~StagedSuite() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) continue;
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, entry.th32ProcessID);
+    if (modules == INVALID_HANDLE_VALUE) continue;
+    MODULEENTRY32 module{};
+    module.dwSize = sizeof module;
+    bool ours = Module32First(modules, &module) &&
+                lstrlenA(module.szExePath) > static_cast<int>(dir_.size()) &&
+                CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, module.szExePath, static_cast<int>(dir_.size()),
+                               dir_.c_str(), static_cast<int>(dir_.size())) == CSTR_EQUAL;
+    CloseHandle(modules);
+    if (!ours) continue;
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, 2000);
+      CloseHandle(process);
+    }
+  }
+  CloseHandle(snapshot);
+}
 
 bool StagedSuite::PlaceWindowStandIn(const std::string& rel, const char* windowClass, int exitDelayMs) {
   std::string target = *this / rel;

@@ -67,6 +67,8 @@ protected:
   void TearDown() override {
     Close();
     for (int i = 0; i < 5; ++i) hubtest::CloseAll(hub::ProgramAt(i)->windowClass);
+    // The tray the hub started: left running it would hold the test's output open.
+    hubtest::CloseAll(hub::TrayProgram().windowClass);
     hubapp::SetHubSeams(hubapp::HubSeams());
     hubtest::DeleteScratchKey();
     EXPECT_TRUE(missing_.Empty()) << "keys missing from the shipped language file: " << missing_.List();
