@@ -10,4 +10,5 @@ build_and_stage
 throwaway_session test-prefix
 
 cd "$BUILD"
-ctest --output-on-failure "$@"
+# A test that hangs fails after 15 minutes instead of holding the whole run.
+ctest --output-on-failure --timeout 900 "$@"
