@@ -50,8 +50,9 @@ Outcome CheckFolder(const std::string& path) {
 bool WayIsPlain(const std::string& path, std::string& checked) {
   size_t slash = path.find_last_of('\\');
   if (slash == std::string::npos) return true;
+  // Compared in place: no copy of the parent for the items of a folder already looked at.
+  if (slash == checked.size() && path.compare(0, slash, checked) == 0) return true;
   std::string parent = path.substr(0, slash);
-  if (parent == checked) return true;
   // The first folder looked at: the one below "C:\" or below "\\server\share\".
   size_t start = 3;
   if (parent.compare(0, 2, "\\\\") == 0) {
@@ -69,7 +70,7 @@ bool WayIsPlain(const std::string& path, std::string& checked) {
       return false;
     if (i == std::string::npos) break;
   }
-  checked = parent;
+  checked = std::move(parent);
   return true;
 }
 
