@@ -3,7 +3,8 @@
 // run silently in the throwaway prefix. Snapshot, setup, analysis, filing:
 // the record lists exactly what the setup added. Uninstalling the record
 // through the registry deletion with undo removes every file, key and value
-// it added and changes nothing else.
+// it added and changes nothing else; a file the user saved into the
+// installed folder afterwards survives with its folder.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -203,13 +204,22 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   EXPECT_EQ(counts.registry, lists.registry.size());
   EXPECT_TRUE(lists.winIni.empty() && lists.systemIni.empty() && lists.autoexec.empty() && lists.config.empty());
 
+  // The user saves a file into the installed folder after the analysis: it
+  // survives with its folder, which stays in the record.
+  ASSERT_TRUE(testenv::WriteTextFile(app + "\\my notes.txt", "mine"));
   UndoRegistryRemover remover(dir / "undo");
   UninstallOptions options;
   options.backupFolder = dir / "backup";
   RecordRemains remains;
-  EXPECT_TRUE(UninstallRecord(record, remover, options, {}, &remains));
-  EXPECT_TRUE(remains.files.empty());
+  EXPECT_FALSE(UninstallRecord(record, remover, options, {}, &remains));
+  EXPECT_EQ(remains.files, std::vector<std::string>{app});
   EXPECT_TRUE(remains.registry.empty());
+  EXPECT_EQ(testenv::ReadTextFile(app + "\\my notes.txt"), "mine");
+  EXPECT_EQ(LoadRecordLists(record).files, std::vector<std::string>{app});
+
+  // Once the user's file is gone, the folder goes with the record.
+  DeleteFileA((app + "\\my notes.txt").c_str());
+  EXPECT_TRUE(UninstallRecord(record, remover, options, {}));
   EXPECT_FALSE(PathExists(record));
   EXPECT_FALSE(PathExists(app));
   EXPECT_FALSE(PathExists(menu));
