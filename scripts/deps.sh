@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the cross compiler, Wine (32-bit), Xvfb and ImageMagick when they are missing.
+# Installs the cross compiler, Wine (32-bit), Xvfb, ImageMagick and makensis when they are missing.
 # Quiet and quick when everything is already there.
 set -euo pipefail
 
@@ -13,6 +13,8 @@ command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
 command -v xauth >/dev/null 2>&1 || need+=(xauth)
 command -v import >/dev/null 2>&1 || need+=(imagemagick)
 command -v python3 >/dev/null 2>&1 || need+=(python3)
+# Builds the setup program the installation monitor's round trip runs.
+command -v makensis >/dev/null 2>&1 || need+=(nsis)
 # Wine's own fonts (window-frame glyphs, dialog fonts).
 dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 
