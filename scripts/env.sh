@@ -90,6 +90,8 @@ throwaway_session() {
   cp -a "$BUILD/wine-template" "$WINEPREFIX"
   # Files sent to the Recycle Bin land in the build tree, not in the user's trash.
   export XDG_DATA_HOME="$BUILD/xdg-data"
+  # Wine writes menu entries for new shortcuts there: keep them out of the host's home.
+  export XDG_CONFIG_HOME="$BUILD/xdg-config"
   ensure_display
   trap end_session EXIT
   # Start the server and the background services detached from our pipes: a
