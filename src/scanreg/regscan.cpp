@@ -82,6 +82,22 @@ private:
   int fixed_[256] = {};  // 0 unknown, 1 fixed, 2 other
 };
 
+// A finding on one value of `path`: what removal acts on and the three shown texts.
+Finding ValueFinding(int category, int icon, HKEY root, const std::string& path, const std::string& valueName,
+                     const std::string& keyText, const std::string& dataText) {
+  Finding f;
+  f.category = category;
+  f.icon = icon;
+  f.kind = EntryKind::Value;
+  f.root = root;
+  f.keyPath = TrimBackslashes(path);
+  f.valueName = valueName;
+  f.keyText = keyText;
+  f.nameText = valueName;
+  f.dataText = dataText;
+  return f;
+}
+
 ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testNames, bool testData,
                  int category) {
   const std::string prefix = RootPrefix(root);
@@ -109,35 +125,17 @@ ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testN
       std::string value = TextFromData(data, size);
       if (testData) {
         std::string tested = value;
-        if (scan.Test(tested)) {
-          Finding f;
-          f.category = category == kClassesRootWalk ? kClassesRootWalk : kValueData;
-          f.icon = 1;
-          f.kind = EntryKind::Value;
-          f.root = root;
-          f.keyPath = TrimBackslashes(path);
-          f.valueName = valueName;
-          f.keyText = keyText;
-          f.nameText = valueName;
-          f.dataText = tested;
-          scan.Report(std::move(f), keyText);
-        }
+        if (scan.Test(tested))
+          scan.Report(ValueFinding(category == kClassesRootWalk ? kClassesRootWalk : kValueData, 1, root, path,
+                                   valueName, keyText, tested),
+                      keyText);
       }
       if (testNames) {
         std::string tested = valueName;
-        if (scan.Test(tested)) {
-          Finding f;
-          f.category = category == kClassesRootWalk ? kClassesRootWalk : kValueNames;
-          f.icon = 0;
-          f.kind = EntryKind::Value;
-          f.root = root;
-          f.keyPath = TrimBackslashes(path);
-          f.valueName = valueName;
-          f.keyText = keyText;
-          f.nameText = valueName;
-          f.dataText = value;
-          scan.Report(std::move(f), keyText);
-        }
+        if (scan.Test(tested))
+          scan.Report(ValueFinding(category == kClassesRootWalk ? kClassesRootWalk : kValueNames, 0, root, path,
+                                   valueName, keyText, value),
+                      keyText);
       }
     }
     for (const std::string& sub : SubkeyNames(key.get())) {
