@@ -5,7 +5,7 @@ BUILD="${BUILD:-$ROOT/build}"
 STAGE="$BUILD/stage"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # make_prefix DIR: a 32-bit prefix reporting Windows XP, created once.
 make_prefix() {
