@@ -82,9 +82,15 @@ std::vector<std::string> RegistryState(HKEY hive, const std::string& keyPath) {
 // Wine's bookkeeping, not the setup's.
 const char kMenuFiles[] = "Software\\Wine\\MenuFiles";
 
-bool RunningOnWine() {
+// True when Wine's menu builder may run: under Wine, unless the session
+// turned it off (the project's test scripts do, since it writes late and at
+// an unpredictable moment under load).
+bool MenuBuilderRuns() {
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return false;
+  char overrides[1024] = "";
+  GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
+  return Lower(overrides).find("winemenubuilder.exe=d") == std::string::npos;
 }
 
 // Names of the values below kMenuFiles whose data is `shortcut`.
@@ -179,7 +185,7 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   ASSERT_TRUE(RunSilently(setup));
   // The uninstaller is the setup's last file.
   ASSERT_TRUE(testenv::WaitFor([&] { return PathExists(app + "\\uninst.exe"); }, 10000));
-  if (RunningOnWine()) {
+  if (MenuBuilderRuns()) {
     const std::string shortcut = menu + "\\Fixture.lnk";
     testenv::WaitFor([&] { return !HostMenuEntries(shortcut).empty(); }, 10000);
     RemoveHostMenuEntries(shortcut, menuFilesWasThere);
