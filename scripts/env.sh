@@ -98,6 +98,10 @@ throwaway_session() {
   # service that inherits a test's output pipe would keep ctest waiting.
   "$@" wineserver -p </dev/null >/dev/null 2>&1
   "$@" wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Open the virtual desktop once: its first start writes Wine's own
+  # "Temporary System Parameters" keys, which would otherwise appear in the
+  # middle of whichever test first opens a window.
+  "$@" wine rundll32 user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 }
 
 end_session() {

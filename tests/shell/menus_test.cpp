@@ -448,7 +448,7 @@ TEST_F(MenusTest, MenuSelectShowsTheCommandsHelpAndClosingRestoresThePageStatus)
 
 // ---- context menus ---------------------------------------------------------------------------
 
-TEST_F(MenusTest, ListMenusShowLanguageTextsAndEndWithRefreshAndHelp) {
+TEST_F(MenusTest, ListMenusShowLanguageTextsWithHelpLinesAndEndWithRefreshAndHelp) {
   ASSERT_TRUE(Start());
   int menus = 0;
   for (int page = 0; page < kPageCount; ++page) {
@@ -458,6 +458,13 @@ TEST_F(MenusTest, ListMenusShowLanguageTextsAndEndWithRefreshAndHelp) {
       ASSERT_TRUE(menu) << what;
       ++menus;
       std::vector<UINT> commands = ExpectUserFacingItems(menu, what);
+      // Hovering an item shows its command's help line in the status bar.
+      for (UINT id : commands) {
+        EXPECT_FALSE(Text(std::to_string(id)).empty()) << what << ": no help line for command " << id;
+        SetStatus(0, "");
+        SendMessageA(window_, WM_MENUSELECT, MAKEWPARAM(id, MF_OWNERDRAW), reinterpret_cast<LPARAM>(menu));
+        EXPECT_EQ(Text(std::to_string(id)), StatusText(0)) << what << ": command " << id;
+      }
       const int n = GetMenuItemCount(menu);
       ASSERT_GE(n, 3) << what;
       auto text = [&](int i) { return std::string(MenuRecordOf(menu, i)->text); };
