@@ -33,21 +33,7 @@ public:
     return static_cast<long>(code);
   }
   // The process's visible main window, waited for up to `ms`.
-  HWND MainWindow(DWORD ms = 15000) {
-    HWND found = nullptr;
-    testenv::WaitFor(
-        [&] {
-          found = nullptr;
-          for (HWND w = FindWindowA("KelvaneWndClass", nullptr); w; w = FindWindowExA(nullptr, w, "KelvaneWndClass", nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == pi_.dwProcessId && IsWindowVisible(w)) found = w;
-          }
-          return found != nullptr;
-        },
-        ms);
-    return found;
-  }
+  HWND MainWindow(DWORD ms = 15000) { return testenv::WaitForProcessWindow(pi_.dwProcessId, "KelvaneWndClass", ms); }
 
 private:
   PROCESS_INFORMATION pi_{};

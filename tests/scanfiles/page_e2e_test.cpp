@@ -16,21 +16,6 @@ namespace {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-HWND FindMainWindow(DWORD pid) {
-  HWND found = nullptr;
-  testenv::WaitFor(
-      [&] {
-        for (HWND w = FindWindowA("KelvaneWndClass", nullptr); w; w = FindWindowExA(nullptr, w, "KelvaneWndClass", nullptr)) {
-          DWORD owner = 0;
-          GetWindowThreadProcessId(w, &owner);
-          if (owner == pid && IsWindowVisible(w)) found = w;
-        }
-        return found != nullptr;
-      },
-      15000);
-  return found;
-}
-
 TEST(ScanFilesE2E, SearchesAPlantedJunkFolderAndRecyclesItsFiles) {
   testenv::TempDir dir;
   std::string folder = dir / "kelv";
@@ -57,7 +42,7 @@ TEST(ScanFilesE2E, SearchesAPlantedJunkFolderAndRecyclesItsFiles) {
   STARTUPINFOA si{sizeof si};
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
-  HWND window = FindMainWindow(pi.dwProcessId);
+  HWND window = testenv::WaitForProcessWindow(pi.dwProcessId, "KelvaneWndClass");
   ASSERT_TRUE(window);
   HWND results = GetDlgItem(window, 532);
   HWND start = GetDlgItem(window, 530);

@@ -26,21 +26,6 @@ bool ValueExists(const char* path, const char* name) {
   return found;
 }
 
-HWND FindMainWindow(DWORD pid) {
-  HWND found = nullptr;
-  testenv::WaitFor(
-      [&] {
-        for (HWND w = FindWindowA("KelvaneWndClass", nullptr); w; w = FindWindowExA(nullptr, w, "KelvaneWndClass", nullptr)) {
-          DWORD owner = 0;
-          GetWindowThreadProcessId(w, &owner);
-          if (owner == pid && IsWindowVisible(w)) found = w;
-        }
-        return found != nullptr;
-      },
-      15000);
-  return found;
-}
-
 // The row of the found list showing value `name` of kApp under
 // HKEY_CURRENT_USER (the same key also shows under HKEY_USERS); -1 when none.
 int RowOf(const testenv::RemoteListView& list, const char* name) {
@@ -71,7 +56,7 @@ TEST_F(ScanRegistryE2E, RemovesTheSelectedEntryAndItsUndoSetBringsItBack) {
   STARTUPINFOA si{sizeof si};
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
-  HWND window = FindMainWindow(pi.dwProcessId);
+  HWND window = testenv::WaitForProcessWindow(pi.dwProcessId, "KelvaneWndClass");
   ASSERT_TRUE(window);
   HWND scan = GetDlgItem(window, IDC_SR_SCAN);
   testenv::RemoteListView found(GetDlgItem(window, IDC_SR_FOUND));

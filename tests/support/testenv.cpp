@@ -99,4 +99,20 @@ void PumpMessages(DWORD ms) {
   } while (GetTickCount() - start < ms);
 }
 
+HWND WaitForProcessWindow(DWORD pid, const char* windowClass, DWORD ms) {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND w = FindWindowExA(nullptr, nullptr, windowClass, nullptr); w && !found;
+             w = FindWindowExA(nullptr, w, windowClass, nullptr)) {
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner == pid && IsWindowVisible(w)) found = w;
+        }
+        return found != nullptr;
+      },
+      ms);
+  return found;
+}
+
 }  // namespace testenv

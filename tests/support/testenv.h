@@ -46,4 +46,8 @@ bool WaitFor(F done, DWORD ms = 5000) {
   return true;
 }
 
+// The visible top-level window of class `windowClass` owned by process `pid`,
+// waited for up to `ms`; null when none appeared.
+HWND WaitForProcessWindow(DWORD pid, const char* windowClass, DWORD ms = 15000);
+
 }  // namespace testenv
