@@ -251,7 +251,7 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   ASSERT_TRUE(testenv::WriteTextFile(app + "\\my notes.txt", "mine"));
   UndoRegistryRemover remover(dir / "undo");
   UninstallOptions options;
-  options.backupFolder = dir / "backup";
+  options.backupFolder = dir / "bkup\\nsis-fixture";  // made with its parent
   std::vector<std::string> asked;
   options.confirmRestore = [&](const std::string& fileName) {
     asked.push_back(fileName);
@@ -267,7 +267,7 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   // before is kept beside.
   EXPECT_EQ(asked, std::vector<std::string>{"win.ini"});
   EXPECT_EQ(testenv::ReadTextFile(winIni), before.winIni);
-  EXPECT_NE(testenv::ReadTextFile(dir / "backup\\win.ini").find("Loaded=1"), std::string::npos);
+  EXPECT_NE(testenv::ReadTextFile(dir / "bkup\\nsis-fixture\\win.ini").find("Loaded=1"), std::string::npos);
   EXPECT_TRUE(LoadRecordLists(record).winIni.empty());
   // The folder that was there before stays with the user's file.
   EXPECT_FALSE(PathExists(shared + "\\shared.cfg"));
