@@ -92,6 +92,9 @@ throwaway_session() {
   export XDG_DATA_HOME="$BUILD/xdg-data"
   # Wine writes menu entries for new shortcuts there: keep them out of the host's home.
   export XDG_CONFIG_HOME="$BUILD/xdg-config"
+  # Wine makes the Trash folder but not its parent; without it every recycle
+  # is a plain deletion.
+  mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
   ensure_display
   trap end_session EXIT
   # Start the server and the background services detached from our pipes: a

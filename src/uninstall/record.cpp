@@ -120,6 +120,15 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
          (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size());
 }
 
+// Makes `folder` with every missing parent; true when it is a folder afterwards.
+bool MakeFolderPath(const std::string& folder) {
+  for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1))
+    CreateDirectoryA(folder.substr(0, slash).c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const DWORD a = Attributes(folder);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 // ---- records -------------------------------------------------------------------
@@ -471,7 +480,7 @@ bool UninstallRecord(const std::string& recordPath, RegistryRemover& remover, co
         } else {
           std::string backup;
           if (!options.backupFolder.empty()) {
-            CreateDirectoryA(options.backupFolder.c_str(), nullptr);
+            MakeFolderPath(options.backupFolder);
             backup = options.backupFolder + "\\" + file->fileName;
           }
           if (RemoveAddedLines(current, lines, backup))

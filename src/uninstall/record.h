@@ -156,7 +156,7 @@ bool CloseRecord(const std::string& recordPath, const RecordRemains& remains);
 struct UninstallOptions {
   std::string registryTag = "UninstallRecord";
   std::vector<std::string> systemFileFolders;  // empty: the default lookup
-  std::string backupFolder;  // where system files are copied before they change
+  std::string backupFolder;  // where system files are copied before they change (made when missing)
   // Asked once per system file group with rows ("win.ini", "system.ini",
   // "autoexec.bat", "config.sys"); empty: never restore.
   std::function<bool(const std::string& fileName)> confirmRestore;

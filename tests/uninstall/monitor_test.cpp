@@ -390,10 +390,17 @@ TEST(MonitorAnalysis, ExcludesTheInstallationFolderByPath) {
   ASSERT_TRUE(Analyse(data, config, {}));
   for (const std::string& line : Lines(data + "\\Temp\\harddisk.dog")) EXPECT_FALSE(PathInside(line, install)) << line;
 
-  // The words of the suite's own names are never reported either.
-  EXPECT_TRUE(IsExcludedPath("C:\\Windows\\Prefetch\\X.pf", {}));
+  // Besides the installation folder by path, the words of the suite's own
+  // program names and the system's index and prefetch data are never
+  // reported, in any case; a path merely near them is.
+  const std::pair<const char*, bool> words[] = {
+      {"C:\\Windows\\Prefetch\\X.pf", true},          {"C:\\Tools\\OMBRELL.ini", true},
+      {"C:\\Tools\\Kelvane Data\\a.txt", true},       {"C:\\System Volume\\SystemIndex\\i", true},
+      {"C:\\Tools\\kelv\\data\\Temp", false},       {"C:\\Tools\\Umbrella\\u.exe", false},
+      {"C:\\Apps\\tool.exe", false}};
+  for (const auto& [path, excluded] : words) EXPECT_EQ(IsExcludedPath(path, {"C:\\App"}), excluded) << path;
+  EXPECT_TRUE(IsExcludedPath("C:\\Tools\\kelv\\data\\Temp", {"c:\\tools\\KELV"}));
   EXPECT_TRUE(IsExcludedRegistryText("Software\\Microsoft\\Windows\\ShellNoRoam\\Bags\\1\\"));
-  EXPECT_FALSE(IsExcludedPath("C:\\Apps\\tool.exe", {"C:\\App"}));
 }
 
 // Registry lines are never cut, however long the path text grows.

@@ -1,10 +1,11 @@
 // The installation monitor against a real setup program: a small NSIS script
 // of our own (fixtures/roundtrip.nsi), built at build time with makensis and
 // run silently in the throwaway prefix. Snapshot, setup, analysis, filing:
-// the record lists exactly what the setup added. Uninstalling the record
-// through the registry deletion with undo removes every file, key and value
-// it added and changes nothing else; a file the user saved into the
-// installed folder afterwards survives with its folder.
+// the record lists exactly what the setup added, down to the new files of a
+// folder that was there before and the win.ini lines. Uninstalling the record
+// through the registry deletion with undo removes every file, key, value and
+// win.ini line it added and changes nothing else; a file the user saved into
+// the installed folder afterwards survives with its folder.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -14,9 +15,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "scanreg/regremove.h"
+#include "scanreg/undo_remover.h"
 #include "support/testenv.h"
 #include "uninstall/monitor.h"
 #include "uninstall/record.h"
+#include "uninstall/software.h"
 #include "uninstall/textlines.h"
 #include "uninstall/undo_remover.h"
 #include "uninstall/uninstall_testutil.h"
@@ -125,18 +129,37 @@ void RemoveHostMenuEntries(const std::string& shortcut, bool keyWasThere) {
   if (!keyWasThere) RegDeleteKeyA(HKEY_CURRENT_USER, kMenuFiles);
 }
 
+std::string WinIniPath() {
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  return std::string(windows) + "\\win.ini";
+}
+
+// The first program of a Wine session that opens a window writes the
+// session's display parameters below HKCU "Software\Wine\Temporary System
+// Parameters" (volatile keys). When the setup is that program, they appear
+// between snapshot and analysis: Wine's bookkeeping, not the setup's. Opening
+// a window here first makes sure they are there before the snapshot.
+void StartWineDisplayParameters() {
+  HWND window = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  GetSysColor(COLOR_WINDOW);
+  GetSystemMetrics(SM_CXSCREEN);
+  if (window) DestroyWindow(window);
+}
+
 struct SystemState {
   std::vector<std::string> programFiles, startMenu, hkcu, hklm;
+  std::string winIni;
 };
 
 SystemState Capture(const std::string& programFiles, const std::string& startMenu) {
   return {uttest::TreeListing(programFiles), uttest::TreeListing(startMenu),
-          RegistryState(HKEY_CURRENT_USER, "Software\\"), RegistryState(HKEY_LOCAL_MACHINE, "Software\\")};
+          RegistryState(HKEY_CURRENT_USER, "Software\\"), RegistryState(HKEY_LOCAL_MACHINE, "Software\\"),
+          testenv::ReadTextFile(WinIniPath())};
 }
 
-// Runs the setup silently and waits for it to end; true when it ended with 0.
-bool RunSilently(const std::string& setup) {
-  std::string command = "\"" + setup + "\" /S";
+// Runs a command line and waits for it to end; true when it ended with 0.
+bool RunAndWait(std::string command) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -148,6 +171,9 @@ bool RunSilently(const std::string& setup) {
   CloseHandle(pi.hProcess);
   return wait == WAIT_OBJECT_0 && code == 0;
 }
+
+// Runs the setup silently and waits for it to end; true when it ended with 0.
+bool RunSilently(const std::string& setup) { return RunAndWait("\"" + setup + "\" /S"); }
 
 void ExpectSame(const std::vector<std::string>& before, const std::vector<std::string>& after, const char* what) {
   std::vector<std::string> gone, added;
@@ -171,6 +197,12 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   ASSERT_FALSE(sm.empty());
   const std::string app = pf + "\\Fernwick Fixture App", menu = sm + "\\Fernwick Fixture App";
   ASSERT_FALSE(PathExists(app));
+  // A folder of the user's that the setup adds a file to, and a win.ini
+  // section of the user's beside the one the setup writes.
+  const std::string shared = pf + "\\Fernwick Shared", winIni = WinIniPath();
+  ASSERT_TRUE(CreateDirectoryA(shared.c_str(), nullptr));
+  ASSERT_TRUE(testenv::WriteTextFile(shared + "\\user notes.txt", "the user's"));
+  ASSERT_TRUE(WritePrivateProfileStringA("FernwickUser", "kept", "yes", winIni.c_str()));
 
   TempDir dir;
   const std::string data = dir / "data";
@@ -178,6 +210,8 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   config.folders = {pf, sm};
   config.registry = {"HKEY_CURRENT_USER\\Software\\", "HKEY_LOCAL_MACHINE\\Software\\"};
   config.excludedFolders = {dir.path()};
+  config.systemFiles = true;
+  StartWineDisplayParameters();
   const SystemState before = Capture(pf, sm);
   const bool menuFilesWasThere = uttest::KeyThere(HKEY_CURRENT_USER, kMenuFiles);
   ASSERT_TRUE(TakeSnapshot(data, config, {}));
@@ -198,7 +232,7 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   RecordLists lists = LoadRecordLists(record);
   EXPECT_EQ(SortedNoCase(lists.files),
             SortedNoCase({app, app + "\\fixture.txt", app + "\\readme.txt", app + "\\uninst.exe", menu,
-                          menu + "\\Fixture.lnk"}));
+                          menu + "\\Fixture.lnk", shared + "\\shared.cfg"}));
   const std::string cu = "[HKEY_CURRENT_USER\\Software\\FernwickFixtureApp\\";
   const std::string lm = "[HKEY_LOCAL_MACHINE\\Software\\FernwickFixtureApp\\";
   const std::string un = "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -208,20 +242,36 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
                           lm + "]Path", lm + "]Version", un + "]", un + "]DisplayName", un + "]UninstallString"}));
   EXPECT_EQ(counts.files, lists.files.size());
   EXPECT_EQ(counts.registry, lists.registry.size());
-  EXPECT_TRUE(lists.winIni.empty() && lists.systemIni.empty() && lists.autoexec.empty() && lists.config.empty());
+  EXPECT_EQ(lists.winIni, (std::vector<std::string>{"[FernwickFixture]", "Loaded=1"}));
+  EXPECT_TRUE(lists.systemIni.empty() && lists.autoexec.empty() && lists.config.empty());
+  EXPECT_EQ(counts.systemLines, 2u);
 
   // The user saves a file into the installed folder after the analysis: it
   // survives with its folder, which stays in the record.
   ASSERT_TRUE(testenv::WriteTextFile(app + "\\my notes.txt", "mine"));
   UndoRegistryRemover remover(dir / "undo");
   UninstallOptions options;
-  options.backupFolder = dir / "backup";
+  options.backupFolder = dir / "bkup\\nsis-fixture";  // made with its parent
+  std::vector<std::string> asked;
+  options.confirmRestore = [&](const std::string& fileName) {
+    asked.push_back(fileName);
+    return true;
+  };
   RecordRemains remains;
   EXPECT_FALSE(UninstallRecord(record, remover, options, {}, &remains));
   EXPECT_EQ(remains.files, std::vector<std::string>{app});
   EXPECT_TRUE(remains.registry.empty());
   EXPECT_EQ(testenv::ReadTextFile(app + "\\my notes.txt"), "mine");
   EXPECT_EQ(LoadRecordLists(record).files, std::vector<std::string>{app});
+  // win.ini lost the setup's lines and nothing else; the file as it was
+  // before is kept beside.
+  EXPECT_EQ(asked, std::vector<std::string>{"win.ini"});
+  EXPECT_EQ(testenv::ReadTextFile(winIni), before.winIni);
+  EXPECT_NE(testenv::ReadTextFile(dir / "bkup\\nsis-fixture\\win.ini").find("Loaded=1"), std::string::npos);
+  EXPECT_TRUE(LoadRecordLists(record).winIni.empty());
+  // The folder that was there before stays with the user's file.
+  EXPECT_FALSE(PathExists(shared + "\\shared.cfg"));
+  EXPECT_EQ(testenv::ReadTextFile(shared + "\\user notes.txt"), "the user's");
 
   // Once the user's file is gone, the folder goes with the record.
   DeleteFileA((app + "\\my notes.txt").c_str());
@@ -242,5 +292,79 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   ExpectSame(before.startMenu, after.startMenu, "Start Menu");
   ExpectSame(before.hkcu, after.hkcu, "HKCU\\Software");
   ExpectSame(before.hklm, after.hklm, "HKLM\\Software");
+  EXPECT_EQ(after.winIni, before.winIni);
+
+  DeleteFileA((shared + "\\user notes.txt").c_str());
+  RemoveDirectoryA(shared.c_str());
+  WritePrivateProfileStringA("FernwickUser", nullptr, nullptr, winIni.c_str());
+#endif
+}
+
+// The installed-software list against the setup's own uninstall entry: listed
+// with its name and state; removing the entry goes into an undo set that puts
+// it back; and its uninstaller, started from the entry's command as it
+// stands, removes the installation.
+TEST(NsisSetupEntry, ListedRemovedWithUndoRestoredAndItsUninstallerRuns) {
+#ifndef UNINSTALL_NSIS_SETUP
+  GTEST_SKIP() << "makensis was not found at build time";
+#else
+  const std::string setup = testenv::UnixToWin(UNINSTALL_NSIS_SETUP);
+  const std::string pf = ShellFolder(CSIDL_PROGRAM_FILES);
+  const std::string app = pf + "\\Fernwick Fixture App", uninstaller = app + "\\uninst.exe";
+  const std::string subkey = "FernwickFixtureApp", entryKey = UninstallKeyPath() + subkey;
+  ASSERT_FALSE(PathExists(app));
+  ASSERT_TRUE(RunSilently(setup));
+  ASSERT_TRUE(testenv::WaitFor([&] { return PathExists(uninstaller); }, 10000));
+
+  // The list's rows of the setup's entry (one while it is installed).
+  auto listed = [&] {
+    std::vector<UninstallEntry> rows;
+    for (const UninstallEntry& e : ReadUninstallEntries())
+      if (e.subkey == subkey) rows.push_back(e);
+    return rows;
+  };
+  std::vector<UninstallEntry> rows = listed();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].displayName, "Fernwick Fixture App");
+  EXPECT_EQ(rows[0].state, EntryState::InOrder);
+  // Without its uninstaller file the entry says so.
+  ASSERT_TRUE(MoveFileA(uninstaller.c_str(), (app + "\\uninst.moved").c_str()));
+  EXPECT_EQ(UninstallEntryState(UninstallKeyPath(), subkey), EntryState::UninstallerMissing);
+  ASSERT_TRUE(MoveFileA((app + "\\uninst.moved").c_str(), uninstaller.c_str()));
+
+  // Removing the entry, as the list's remove action does: one undo set.
+  TempDir dir;
+  const std::string undo = dir / "undo";
+  {
+    scanreg::UndoSet set(undo, "UninstallEntries-", true);
+    srpage::UndoRemover remover(set);
+    EXPECT_TRUE(RemoveUninstallEntry(subkey, remover));
+    EXPECT_EQ(remover.counts().kept(), 0);
+  }
+  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, entryKey));
+  EXPECT_TRUE(listed().empty());
+  const std::vector<scanreg::StoredEntry> sets = scanreg::ListUndoSets(undo);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].name.rfind("UninstallEntries-", 0), 0u) << sets[0].name;
+  // The undo tab puts it back, state and command included.
+  scanreg::RestoreReport report = scanreg::RestoreUndoSet(undo, sets[0].name);
+  EXPECT_TRUE(report.ok()) << (report.failed.empty() ? "" : report.failed[0]);
+  rows = listed();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].state, EntryState::InOrder);
+  std::string command;
+  ASSERT_TRUE(ReadUninstallCommand(subkey, command));
+  EXPECT_EQ(command, "\"" + uninstaller + "\"");
+
+  // The uninstaller started from the entry's command. An NSIS uninstaller
+  // hands over to a copy of itself and ends at once, so wait for its work.
+  ASSERT_TRUE(RunAndWait(command));
+  EXPECT_TRUE(testenv::WaitFor([&] { return !PathExists(app) && !uttest::KeyThere(HKEY_LOCAL_MACHINE, entryKey); },
+                               20000));
+  EXPECT_TRUE(listed().empty());
+  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, "Software\\FernwickFixtureApp"));
+  EXPECT_FALSE(uttest::KeyThere(HKEY_CURRENT_USER, "Software\\FernwickFixtureApp"));
+  EXPECT_EQ(testenv::ReadTextFile(WinIniPath()).find("FernwickFixture"), std::string::npos);
+  EXPECT_FALSE(PathExists(pf + "\\Fernwick Shared"));
 #endif
 }

@@ -1,6 +1,7 @@
 // A small setup program for the Clean Uninstaller page tests. It installs into
 // the folder named by KELVANE_PAGE_SETUP_DIR and the HKEY_CURRENT_USER key
-// named by KELVANE_PAGE_SETUP_KEY, and writes "App\setup.done" last.
+// named by KELVANE_PAGE_SETUP_KEY, adds the section "PageSetupFixture" to
+// win.ini, and writes "App\setup.done" last.
 #include <windows.h>
 
 #include <string>
@@ -44,6 +45,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   WriteFile(dir + "\\Shared\\added.dll", "library");
   SetString(key + "\\App\\Settings", "Path", app);
   SetString(key + "\\RunOnce", "App", app + "\\app.exe");
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  WritePrivateProfileStringA("PageSetupFixture", "Loaded", "1", (std::string(windows) + "\\win.ini").c_str());
   WriteFile(app + "\\setup.done", "done");
   return 0;
 }

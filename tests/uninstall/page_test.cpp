@@ -53,6 +53,12 @@ bool ValueThere(const std::string& path, const char* value) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+std::string WinIni() {
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  return std::string(windows) + "\\win.ini";
+}
+
 std::string ExeFolder() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -148,6 +154,8 @@ protected:
   void TearDown() override {
     KelvaneWindowTest::TearDown();
     DeleteTree(HKEY_CURRENT_USER, kScratchKey);
+    WritePrivateProfileStringA("PageSetupFixture", nullptr, nullptr, WinIni().c_str());
+    WritePrivateProfileStringA("PageSetupUser", nullptr, nullptr, WinIni().c_str());
   }
 
   // The page with the watched folder and the scratch key configured.
@@ -302,7 +310,10 @@ TEST_F(CleanUninstallerPage, RefusalsWithoutSnapshotOrSetup) {
 }
 
 TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
-  StartPage();
+  // win.ini with a section of the user's beside the one the setup adds.
+  ASSERT_TRUE(WritePrivateProfileStringA("PageSetupUser", "kept", "yes", WinIni().c_str()));
+  const std::string winIniBefore = testenv::ReadTextFile(WinIni());
+  StartPage("[SYSFILES]\r\nCheck=1\r\n");
   ASSERT_NO_FATAL_FAILURE(SnapshotSetupAndAnalyse("fixture"));
   EXPECT_EQ("uninstall_page_setup", proposedName_);
 
@@ -319,15 +330,18 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   EXPECT_EQ((std::vector<std::string>{hive + "\\App\\]", hive + "\\App\\Settings\\]", hive + "\\App\\Settings\\]Path",
                                       hive + "\\RunOnce\\]App"}),
             AllRows(IDC_CU_REGISTRY_RESULT));
-  EXPECT_EQ(FormatText(Text("1473").c_str(), {6, 4, 0}), StatusText(1));
+  EXPECT_EQ(FormatText(Text("1473").c_str(), {6, 4, 2}), StatusText(1));
   SaveShot(window_, "results");
   ShowTab(IDC_CU_RESULT_TAB, 1);
   SaveShot(window_, "results_registry");
+  ShowTab(IDC_CU_RESULT_TAB, 2);
+  EXPECT_EQ((std::vector<std::string>{"[PageSetupFixture]", "Loaded=1"}), AllRows(IDC_CU_WININI));
+  SaveShot(window_, "results_winini");
   ShowTab(IDC_CU_RESULT_TAB, 0);
   ShowTab(IDC_CU_TAB, 0);
   EXPECT_EQ("", StatusText(1));
   ShowTab(IDC_CU_TAB, 1);
-  EXPECT_EQ(FormatText(Text("1473").c_str(), {6, 4, 0}), StatusText(1));
+  EXPECT_EQ(FormatText(Text("1473").c_str(), {6, 4, 2}), StatusText(1));
 
   // Dropping a row changes the record only.
   const std::string record = dir_ / ("data\\" + Row(IDC_CU_RECORDS, 0));
@@ -342,7 +356,7 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   std::vector<std::string> lines;
   uninstall::ReadLines(record + "\\harddisk.dog", lines);
   EXPECT_EQ(5u, lines.size());
-  EXPECT_EQ(FormatText(Text("1473").c_str(), {5, 4, 0}), StatusText(1));
+  EXPECT_EQ(FormatText(Text("1473").c_str(), {5, 4, 2}), StatusText(1));
 
   // A value deleted from the record: gone, with an undo file, the row gone.
   SelectOnly(IDC_CU_REGISTRY_RESULT, FindRow(IDC_CU_REGISTRY_RESULT, hive + "\\App\\Settings\\]Path"));
@@ -366,6 +380,7 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   testenv::WriteTextFile(app + "\\mine.txt", "mine");
   ShowTab(IDC_CU_TAB, 1);
   {
+    Answer restore(Text("63"), [](HWND box) { Press(box, IDYES); });
     Answer dialog(Text("51"), [](HWND d) {
       SaveShot(d, "uninstall_before");
       Press(d, IDYES);
@@ -375,7 +390,10 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
     });
     Click(IDC_CU_UNINSTALL);
     EXPECT_TRUE(dialog.seen());
+    EXPECT_TRUE(restore.seen());
   }
+  // win.ini lost the setup's section and nothing else.
+  EXPECT_EQ(winIniBefore, testenv::ReadTextFile(WinIni()));
   EXPECT_FALSE(Exists(app + "\\app.exe"));
   EXPECT_FALSE(Exists(app + "\\setup.done"));
   EXPECT_FALSE(Exists(watched_ / "Shared\\added.dll"));
@@ -390,6 +408,7 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   ASSERT_EQ(1, Rows(IDC_CU_RECORDS));
   EXPECT_EQ((std::vector<std::string>{app, app + "\\Docs"}), AllRows(IDC_CU_FILES));
   EXPECT_EQ(0, Rows(IDC_CU_REGISTRY_RESULT));
+  EXPECT_EQ(0, Rows(IDC_CU_WININI));
 }
 
 TEST_F(CleanUninstallerPage, ReportRefusesNamesTheFileSystemCannotTake) {
