@@ -87,8 +87,11 @@ LRESULT CALLBACK EllipseProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK EquaProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == kEquaSetValue) {
-    SetSlot(w, 0, static_cast<int>(wp));
-    InvalidateRect(w, nullptr, FALSE);
+    // The live timer sends the value on every tick: only a change is drawn again.
+    if (Slot(w, 0) != static_cast<int>(wp)) {
+      SetSlot(w, 0, static_cast<int>(wp));
+      InvalidateRect(w, nullptr, FALSE);
+    }
   } else if (m == WM_PAINT) {
     int value = Slot(w, 0);
     PaintBuffered(w, [value](HDC dc, int width, int height) {

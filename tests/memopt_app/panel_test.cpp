@@ -593,6 +593,24 @@ TEST_F(PanelTest, BoostShortcutThatCannotBeWrittenIsReportedAsFailed) {
   DeleteFileA(link.c_str());
 }
 
+TEST(Monitors, EquaBoxRedrawsOnlyWhenItsValueChanges) {
+  ASSERT_TRUE(memopt::RegisterMonitorClasses(GetModuleHandleA(nullptr)));
+  HWND box = CreateWindowA(memopt::kEquaBoxClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(box, nullptr);
+  const struct {
+    int value;
+    bool redrawn;
+  } steps[] = {{30, true}, {30, false}, {31, true}, {31, false}, {0, true}};
+  for (const auto& step : steps) {
+    ValidateRect(box, nullptr);
+    SendMessageA(box, memopt::kEquaSetValue, step.value, 0);
+    EXPECT_EQ(GetUpdateRect(box, nullptr, FALSE) != FALSE, step.redrawn) << step.value;
+    EXPECT_EQ(GetWindowLongA(box, 0), step.value);
+  }
+  DestroyWindow(box);
+}
+
 TEST(Monitors, PieEndsWhereTheValueSays) {
   // The pie runs from the top centre, counter-clockwise as GDI draws it.
   POINT quarter = memopt::EllipsePieEnd(100, 25, 100);
