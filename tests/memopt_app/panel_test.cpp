@@ -347,7 +347,9 @@ TEST_F(PanelTest, SystemTabShowsEveryFactRowInItsOrder) {
   EXPECT_EQ(dataOf("487").rfind("Avail: ", 0), 0u) << dataOf("487");
   EXPECT_NE(dataOf("486").find(" MB, "), std::string::npos) << dataOf("486");
   EXPECT_NE(dataOf("494").find(" MHz"), std::string::npos) << dataOf("494");
-  if (product) EXPECT_NE(dataOf("478").find("build"), std::string::npos) << dataOf("478");
+  if (product) {
+    EXPECT_NE(dataOf("478").find("build"), std::string::npos) << dataOf("478");
+  }
   // Rows carry the list's 25-pixel picture; Refresh builds the same rows again.
   int cx = 0, cy = 0;
   ASSERT_TRUE(ImageList_GetIconSize(ListView_GetImageList(list, LVSIL_SMALL), &cx, &cy));
