@@ -1,5 +1,6 @@
 #include "memopt/monitors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -56,7 +57,9 @@ LRESULT CALLBACK EllipseProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     RECT rc;
     GetClientRect(w, &rc);
     FillRectColour(dc, rc, GetSysColor(COLOR_BTNFACE));
-    int d = rc.right - 5;
+    // Dialog units differ across and down, so the control is rarely square in
+    // pixels: the circle takes the shorter side and is never cut off.
+    int d = std::min(rc.right, rc.bottom) - 5;
     if (d > 0) {
       SetBkColor(dc, RGB(221, 0, 0));
       {
@@ -84,8 +87,11 @@ LRESULT CALLBACK EllipseProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK EquaProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == kEquaSetValue) {
-    SetSlot(w, 0, static_cast<int>(wp));
-    InvalidateRect(w, nullptr, FALSE);
+    // The live timer sends the value on every tick: only a change is drawn again.
+    if (Slot(w, 0) != static_cast<int>(wp)) {
+      SetSlot(w, 0, static_cast<int>(wp));
+      InvalidateRect(w, nullptr, FALSE);
+    }
   } else if (m == WM_PAINT) {
     int value = Slot(w, 0);
     PaintBuffered(w, [value](HDC dc, int width, int height) {

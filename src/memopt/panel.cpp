@@ -15,6 +15,8 @@
 #include "memopt/speedtest.h"
 #include "memopt/tray_rules.h"
 #include "procs/processes.h"
+#include "sysinfo/cpuid.h"
+#include "sysinfo/sysfacts.h"
 #include "ui/appearance.h"
 #include "ui/format.h"
 #include "ui/language.h"
@@ -29,6 +31,10 @@ constexpr UINT_PTR kTimerLive = 1;    // live values, every "Refresh" ms
 constexpr UINT_PTR kTimerUptime = 2;  // the uptime, every second
 constexpr int kDialogTemplate = 100;
 constexpr int kAppIcon = 2999;
+constexpr int kTabImages = 3018;   // nine 17-pixel pictures, one per tab
+constexpr int kInfoImages = 3021;  // the 25-pixel picture of the system rows
+constexpr COLORREF kImageKey = RGB(255, 0, 255);
+constexpr int kSnapDistance = 20;
 
 // One child control: the tab it belongs to (-1: all tabs), its class, its
 // text (a language key when it starts with '#'), style and place in dialog units.
@@ -71,8 +77,8 @@ const ControlDef kControls[] = {
     {1, "STATIC", "", kLabel | SS_CENTER, 17, 41, 215, 9, kIdFreeText},
     {1, "STATIC", "#525", kLabel, 17, 66, 215, 9, 1036},
     {1, "STATIC", "#526", kLabel, 17, 105, 215, 9, 1037},
-    {1, "STATIC", "#173", kLabel, 17, 194, 120, 9, kIdRunStatus},
-    {1, "BUTTON", "#527", kChild | BS_DEFPUSHBUTTON, 180, 191, 52, 14, kIdFree},
+    {1, "STATIC", "#173", kLabel, 17, 185, 120, 9, kIdRunStatus},
+    {1, "BUTTON", "#527", kChild | BS_DEFPUSHBUTTON, 180, 182, 52, 14, kIdFree},
     {1, "STATIC", "#528", kLabel, 17, 54, 60, 9, 1034},
     {1, "EDIT", "", kEdit | ES_NUMBER, 80, 52, 30, 12, kIdPasses},
     // tab 2: speed test
@@ -95,9 +101,9 @@ const ControlDef kControls[] = {
     {2, "STATIC", "---", kLabel, 160, 148, 70, 9, kIdSpeedResult1 + 4},
     {2, "STATIC", "---", kLabel, 160, 162, 70, 9, kIdSpeedResult1 + 5},
     // tab 3: processes
-    {3, WC_LISTVIEWA, "", kChild | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 12, 22, 226, 165, kIdProcessList},
-    {3, "BUTTON", "#535", kChild, 122, 191, 55, 14, kIdEndProcess},
-    {3, "BUTTON", "#536", kChild, 180, 191, 52, 14, kIdProcessRefresh},
+    {3, WC_LISTVIEWA, "", kChild | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 12, 22, 226, 156, kIdProcessList},
+    {3, "BUTTON", "#535", kChild, 122, 182, 55, 14, kIdEndProcess},
+    {3, "BUTTON", "#536", kChild, 180, 182, 52, 14, kIdProcessRefresh},
     // tab 4: boost shortcuts
     {4, "STATIC", "#537", kLabel, 17, 28, 200, 9, 1070},
     {4, "EDIT", "", kEdit, 17, 40, 158, 12, kIdBoostPath},
@@ -128,18 +134,18 @@ const ControlDef kControls[] = {
     {5, "EDIT", "", kEdit | ES_UPPERCASE, 80, 154, 16, 12, kIdHotKey1},
     {5, "EDIT", "", kEdit | ES_UPPERCASE, 100, 154, 16, 12, kIdHotKey1 + 1},
     {5, "EDIT", "", kEdit | ES_UPPERCASE, 120, 154, 16, 12, kIdHotKey1 + 2},
-    {5, "BUTTON", "#563", kChild, 180, 191, 52, 14, kIdFreeingReset},
+    {5, "BUTTON", "#563", kChild, 180, 182, 52, 14, kIdFreeingReset},
     // tab 6: general options (the check boxes are added from kCheckOptions)
     {6, "STATIC", "#564", kLabel, 17, 166, 60, 9, 1112},
     {6, "COMBOBOX", "", kChild | CBS_DROPDOWNLIST | WS_VSCROLL, 80, 164, 100, 80, kIdTabsel},
-    {6, "BUTTON", "#565", kChild, 180, 191, 52, 14, kIdGeneralReset},
+    {6, "BUTTON", "#565", kChild, 180, 182, 52, 14, kIdGeneralReset},
     // tab 7: system information
-    {7, WC_LISTVIEWA, "", kChild | WS_BORDER | LVS_REPORT | LVS_NOSORTHEADER, 12, 22, 226, 165, kIdInfoList},
-    {7, "BUTTON", "#536", kChild, 180, 191, 52, 14, kIdInfoRefresh},
+    {7, WC_LISTVIEWA, "", kChild | WS_BORDER | LVS_REPORT | LVS_NOSORTHEADER, 12, 22, 226, 156, kIdInfoList},
+    {7, "BUTTON", "#536", kChild, 180, 182, 52, 14, kIdInfoRefresh},
     // tab 8: about
     {8, "STATIC", "#566", kLabel, 17, 30, 215, 100, kIdAboutText},
-    {8, "BUTTON", "#135", kChild, 122, 191, 55, 14, kIdWebSite},
-    {8, "BUTTON", "#136", kChild, 180, 191, 52, 14, kIdMail},
+    {8, "BUTTON", "#135", kChild, 100, 182, 58, 14, kIdWebSite},
+    {8, "BUTTON", "#136", kChild, 162, 182, 70, 14, kIdMail},
 };
 
 // The monitor controls: class, caption key ("" none, "-" the word "Caption"),
@@ -155,13 +161,59 @@ struct MonitorDef {
 const MonitorDef kMonitors[] = {
     {1, kGaugeBarClass, "", RGB(0, 119, 0), 17, 76, 215, 18, kIdGauge1},
     {1, kGaugeBarClass, "", RGB(0, 0, 119), 17, 115, 215, 18, kIdGauge1 + 1},
-    {1, kGaugeBarClass, "#138", RGB(119, 0, 0), 17, 154, 215, 12, kIdGauge1 + 2},
-    {1, kGaugeBarClass, "#139", RGB(0, 119, 0), 17, 168, 215, 12, kIdGauge1 + 3},
-    {1, kGaugeBarClass, "", RGB(0, 85, 0), 17, 138, 215, 12, kIdGauge1 + 4},
+    {1, kGaugeBarClass, "#138", RGB(119, 0, 0), 17, 150, 215, 12, kIdGauge1 + 2},
+    {1, kGaugeBarClass, "#139", RGB(0, 119, 0), 17, 164, 215, 12, kIdGauge1 + 3},
+    {1, kGaugeBarClass, "", RGB(0, 85, 0), 17, 136, 215, 12, kIdGauge1 + 4},
     {0, kEllipseBarClass, "-", 0, 17, 31, 77, 77, kIdEllipse},
     {0, kGraphicBoxClass, "-", 0, 17, 129, 170, 43, kIdGraphic},
     {0, kEquaBoxClass, "-", 0, 193, 129, 39, 43, kIdEqua},
 };
+
+// How a control follows the window when it grows over its smallest size by
+// dx, dy: its left and top move and its width and height grow by the given
+// twelfths of dx and dy (12: all of it, 6: half, 4: a third, 3: a quarter).
+// Controls not named here keep their place and size.
+struct Growth {
+  int id;
+  double moveX, moveY, growW, growH;
+};
+const Growth kGrowth[] = {
+    // tab 0: the figures widen, the graph and the level bars take the lower half
+    {kIdTotalPhys, 0, 0, 12, 0}, {kIdAvailPhys, 0, 0, 12, 0}, {kIdTotalPage, 0, 0, 12, 0},
+    {kIdAvailPage, 0, 0, 12, 0}, {kIdGraphic, 0, 6, 12, 6}, {kIdEqua, 12, 6, 0, 6},
+    // tab 1: the bars widen and spread down, the run line and Free sit at the bottom
+    {kIdFreeSlider, 0, 0, 12, 0}, {kIdFreeText, 0, 0, 12, 0}, {1036, 0, 3, 12, 0}, {kIdGauge1, 0, 3, 12, 0},
+    {1037, 0, 6, 12, 0}, {kIdGauge1 + 1, 0, 6, 12, 0}, {kIdGauge1 + 4, 0, 9, 12, 0}, {kIdGauge1 + 2, 0, 9, 12, 0},
+    {kIdGauge1 + 3, 0, 9, 12, 0}, {kIdRunStatus, 0, 12, 12, 0}, {kIdFree, 12, 12, 0, 0},
+    // tab 2: sliders and texts widen, the progress row moves a third, the results half
+    {kIdSpeedSize, 0, 0, 12, 0}, {kIdSpeedSizeText, 0, 0, 12, 0}, {kIdSpeedReps, 0, 0, 12, 0},
+    {kIdSpeedRepsText, 0, 0, 12, 0}, {kIdSpeedTotalText, 0, 0, 12, 0}, {kIdSpeedProgress, 0, 4, 12, 0},
+    {kIdSpeedStart, 12, 4, 0, 0}, {1053, 0, 6, 0, 0}, {1054, 6, 6, 0, 0}, {1055, 0, 6, 0, 0}, {1056, 0, 6, 0, 0},
+    {1057, 0, 6, 0, 0}, {kIdSpeedResult1, 0, 6, 0, 0}, {kIdSpeedResult1 + 1, 0, 6, 0, 0},
+    {kIdSpeedResult1 + 2, 0, 6, 0, 0}, {kIdSpeedResult1 + 3, 6, 6, 0, 0}, {kIdSpeedResult1 + 4, 6, 6, 0, 0},
+    {kIdSpeedResult1 + 5, 6, 6, 0, 0},
+    // tab 3: the list takes the room, the buttons keep to the bottom-right corner
+    {kIdProcessList, 0, 0, 12, 12}, {kIdEndProcess, 12, 12, 0, 0}, {kIdProcessRefresh, 12, 12, 0, 0},
+    // tab 4
+    {1070, 0, 0, 12, 0}, {kIdBoostPath, 0, 0, 12, 0}, {kIdBoostBrowse, 12, 0, 0, 0}, {kIdBoostPlus, 0, 0, 12, 0},
+    {kIdBoostCreate, 12, 4, 0, 0},
+    // tab 5: the two groups share the width; the edit rows move a third, the keys two thirds
+    {1098, 0, 0, 6, 4}, {1099, 6, 0, 6, 4}, {kIdAuto0, 6, 0, 0, 0}, {kIdAuto0 + 1, 6, 0, 0, 0},
+    {kIdAuto0 + 2, 6, 0, 0, 0}, {1088, 0, 4, 0, 0}, {kIdInterval, 0, 4, 0, 0}, {1090, 0, 4, 0, 0},
+    {kIdReach, 0, 4, 0, 0}, {1092, 0, 4, 0, 0}, {kIdTry, 0, 4, 0, 0}, {1093, 0, 8, 0, 0},
+    {kIdHotKey1, 0, 8, 0, 0}, {kIdHotKey1 + 1, 0, 8, 0, 0}, {kIdHotKey1 + 2, 0, 8, 0, 0},
+    {kIdFreeingReset, 12, 12, 0, 0},
+    // tab 6: the check boxes are spread by CheckGrowth; the start tab row moves three quarters
+    {1112, 0, 9, 0, 0}, {kIdTabsel, 0, 9, 0, 0}, {kIdGeneralReset, 12, 12, 0, 0},
+    // tab 7
+    {kIdInfoList, 0, 0, 12, 12}, {kIdInfoRefresh, 12, 12, 0, 0},
+    // tab 8
+    {kIdAboutText, 0, 0, 12, 6}, {kIdWebSite, 12, 12, 0, 0}, {kIdMail, 12, 12, 0, 0},
+};
+
+// The check boxes of tab 6 spread over the upper half of the growth: the k-th
+// of them moves down by k / 20 of dy.
+Growth CheckGrowth(int k) { return {kIdCheckFirst + k, 0, k * 12.0 / 20, 12, 0}; }
 
 const char* const kTabKeys[kPanelTabs] = {"142", "29", "143", "30", "144", "31", "145", "294", "32"};
 const int kHelpTopics[kPanelTabs] = {7, 8, 9, 10, 15, 11, 12, 4, 14};
@@ -179,6 +231,17 @@ struct Panel {
   int tab = 0;
   UiFonts fonts;
   SIZE minimum{};
+  // Where the controls stand at the smallest window, and how they follow it.
+  struct Placed {
+    HWND window;
+    RECT base;
+    Growth growth;
+  };
+  std::vector<Placed> placed;
+  SIZE baseClient{};
+  bool based = false;
+  HIMAGELIST tabImages = nullptr;
+  RECT lastMove{};  // the previous rectangle of a drag, for snapping
   // Last figures shown: labels change only when their value does.
   bool shown = false;
   unsigned lastPercent = 0;
@@ -476,32 +539,52 @@ void EndSelectedProcess() {
   FillProcesses();
 }
 
+// The system tab's rows: the facts of the suite's system pages without the
+// processor identification, labelled with this program's keys ("476" is the
+// format of the version row).
+constexpr InfoRowSpec kPanelInfoRows[] = {
+    {InfoItem::Product, "477", 0},
+    {InfoItem::Version, "478", 0},
+    {InfoItem::ProductId, "370", 0},
+    {InfoItem::BuildLab, "1334", 0},
+    {InfoItem::TotalMemory, "486", 0},
+    {InfoItem::PhysicalMemory, "487", 0},
+    {InfoItem::PageFile, "488", 0},
+    {InfoItem::VirtualMemory, "1238", 0},
+    {InfoItem::ProcessorCount, "479", 0},
+    {InfoItem::ProcessorIdentifier, "480", 0},
+    {InfoItem::Clock, "494", 0},
+    {InfoItem::ProcessorLevel, "481", 0},
+    {InfoItem::ProcessorRevision, "482", 0},
+    {InfoItem::UserName, "483", 0},
+    {InfoItem::ComputerName, "484", 0},
+    {InfoItem::Language, "485", 0},
+    {InfoItem::Keyboard, "1449", 0},
+    {InfoItem::SystemValue, "1450", kSystemIdentifier},
+    {InfoItem::SystemValue, "1451", kSystemBiosDate},
+    {InfoItem::SystemValue, "1452", kSystemBiosVersion},
+    {InfoItem::SystemValue, "1453", kVideoBiosDate},
+    {InfoItem::SystemValue, "1454", kVideoBiosVersion},
+    {InfoItem::PagingFiles, "1455", 0},
+};
+
 void FillSystemInfo() {
   HWND list = Item(kIdInfoList);
   ListView_DeleteAllItems(list);
-  MemorySnapshot snap = Snapshot();
-  char text[MAX_PATH] = {};
-  std::vector<std::pair<std::string, std::string>> rows;
-  DWORD n = GetEnvironmentVariableA("PROCESSOR_IDENTIFIER", text, sizeof text);
-  rows.push_back({Lang("476"), n && n < sizeof text ? text : ""});
-  SYSTEM_INFO si{};
-  GetSystemInfo(&si);
-  rows.push_back({Lang("477"), std::to_string(si.dwNumberOfProcessors)});
-  rows.push_back({Lang("478"), Size(snap.totalPhys)});
-  rows.push_back({Lang("479"), Size(snap.availPhys)});
-  rows.push_back({Lang("480"), Size(snap.totalPageFile)});
-  rows.push_back({Lang("481"), Size(snap.totalVirtual)});
-  OSVERSIONINFOA os{};
-  os.dwOSVersionInfoSize = sizeof os;
-  GetVersionExA(&os);
-  rows.push_back({Lang("482"), std::to_string(os.dwMajorVersion) + "." + std::to_string(os.dwMinorVersion) + "." +
-                                   std::to_string(os.dwBuildNumber & 0xFFFF) + " " + os.szCSDVersion});
-  DWORD size = sizeof text;
-  rows.push_back({Lang("483"), GetComputerNameA(text, &size) ? text : ""});
-  GetWindowsDirectoryA(text, sizeof text);
-  rows.push_back({Lang("484"), text});
+  static const InfoRowKeys keys{kPanelInfoRows, sizeof kPanelInfoRows / sizeof kPanelInfoRows[0], "476"};
+  InfoSources sources;  // no processor record: this program shows no processor features
+  sources.clockHz = MeasureCpuClock();
+  std::vector<InfoRow> rows = BuildInfoRows(keys, [](const char* key) { return Lang(key); }, sources);
   int row = 0;
-  for (const auto& r : rows) AddRow(list, row++, {r.first, r.second});
+  for (const InfoRow& r : rows) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = row++;
+    item.pszText = const_cast<char*>(r.label.c_str());
+    item.iImage = r.icon ? 0 : I_IMAGENONE;
+    int at = ListView_InsertItem(list, &item);
+    if (at >= 0) ListView_SetItemText(list, at, 1, const_cast<char*>(r.data.c_str()));
+  }
 }
 
 // ---- boost shortcuts ---------------------------------------------------------------------------
@@ -749,6 +832,39 @@ void Command(int id, int code) {
 
 // ---- building the window ---------------------------------------------------------------------------
 
+// Group boxes draw their frame and caption only, and the dialog does not paint
+// below its children: their inside is filled here with the tab page's colour,
+// around the controls that stand inside them.
+WNDPROC g_buttonProc = nullptr;
+LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND && g_buttonProc) {
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    RECT inside, self;
+    GetClientRect(box, &inside);
+    GetWindowRect(box, &self);
+    int saved = SaveDC(dc);
+    for (HWND other = GetWindow(GetParent(box), GW_CHILD); other; other = GetWindow(other, GW_HWNDNEXT)) {
+      RECT rc, common;
+      if (other == box || !IsWindowVisible(other)) continue;
+      GetWindowRect(other, &rc);
+      if (!IntersectRect(&common, &rc, &self) || !EqualRect(&common, &rc)) continue;  // only what stands inside
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rc), 2);
+      ExcludeClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+    }
+    FillRect(dc, &inside, GetSysColorBrush(COLOR_WINDOW));
+    RestoreDC(dc, saved);
+    return 1;
+  }
+  return CallWindowProcA(g_buttonProc, box, message, wParam, lParam);
+}
+
+Growth GrowthOf(int id) {
+  if (id >= kIdCheckFirst && id < kIdCheckFirst + kChecks) return CheckGrowth(id - kIdCheckFirst);
+  for (const Growth& growth : kGrowth)
+    if (growth.id == id) return growth;
+  return Growth{};
+}
+
 RECT DialogRect(int x, int y, int w, int h) {
   RECT rc{x, y, x + w, y + h};
   MapDialogRect(g_panel->window, &rc);
@@ -757,22 +873,35 @@ RECT DialogRect(int x, int y, int w, int h) {
 
 HWND AddControl(int tab, const char* cls, const std::string& text, DWORD style, int x, int y, int w, int h, int id) {
   RECT rc = DialogRect(x, y, w, h);
+  bool group = lstrcmpiA(cls, "BUTTON") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX;
   HWND control = CreateWindowExA(0, cls, text.c_str(), style, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                                  g_panel->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  g_panel->config.instance, nullptr);
   if (!control) return nullptr;
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_panel->fonts.normal()), FALSE);
   if (tab >= 0) g_panel->controls.push_back({tab, control});
+  if (group) {
+    WNDPROC previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GroupBoxProc)));
+    if (!g_buttonProc) g_buttonProc = previous;
+  }
+  Growth growth = GrowthOf(id);
+  if (growth.id) g_panel->placed.push_back({control, rc, growth});
   return control;
 }
 
 void BuildControls() {
   HWND tabs = AddControl(-1, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 4, 4, 242, 206, kIdTab);
+  // The tab control does not own its image list: the panel destroys it after the window.
+  g_panel->tabImages = ImageList_LoadImageA(g_panel->config.instance, MAKEINTRESOURCEA(kTabImages), 17, 0, kImageKey,
+                                            IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  if (g_panel->tabImages) TabCtrl_SetImageList(tabs, g_panel->tabImages);
   for (int i = 0; i < kPanelTabs; ++i) {
     std::string label = Lang(kTabKeys[i]);
     TCITEMA item{};
-    item.mask = TCIF_TEXT;
+    item.mask = TCIF_TEXT | (g_panel->tabImages ? TCIF_IMAGE : 0);
     item.pszText = const_cast<char*>(label.c_str());
+    item.iImage = i;
     TabCtrl_InsertItem(tabs, i, &item);
   }
   for (const ControlDef& def : kControls) AddControl(def.tab, def.cls, TextOf(def.text), def.style, def.x, def.y, def.w, def.h, def.id);
@@ -811,6 +940,11 @@ void BuildControls() {
     ListView_InsertColumn(processes, c++, &col);
   }
   HWND info = Item(kIdInfoList);
+  ListView_SetExtendedListViewStyle(info, LVS_EX_FULLROWSELECT);
+  // The list owns its image list and destroys it with itself.
+  if (HIMAGELIST rowImages = ImageList_LoadImageA(g_panel->config.instance, MAKEINTRESOURCEA(kInfoImages), 25, 0,
+                                                  kImageKey, IMAGE_BITMAP, LR_CREATEDIBSECTION))
+    ListView_SetImageList(info, rowImages, LVSIL_SMALL);
   const std::pair<const char*, int> infoColumns[] = {{"name", 170}, {"data", 300}};
   c = 0;
   for (const auto& column : infoColumns) {
@@ -820,6 +954,11 @@ void BuildControls() {
     col.pszText = const_cast<char*>(column.first);
     ListView_InsertColumn(info, c++, &col);
   }
+  // The controls stand where the smallest window puts them; Layout moves them from there.
+  RECT client;
+  GetClientRect(g_panel->window, &client);
+  g_panel->baseClient = SIZE{client.right, client.bottom};
+  g_panel->based = true;
 }
 
 void Layout() {
@@ -831,6 +970,20 @@ void Layout() {
   GetWindowRect(status, &bar);
   int statusHeight = bar.bottom - bar.top;
   SetWindowPos(Item(kIdTab), HWND_BOTTOM, 6, 6, client.right - 12, client.bottom - statusHeight - 12, SWP_NOACTIVATE);
+  if (!g_panel->based || g_panel->placed.empty()) return;
+  int dx = std::max<int>(0, client.right - g_panel->baseClient.cx);
+  int dy = std::max<int>(0, client.bottom - g_panel->baseClient.cy);
+  auto share = [](int growth, double twelfths) { return static_cast<int>(growth * twelfths / 12.0); };
+  HDWP batch = BeginDeferWindowPos(static_cast<int>(g_panel->placed.size()));
+  for (const Panel::Placed& p : g_panel->placed) {
+    const Growth& g = p.growth;
+    int x = p.base.left + share(dx, g.moveX), y = p.base.top + share(dy, g.moveY);
+    int w = p.base.right - p.base.left + share(dx, g.growW), h = p.base.bottom - p.base.top + share(dy, g.growH);
+    if (batch) batch = DeferWindowPos(batch, p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    else SetWindowPos(p.window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (batch) EndDeferWindowPos(batch);
+  RedrawWindow(g_panel->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void PlaceWindow() {
@@ -985,6 +1138,20 @@ INT_PTR CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
       Layout();
       return TRUE;
+    case WM_ENTERSIZEMOVE:
+      // A drag starts from where the window stands.
+      GetWindowRect(window, &g_panel->lastMove);
+      return FALSE;
+    case WM_MOVING: {
+      if (!Options().ReadInt("Magnet", 0)) return FALSE;
+      auto* proposed = reinterpret_cast<RECT*>(lParam);
+      RECT work;
+      if (!proposed || !SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return FALSE;
+      *proposed = SnapToWorkArea(work, g_panel->lastMove, *proposed);
+      g_panel->lastMove = *proposed;
+      SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       if (g_panel->minimum.cx) {
@@ -1011,6 +1178,26 @@ EngineHooks PanelHooks() {
 }
 
 }  // namespace
+
+RECT SnapToWorkArea(const RECT& work, const RECT& previous, const RECT& proposed) {
+  RECT r = proposed;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (r.top < kSnapDistance && r.top < previous.top) {
+    r.top = 0;
+    r.bottom = height;
+  } else if (r.bottom > work.bottom - kSnapDistance && r.bottom > previous.bottom) {
+    r.bottom = work.bottom;
+    r.top = work.bottom - height;
+  }
+  if (r.left < kSnapDistance && r.left < previous.left) {
+    r.left = 0;
+    r.right = width;
+  } else if (r.right > work.right - kSnapDistance && r.right > previous.right) {
+    r.right = work.right;
+    r.left = work.right - width;
+  }
+  return r;
+}
 
 bool TrayProgramPresent(const std::string& folder) {
   return Exists(folder + "\\traylet.exe") || Exists(folder + "\\tidemarkpro.exe");
@@ -1095,6 +1282,7 @@ void ClosePanel() {
     SetMenu(window, nullptr);
     DestroyWindow(window);
   }
+  if (g_panel->tabImages) ImageList_Destroy(g_panel->tabImages);
   for (HMENU menu : g_panel->looked) FreeMenuRecords(menu);
   if (g_panel->menuBar) DestroyMenu(g_panel->menuBar);
   bool quit = g_panel->ownsLoop;

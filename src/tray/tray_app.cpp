@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -165,13 +166,17 @@ void DefaultEmptyBin(HWND owner, DWORD flags) { SHEmptyRecycleBinA(owner, nullpt
 
 NOTIFYICONDATAA IconData(UINT flags) {
   NOTIFYICONDATAA data{};
-  data.cbSize = sizeof data;
+  // The full record of the system's generation (504 bytes): shells that do
+  // not know a larger size would take it for the oldest one, without balloons.
+  data.cbSize = offsetof(NOTIFYICONDATAA, guidItem) + sizeof(GUID);
   data.hWnd = g_tray->window;
   data.uID = kIconId;
   data.uFlags = flags;
   data.uCallbackMessage = kIconMessage;
   return data;
 }
+
+BOOL Notify(DWORD message, NOTIFYICONDATAA* data) { return g_tray->config.seams.notify(message, *data); }
 
 HICON LoadSmallIcon(int id) {
   return static_cast<HICON>(LoadImageA(g_tray->config.instance, MAKEINTRESOURCEA(id), IMAGE_ICON,
@@ -182,7 +187,7 @@ void SetIcon(HICON icon, const std::string& tip) {
   NOTIFYICONDATAA data = IconData(NIF_ICON | NIF_TIP | NIF_MESSAGE);
   data.hIcon = icon;
   lstrcpynA(data.szTip, tip.c_str(), sizeof data.szTip);
-  if (!Shell_NotifyIconA(NIM_MODIFY, &data)) Shell_NotifyIconA(NIM_ADD, &data);
+  if (!Notify(NIM_MODIFY, &data)) Notify(NIM_ADD, &data);
 }
 
 // Redraws the icon when the engine is idle and the picture changed (or `force`).
@@ -243,7 +248,7 @@ void RegisterKeys() {
   lstrcpynA(data.szInfo, FormatText(Lang("297").c_str(), {failed}).c_str(), sizeof data.szInfo);
   lstrcpynA(data.szInfoTitle, Lang("298").c_str(), sizeof data.szInfoTitle);
   data.dwInfoFlags = NIIF_WARNING;
-  Shell_NotifyIconA(NIM_MODIFY, &data);
+  Notify(NIM_MODIFY, &data);
 }
 
 // ---- taskbar, desktop and screen saver ---------------------------------------------
@@ -708,7 +713,7 @@ void TearDown() {
   if (g_tray->stopped) return;
   g_tray->stopped = true;
   NOTIFYICONDATAA data = IconData(0);
-  Shell_NotifyIconA(NIM_DELETE, &data);
+  Notify(NIM_DELETE, &data);
   if (g_tray->saverKnown) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, g_tray->saverWasActive, nullptr, 0);
   KillTimer(g_tray->window, kTimerTick);
   KillTimer(g_tray->window, kTimerFree);
@@ -858,6 +863,7 @@ HWND StartTray(const TrayConfig& config) {
   if (!seams.trackMenu) seams.trackMenu = DefaultTrackMenu;
   if (!seams.queryBin) seams.queryBin = DefaultQueryBin;
   if (!seams.emptyBin) seams.emptyBin = DefaultEmptyBin;
+  if (!seams.notify) seams.notify = [](DWORD message, NOTIFYICONDATAA& data) { return Shell_NotifyIconA(message, &data); };
   state->ini = memopt::SettingsPathIn(state->config.ownFolder);
   state->lng = state->config.ownFolder + "\\Lang\\default.lng";
   state->installDir = ParentFolder(state->config.ownFolder);
@@ -905,7 +911,7 @@ HWND StartTray(const TrayConfig& config) {
   NOTIFYICONDATAA data = IconData(NIF_MESSAGE | NIF_ICON | NIF_TIP);
   data.hIcon = LoadSmallIcon(kIconNormal);
   lstrcpynA(data.szTip, "Ombrell 2008", sizeof data.szTip);
-  if (!Shell_NotifyIconA(NIM_ADD, &data)) {
+  if (!Notify(NIM_ADD, &data)) {
     StopTray();
     return nullptr;
   }

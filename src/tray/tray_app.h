@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <array>
 #include <cstdint>
@@ -95,6 +96,8 @@ struct TraySeams {
   // The recycle bins over all fixed drives, and emptying them with the flags.
   std::function<BinState()> queryBin;
   std::function<void(HWND owner, DWORD flags)> emptyBin;
+  // The notification area: Shell_NotifyIcon.
+  std::function<BOOL(DWORD message, NOTIFYICONDATAA& data)> notify;
 };
 
 struct TrayConfig {

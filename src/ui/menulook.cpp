@@ -52,6 +52,14 @@ ULONG_PTR ItemData(HMENU menu, int position) {
 
 int CheckColumnWidth() { return GetSystemMetrics(SM_CXMENUCHECK) + 4; }
 
+// The bold form of the menu font, for a popup's default item.
+win::GdiObject<HFONT> BoldGuiFont() {
+  LOGFONTA font{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfWeight = FW_BOLD;
+  return win::GdiObject<HFONT>(CreateFontIndirectA(&font));
+}
+
 // The banner: a vertical gradient with `name` written bottom to top. Null when
 // both the gradient and the text failed.
 HBITMAP MakeBanner(const char* name, int& width, int height) {
@@ -102,7 +110,7 @@ bool ApplyMenuLook(HMENU popup, const char* name) {
     std::memcpy(record.signature, kMenuSignature, sizeof kMenuSignature);
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_STRING;
+    info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_STATE;
     info.dwTypeData = record.text;
     info.cch = sizeof record.text;
     if (!GetMenuItemInfoA(popup, i, TRUE, &info)) info.fType = MFT_SEPARATOR;
@@ -115,6 +123,9 @@ bool ApplyMenuLook(HMENU popup, const char* name) {
     total += record.height;
     if (separator) continue;
     int length = static_cast<int>(std::strlen(record.text));
+    // The default item is drawn in bold: measure it so.
+    win::GdiObject<HFONT> bold((info.fState & MFS_DEFAULT) ? BoldGuiFont() : win::GdiObject<HFONT>());
+    Selection boldSelected(measure.get(), bold.get() ? static_cast<HGDIOBJ>(bold.get()) : GetStockObject(DEFAULT_GUI_FONT));
     if (const char* tab = std::strchr(record.text, '\t')) {
       int left = static_cast<int>(tab - record.text);
       widestLeft = std::max(widestLeft, widthOf(record.text, left));
@@ -215,7 +226,11 @@ bool DrawMenuItem(const DRAWITEMSTRUCT* item) {
   const int background = selected ? COLOR_HIGHLIGHT : COLOR_MENU;
   FillRect(dc, &rest, GetSysColorBrush(background));
 
-  Selection font(dc, GetStockObject(DEFAULT_GUI_FONT));
+  // The popup's default item (a double click's command) stands out in bold.
+  const bool isDefault = (item->itemState & ODS_DEFAULT) != 0 ||
+                         (GetMenuState(reinterpret_cast<HMENU>(item->hwndItem), item->itemID, MF_BYCOMMAND) & MF_DEFAULT) != 0;
+  win::GdiObject<HFONT> bold(isDefault ? BoldGuiFont() : win::GdiObject<HFONT>());
+  Selection font(dc, bold.get() ? static_cast<HGDIOBJ>(bold.get()) : GetStockObject(DEFAULT_GUI_FONT));
   int oldMode = SetBkMode(dc, TRANSPARENT);
   COLORREF oldColor = GetTextColor(dc);
 

@@ -102,6 +102,10 @@ protected:
       CollectItems(menu, items_);
       return choice_;
     };
+    config.seams.notify = [this](DWORD message, NOTIFYICONDATAA& data) {
+      notified_.push_back({message, data.uFlags, data.cbSize, data.szInfo, data.szInfoTitle, data.dwInfoFlags});
+      return Shell_NotifyIconA(message, &data);
+    };
     config.seams.queryBin = [this] { return bin_; };
     config.seams.emptyBin = [this](HWND, DWORD flags) {
       emptyFlags_.push_back(flags);
@@ -138,6 +142,20 @@ protected:
   bool emptyClears_ = false;
   bool useRealMenu_ = false;
   std::vector<DWORD> emptyFlags_;
+  struct Notified {
+    DWORD message;
+    UINT flags;
+    DWORD size;
+    std::string info, title;
+    DWORD infoFlags;
+  };
+  std::vector<Notified> notified_;
+  std::vector<Notified> Balloons() const {
+    std::vector<Notified> balloons;
+    for (const Notified& n : notified_)
+      if (n.flags & NIF_INFO) balloons.push_back(n);
+    return balloons;
+  }
 };
 
 TEST_F(TrayTest, HiddenWindowWithTheFreeMemoryInItsIcon) {
@@ -305,6 +323,52 @@ TEST_F(TrayTest, HotKeysHeldWhileRunningAndReportedWhenTaken) {
   tray::StopTray();
   EXPECT_TRUE(RegisterHotKey(probe, 9, MOD_CONTROL | MOD_ALT, 'F'));
   UnregisterHotKey(probe, 9);
+  DestroyWindow(probe);
+}
+
+TEST_F(TrayTest, HotKeysTakenByAnotherProgramAreNamedInABalloon) {
+  WritePrivateProfileStringA("OPTIONS", "HotKeys", "JKL", Ini().c_str());
+  RegisterPlain("TrayBalloonProbe");
+  HWND probe = CreateWindowA("TrayBalloonProbe", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  const struct {
+    const char* held;  // letters another program holds
+    const char* named;  // the combinations the balloon names ("" none)
+  } cases[] = {
+      {"", ""},
+      {"L", "Ctrl+Alt+L"},
+      {"JL", "Ctrl+Alt+J, Ctrl+Alt+L"},
+  };
+  for (const auto& c : cases) {
+    int id = 20;
+    for (const char* letter = c.held; *letter; ++letter)
+      ASSERT_TRUE(RegisterHotKey(probe, id++, MOD_CONTROL | MOD_ALT, *letter));
+    notified_.clear();
+    ASSERT_TRUE(Start());
+    std::vector<Notified> balloons = Balloons();
+    if (!*c.named) {
+      EXPECT_TRUE(balloons.empty()) << c.held;
+    } else {
+      ASSERT_EQ(balloons.size(), 1u) << c.held;
+      EXPECT_EQ(balloons[0].message, static_cast<DWORD>(NIM_MODIFY));
+      EXPECT_EQ(balloons[0].info,
+                std::string("These hot keys are in use by another program: ") + c.named + ". Choose other letters in Tidemark Pro.");
+      EXPECT_EQ(balloons[0].title, "Hot keys not registered");
+      EXPECT_EQ(balloons[0].infoFlags, static_cast<DWORD>(NIIF_WARNING));
+    }
+    // Every record has the size of the system's generation, so older shells show the balloon.
+    for (const Notified& n : notified_) EXPECT_EQ(n.size, 504u);
+    tray::StopTray();
+    while (id > 20) UnregisterHotKey(probe, --id);
+  }
+  // Freed again, a reload registers them without a balloon.
+  ASSERT_TRUE(RegisterHotKey(probe, 30, MOD_CONTROL | MOD_ALT, 'K'));
+  notified_.clear();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Balloons().size(), 1u);
+  UnregisterHotKey(probe, 30);
+  SendMessageA(window_, tray::kReloadMessage, 0, 0);
+  EXPECT_EQ(Balloons().size(), 1u);
+  EXPECT_EQ(tray::RegisteredHotKeys(), (std::array<bool, 3>{true, true, true}));
   DestroyWindow(probe);
 }
 
