@@ -34,7 +34,6 @@ constexpr int kAppIcon = 2999;
 constexpr int kTabImages = 3018;   // nine 17-pixel pictures, one per tab
 constexpr int kInfoImages = 3021;  // the 25-pixel picture of the system rows
 constexpr COLORREF kImageKey = RGB(255, 0, 255);
-constexpr int kSnapDistance = 20;
 
 // One child control: the tab it belongs to (-1: all tabs), its class, its
 // text (a language key when it starts with '#'), style and place in dialog units.
@@ -1147,7 +1146,7 @@ INT_PTR CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       auto* proposed = reinterpret_cast<RECT*>(lParam);
       RECT work;
       if (!proposed || !SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return FALSE;
-      *proposed = SnapToWorkArea(work, g_panel->lastMove, *proposed);
+      *proposed = SnapRect(work, g_panel->lastMove, *proposed);
       g_panel->lastMove = *proposed;
       SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
       return TRUE;
@@ -1178,26 +1177,6 @@ EngineHooks PanelHooks() {
 }
 
 }  // namespace
-
-RECT SnapToWorkArea(const RECT& work, const RECT& previous, const RECT& proposed) {
-  RECT r = proposed;
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (r.top < kSnapDistance && r.top < previous.top) {
-    r.top = 0;
-    r.bottom = height;
-  } else if (r.bottom > work.bottom - kSnapDistance && r.bottom > previous.bottom) {
-    r.bottom = work.bottom;
-    r.top = work.bottom - height;
-  }
-  if (r.left < kSnapDistance && r.left < previous.left) {
-    r.left = 0;
-    r.right = width;
-  } else if (r.right > work.right - kSnapDistance && r.right > previous.right) {
-    r.right = work.right;
-    r.left = work.right - width;
-  }
-  return r;
-}
 
 bool TrayProgramPresent(const std::string& folder) {
   return Exists(folder + "\\traylet.exe") || Exists(folder + "\\tidemarkpro.exe");

@@ -87,11 +87,6 @@ struct PanelConfig {
   bool startTimers = true;
 };
 
-// The snapping rule while the window is dragged ("Magnet"): a proposed
-// rectangle within 20 pixels of the top (left) edge and moving up (left) from
-// `previous` is moved to 0; one within 20 pixels of the work area's bottom
-// (right) edge and moving down (right) is moved onto that edge. The size stays.
-RECT SnapToWorkArea(const RECT& work, const RECT& previous, const RECT& proposed);
 
 // Whether the control panel may start from `folder`: the tray program stands there.
 bool TrayProgramPresent(const std::string& folder);

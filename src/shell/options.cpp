@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kSnapDistance = 20;
 constexpr int kPasswordSize = 261;  // 260 characters and the terminator
 
 // Page tips, by page index (Main Info has none).
@@ -242,27 +241,6 @@ void ApplyOnTop() {
 void ApplyScreenSaver() {
   BOOL active = ReadOption("Nosaver", 0) != 0 ? FALSE : TRUE;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(active), nullptr, SPIF_SENDCHANGE);
-}
-
-RECT SnapRect(const RECT& workArea, const RECT& previous, const RECT& proposed) {
-  RECT r = proposed;
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  if (r.top < kSnapDistance && r.top < previous.top) {
-    r.top = 0;
-    r.bottom = height;
-  } else if (r.bottom > workArea.bottom - kSnapDistance && r.bottom > previous.bottom) {
-    r.bottom = workArea.bottom;
-    r.top = workArea.bottom - height;
-  }
-  if (r.left < kSnapDistance && r.left < previous.left) {
-    r.left = 0;
-    r.right = width;
-  } else if (r.right > workArea.right - kSnapDistance && r.right > previous.right) {
-    r.right = workArea.right;
-    r.left = workArea.right - width;
-  }
-  return r;
 }
 
 LRESULT SnapToEdges(RECT* proposed) {

@@ -22,11 +22,6 @@ void ApplyOnTop();
 // Sets the system's screen-saver flag to the inverse of "Nosaver".
 void ApplyScreenSaver();
 
-// The snapping rule while a window is dragged, over a work area: a proposed
-// rectangle within 20 pixels of the top (left) edge and moving up (left) of
-// `previous` is moved to 0; one within 20 pixels of the work area's bottom
-// (right) edge and moving down (right) is moved onto that edge. The size stays.
-RECT SnapRect(const RECT& workArea, const RECT& previous, const RECT& proposed);
 // Snaps a moving window rectangle to the work area, remembering the result for
 // the next call; the result of WM_MOVING (0 when the work area is unreadable).
 LRESULT SnapToEdges(RECT* proposed);

@@ -169,3 +169,25 @@ UiFonts MakeUiFonts(HWND measured, const FontRuleConfig& config) {
   bool clearType = GetPrivateProfileIntA(config.section, config.key, config.defaultValue, config.settingsFile) != 0;
   return MakeUiFonts(measured, clearType);
 }
+
+RECT SnapRect(const RECT& workArea, const RECT& previous, const RECT& proposed) {
+  constexpr int kSnapDistance = 20;
+  RECT r = proposed;
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  if (r.top < kSnapDistance && r.top < previous.top) {
+    r.top = 0;
+    r.bottom = height;
+  } else if (r.bottom > workArea.bottom - kSnapDistance && r.bottom > previous.bottom) {
+    r.bottom = workArea.bottom;
+    r.top = workArea.bottom - height;
+  }
+  if (r.left < kSnapDistance && r.left < previous.left) {
+    r.left = 0;
+    r.right = width;
+  } else if (r.right > workArea.right - kSnapDistance && r.right > previous.right) {
+    r.right = workArea.right;
+    r.left = workArea.right - width;
+  }
+  return r;
+}

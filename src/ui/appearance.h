@@ -69,6 +69,13 @@ private:
   HFONT bold_ = nullptr;
 };
 
+// The snapping rule while a window is dragged ("Magnet"), over a work area: a
+// proposed rectangle within 20 pixels of the top (left) edge and moving up
+// (left) of `previous` is moved to 0; one within 20 pixels of the work area's
+// bottom (right) edge and moving down (right) is moved onto that edge. The
+// size stays.
+RECT SnapRect(const RECT& workArea, const RECT& previous, const RECT& proposed);
+
 // Where a program keeps its font switch.
 struct FontRuleConfig {
   const char* settingsFile = nullptr;

@@ -15,6 +15,7 @@
 #include "memopt/monitors.h"
 #include "support/testenv.h"
 #include "sysinfo/sysfacts.h"
+#include "ui/appearance.h"
 #include "ui/language.h"
 
 namespace {
@@ -488,7 +489,7 @@ TEST(PanelRules, SnapsToTheWorkAreaEdgesWhenMovingTowardsThem) {
       {{300, 300, 600, 600}, {200, 200, 500, 500}, {200, 200, 500, 500}},  // far from every edge
   };
   for (const auto& c : cases) {
-    RECT r = memopt::SnapToWorkArea(work, c.previous, c.proposed);
+    RECT r = SnapRect(work, c.previous, c.proposed);
     EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.proposed.left << "," << c.proposed.top << " -> " << r.left << ","
                                             << r.top << "," << r.right << "," << r.bottom;
   }
