@@ -87,13 +87,16 @@ bool GenerateFiles(const std::string& root, long long files, long long& made) {
 }
 
 // `keys` keys below `root` of HKEY_CURRENT_USER (groups of about a hundred),
-// three named values each.
+// three named values each. The keys are volatile: Wine's server rewrites a
+// changed hive to disk every 30 seconds, and with these keys in it each
+// rewrite would stall the one core for a while in the middle of a timed run.
+// Walks see volatile keys like any other.
 bool GenerateKeys(const std::string& root, long long keys, long long& made) {
   long long groups = std::max(1LL, (keys + 100) / 101), leaves = keys - groups;
   auto create = [&](const std::string& path) {
     HKEY raw = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
+                        nullptr) != ERROR_SUCCESS)
       return false;
     win::RegKey key(raw);
     ++made;
@@ -272,7 +275,8 @@ void RunSetup(const std::string& tree, const std::string& key, bool remove) {
     RegDeleteKeyA(HKEY_CURRENT_USER, newKey.c_str());
   } else {
     HKEY raw = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, newKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, newKey.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
+                    nullptr);
     win::RegKey created(raw);
     for (int i = 0; i < kSetupKeyValues; ++i)
       RegSetValueExA(created.get(), ("Item" + std::to_string(i)).c_str(), 0, REG_DWORD,
@@ -286,7 +290,19 @@ struct SizeResult {
   double bare = 0, snapshot = 0, analysis = 0, shuffled = 0;
 };
 
-void PrintLine(const char* what, const std::vector<Phases>& runs, double bare, long long entries) {
+// Each run's time against the mean of the bare walks just before and after
+// it: less disturbed by a load that changes over the minutes of the run.
+double MedianRunRatio(const std::vector<Phases>& runs, const std::vector<Phases>& bare) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < runs.size() && 2 * i + 1 < bare.size(); ++i) {
+    double b = (bare[2 * i].total + bare[2 * i + 1].total) / 2;
+    if (b > 0) ratios.push_back(runs[i].total / b);
+  }
+  return Median(ratios);
+}
+
+void PrintLine(const char* what, const std::vector<Phases>& runs, double bare, long long entries,
+               const std::vector<Phases>* bareRuns = nullptr) {
   std::vector<double> total, files, registry;
   for (const Phases& p : runs) {
     total.push_back(p.total);
@@ -297,6 +313,7 @@ void PrintLine(const char* what, const std::vector<Phases>& runs, double bare, l
   std::printf("  %-28s median %8.0f ms (folders %7.0f, registry %7.0f)  %6.2f us/entry", what, ms, Median(files),
               Median(registry), entries > 0 ? ms * 1000.0 / static_cast<double>(entries) : 0.0);
   if (bare > 0) std::printf("  ratio %.3f", ms / bare);
+  if (bareRuns) std::printf(", per run %.3f", MedianRunRatio(runs, *bareRuns));
   std::printf("\n");
 }
 
@@ -355,9 +372,9 @@ bool MeasureSize(long long files, int level, int levels, int runs, SizeResult& r
   result.analysis = median(analysis);
   result.shuffled = median(shuffled);
   PrintLine("bare walk", bare, 0, result.entries);
-  PrintLine("snapshot (goal <= 1.5)", snapshot, result.bare, result.entries);
-  PrintLine("analysis (goal <= 2)", analysis, result.bare, result.entries);
-  PrintLine("analysis, order changed", shuffled, result.bare, result.entries);
+  PrintLine("snapshot (goal <= 1.5)", snapshot, result.bare, result.entries, &bare);
+  PrintLine("analysis (goal <= 2)", analysis, result.bare, result.entries, &bare);
+  PrintLine("analysis, order changed", shuffled, result.bare, result.entries, &bare);
   if (!correct) std::printf("  the analysis did not find exactly the setup's additions\n");
   return correct;
 }
@@ -365,7 +382,7 @@ bool MeasureSize(long long files, int level, int levels, int runs, SizeResult& r
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   if (runs < 1) runs = 1;
   std::vector<long long> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::max(1000LL, std::atoll(argv[i])));

@@ -5,11 +5,11 @@
 # sizes, in a throwaway prefix. The tree is generated once, inside the prefix's
 # C: drive. The whole Wine session, wineserver included, is pinned to one core
 # so that runs are comparable.
-#   scripts/bench-uninstall.sh [RUNS] [FILES...]     (default: 3 50000 200000)
-# e.g. scripts/bench-uninstall.sh 3 5000 20000 for a quick look.
+#   scripts/bench-uninstall.sh [RUNS] [FILES...]     (default: 5 50000 200000)
+# e.g. scripts/bench-uninstall.sh 3 5000 20000 for a quick look (about a minute).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
-runs="${1:-3}"
+runs="${1:-5}"
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(50000 200000)
