@@ -317,66 +317,84 @@ void PrintLine(const char* what, const std::vector<Phases>& runs, double bare, l
   std::printf("\n");
 }
 
-bool MeasureSize(long long files, int level, int levels, int runs, SizeResult& result) {
-  const std::string tree = LevelPath(kTreeRoot, level, levels);
-  const std::string key = LevelPath(kKeyRoot, level, levels);
-  const uninstall::MonitorConfig config = Config(tree, key);
+// One size's tree and keys and the times of its runs.
+struct SizeRuns {
+  long long files = 0;
+  std::string tree, key;
+  uninstall::MonitorConfig config;
   BareCounts counts;
-  BareRun(tree, key, counts);  // warm-up: every run then meets the same caches
-  std::printf("size %lld: %s and HKCU\\%s: %lld files, %lld folders, %lld keys, %lld values (%lld entries)\n", files,
-              tree.c_str(), key.c_str(), counts.files, counts.folders, counts.keys, counts.values, counts.entries());
-
   std::vector<Phases> bare, snapshot, analysis, shuffled;
   bool correct = true;
-  for (int i = 0; i < runs; ++i) {
-    BareCounts c;
-    bare.push_back(BareRun(tree, key, c));
-    bool ok = false;
-    snapshot.push_back(SnapshotRun(config, ok));
-    if (!ok) {
-      std::printf("  snapshot failed\n");
-      return false;
-    }
-    RunSetup(tree, key, false);
-    uninstall::AnalysisCounts found;
-    analysis.push_back(AnalysisRun(config, found, ok));
-    bool right = ok && found.files == static_cast<size_t>(kExpectFiles) &&
-                 found.registry == static_cast<size_t>(kExpectRegistry);
-    if (!ShuffleListings(1234u + i)) {
-      std::printf("  listings could not be rewritten\n");
-      return false;
-    }
-    uninstall::AnalysisCounts foundShuffled;
-    shuffled.push_back(AnalysisRun(config, foundShuffled, ok));
-    right = right && ok && foundShuffled.files == found.files && foundShuffled.registry == found.registry;
-    RunSetup(tree, key, true);
-    bare.push_back(BareRun(tree, key, c));
-    std::printf("  run %d: bare %.0f/%.0f ms, snapshot %.0f ms, analysis %.0f ms, order changed %.0f ms; added "
-                "files %zu/%zu, registry %zu/%zu (expected %lld, %lld)%s\n",
-                i + 1, bare[bare.size() - 2].total, bare.back().total, snapshot.back().total, analysis.back().total,
-                shuffled.back().total, found.files, foundShuffled.files, found.registry, foundShuffled.registry,
-                kExpectFiles, kExpectRegistry, right ? "" : "  WRONG");
-    correct = correct && right;
+};
+
+SizeRuns PrepareSize(long long files, int level, int levels) {
+  SizeRuns s;
+  s.files = files;
+  s.tree = LevelPath(kTreeRoot, level, levels);
+  s.key = LevelPath(kKeyRoot, level, levels);
+  s.config = Config(s.tree, s.key);
+  BareRun(s.tree, s.key, s.counts);  // warm-up: every run then meets the same caches
+  std::printf("size %lld: %s and HKCU\\%s: %lld files, %lld folders, %lld keys, %lld values (%lld entries)\n", files,
+              s.tree.c_str(), s.key.c_str(), s.counts.files, s.counts.folders, s.counts.keys, s.counts.values,
+              s.counts.entries());
+  return s;
+}
+
+// One run at one size: bare walk, snapshot, the setup, analysis, analysis
+// after the listings were shuffled, the setup undone, bare walk.
+bool RunOnce(SizeRuns& s, int run) {
+  BareCounts c;
+  s.bare.push_back(BareRun(s.tree, s.key, c));
+  bool ok = false;
+  s.snapshot.push_back(SnapshotRun(s.config, ok));
+  if (!ok) {
+    std::printf("  snapshot failed\n");
+    return false;
   }
-  std::vector<double> bareTotals;
-  for (const Phases& p : bare) bareTotals.push_back(p.total);
-  result.files = files;
-  result.entries = counts.entries();
-  result.bare = Median(bareTotals);
-  auto median = [](const std::vector<Phases>& v) {
-    std::vector<double> t;
-    for (const Phases& p : v) t.push_back(p.total);
-    return Median(t);
-  };
-  result.snapshot = median(snapshot);
-  result.analysis = median(analysis);
-  result.shuffled = median(shuffled);
-  PrintLine("bare walk", bare, 0, result.entries);
-  PrintLine("snapshot (goal <= 1.5)", snapshot, result.bare, result.entries, &bare);
-  PrintLine("analysis (goal <= 2)", analysis, result.bare, result.entries, &bare);
-  PrintLine("analysis, order changed", shuffled, result.bare, result.entries, &bare);
-  if (!correct) std::printf("  the analysis did not find exactly the setup's additions\n");
-  return correct;
+  RunSetup(s.tree, s.key, false);
+  uninstall::AnalysisCounts found;
+  s.analysis.push_back(AnalysisRun(s.config, found, ok));
+  bool right = ok && found.files == static_cast<size_t>(kExpectFiles) &&
+               found.registry == static_cast<size_t>(kExpectRegistry);
+  if (!ShuffleListings(1234u + static_cast<unsigned>(run))) {
+    std::printf("  listings could not be rewritten\n");
+    return false;
+  }
+  uninstall::AnalysisCounts foundShuffled;
+  s.shuffled.push_back(AnalysisRun(s.config, foundShuffled, ok));
+  right = right && ok && foundShuffled.files == found.files && foundShuffled.registry == found.registry;
+  RunSetup(s.tree, s.key, true);
+  s.bare.push_back(BareRun(s.tree, s.key, c));
+  std::printf("run %d, size %lld: bare %.0f/%.0f ms, snapshot %.0f ms, analysis %.0f ms, order changed %.0f ms; "
+              "added files %zu/%zu, registry %zu/%zu (expected %lld, %lld)%s\n",
+              run + 1, s.files, s.bare[s.bare.size() - 2].total, s.bare.back().total, s.snapshot.back().total,
+              s.analysis.back().total, s.shuffled.back().total, found.files, foundShuffled.files, found.registry,
+              foundShuffled.registry, kExpectFiles, kExpectRegistry, right ? "" : "  WRONG");
+  s.correct = s.correct && right;
+  return true;
+}
+
+double MedianTotal(const std::vector<Phases>& v) {
+  std::vector<double> t;
+  for (const Phases& p : v) t.push_back(p.total);
+  return Median(t);
+}
+
+SizeResult Summarise(const SizeRuns& s) {
+  SizeResult result;
+  result.files = s.files;
+  result.entries = s.counts.entries();
+  result.bare = MedianTotal(s.bare);
+  result.snapshot = MedianTotal(s.snapshot);
+  result.analysis = MedianTotal(s.analysis);
+  result.shuffled = MedianTotal(s.shuffled);
+  std::printf("size %lld (%lld entries), medians of %zu runs:\n", s.files, result.entries, s.snapshot.size());
+  PrintLine("bare walk", s.bare, 0, result.entries);
+  PrintLine("snapshot (goal <= 1.5)", s.snapshot, result.bare, result.entries, &s.bare);
+  PrintLine("analysis (goal <= 2)", s.analysis, result.bare, result.entries, &s.bare);
+  PrintLine("analysis, order changed", s.shuffled, result.bare, result.entries, &s.bare);
+  if (!s.correct) std::printf("  the analysis did not find exactly the setup's additions\n");
+  return result;
 }
 
 }  // namespace
@@ -412,12 +430,18 @@ int main(int argc, char** argv) {
               (Now() - start) / 1000.0);
 
   // ---- Each size: snapshot and analysis against the bare walk ----
+  // The sizes take turns within each run, so that a load on the machine that
+  // changes over the minutes of the benchmark meets every size alike.
+  std::vector<SizeRuns> sizeRuns;
+  for (int level = 0; level < levels; ++level) sizeRuns.push_back(PrepareSize(sizes[level], level, levels));
+  for (int run = 0; run < runs; ++run)
+    for (SizeRuns& s : sizeRuns)
+      if (!RunOnce(s, run)) return 1;
   std::vector<SizeResult> results;
   bool correct = true;
-  for (int level = 0; level < levels; ++level) {
-    SizeResult r;
-    correct = MeasureSize(sizes[level], level, levels, runs, r) && correct;
-    results.push_back(r);
+  for (const SizeRuns& s : sizeRuns) {
+    results.push_back(Summarise(s));
+    correct = correct && s.correct;
   }
 
   // ---- Per entry as the tree grows ----
@@ -436,6 +460,12 @@ int main(int argc, char** argv) {
                 "changed %.3f (flat: about 1)\n",
                 growth(a.bare, b.bare), growth(a.snapshot, b.snapshot), growth(a.analysis, b.analysis),
                 growth(a.shuffled, b.shuffled));
+    auto relative = [&](double small, double large) {
+      return a.bare > 0 && b.bare > 0 && small > 0 ? (large / b.bare) / (small / a.bare) : 0.0;
+    };
+    std::printf("ratio to the bare walk, largest size against smallest: snapshot %.3f, analysis %.3f, order changed "
+                "%.3f (flat: about 1)\n",
+                relative(a.snapshot, b.snapshot), relative(a.analysis, b.analysis), relative(a.shuffled, b.shuffled));
   }
   uninstall::ClearSnapshot(kDataDir);
   return correct ? 0 : 1;
