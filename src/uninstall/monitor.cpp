@@ -1,9 +1,11 @@
 #include "uninstall/monitor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <new>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -60,7 +62,34 @@ struct ListingIndex {
   }
 };
 
-bool ParseChecksum(const std::string& line, uint32_t& value) {
+// Calls f with each complete line of `bytes` (up to its LF, without a CR
+// before it) as a view into `bytes`; a last line without LF is left out.
+template <class F>
+void ForEachLine(const std::string& bytes, F f) {
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t lf = bytes.find('\n', start);
+    if (lf == std::string::npos) break;
+    size_t end = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+    f(std::string_view(bytes.data() + start, end - start));
+    start = lf + 1;
+  }
+}
+
+// A value's path text: the key's path text + "]" + the value name, built in
+// a buffer that is reused for every value.
+void ValueText(const std::string& keyText, const std::string& valueName, std::string& item) {
+  item.assign(keyText);
+  item += ']';
+  item += valueName;
+}
+
+void LowerInPlace(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+bool ParseChecksum(std::string_view line, uint32_t& value) {
   if (line.empty() || line.size() > 10) return false;
   unsigned long long v = 0;
   for (char c : line) {
@@ -223,6 +252,7 @@ bool WalkFolderTree(const std::string& root, const std::function<void(const std:
   std::deque<std::string> queue;
   queue.push_back(StripTrailingSlash(root));
   WIN32_FIND_DATAA data;
+  std::string path;  // reused for every entry; only folders are copied into the queue
   while (!queue.empty()) {
     if (stop && stop->load()) return false;
     std::string folder = std::move(queue.front());
@@ -232,11 +262,13 @@ bool WalkFolderTree(const std::string& root, const std::function<void(const std:
     do {
       const char* name = data.cFileName;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      std::string path = folder + "\\" + name;
+      path.assign(folder);
+      path += '\\';
+      path += name;
       onEntry(path);
       // A junction or link is listed but never entered: its target is not part of this tree.
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        queue.push_back(std::move(path));
+        queue.push_back(path);
     } while (find.next(data));
   }
   return true;
@@ -248,6 +280,7 @@ bool WalkRegistry(HKEY hive, const std::string& keyPath, const std::function<voi
   std::deque<std::string> queue;
   queue.push_back(keyPath);
   std::vector<char> name;
+  std::string valueName;
   while (!queue.empty()) {
     if (stop && stop->load()) return false;
     std::string text = std::move(queue.front());
@@ -272,7 +305,10 @@ bool WalkRegistry(HKEY hive, const std::string& keyPath, const std::function<voi
         continue;
       }
       if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
-      if (r == ERROR_SUCCESS && length > 0) onValue(text, std::string(name.data(), length));
+      if (r == ERROR_SUCCESS && length > 0) {
+        valueName.assign(name.data(), length);
+        onValue(text, valueName);
+      }
       ++index;
       grown = false;
     }
@@ -322,10 +358,12 @@ bool WriteRegistryListing(const std::string& entry, const std::string& listing, 
     LineWriter out;
     if (out.open(listing, false)) {
       try {
+        std::string item;
         ok = WalkRegistry(
             hive, keyPath, [&](const std::string& text) { out.line(std::to_string(Crc32String(text.c_str()))); },
             [&](const std::string& text, const std::string& value) {
-              out.line(std::to_string(Crc32String((text + "]" + value).c_str())));
+              ValueText(text, value, item);
+              out.line(std::to_string(Crc32String(item.c_str())));
             },
             stop);
       } catch (const std::bad_alloc&) {
@@ -362,20 +400,25 @@ CompareResult CompareFolderTree(const std::string& root, const std::string& list
   if (!out.open(result, true)) return r;
   try {
     // Every line of the listing, by content: an entry is new only when the
-    // listing holds it nowhere, whatever order either side has.
-    std::unordered_set<std::string> known;
-    for (std::string& line : SplitLines(bytes, true)) {
-      if (line.empty()) {
+    // listing holds it nowhere, whatever order either side has. The set holds
+    // views into the lowered listing itself, so a listing of a whole drive
+    // costs its size plus one small node per line.
+    LowerInPlace(bytes);
+    std::unordered_set<std::string_view> known;
+    known.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+    ForEachLine(bytes, [&](std::string_view line) {
+      if (line.empty())
         ++r.unreadable;
-        continue;
-      }
-      known.insert(LowerAscii(std::move(line)));
-    }
-    bytes.clear();
+      else
+        known.insert(line);
+    });
+    std::string lowered;
     bool walked = WalkFolderTree(
         root,
         [&](const std::string& path) {
-          if (known.count(LowerAscii(path)) || IsExcludedPath(path, excludedFolders)) return;
+          lowered.assign(path);
+          LowerInPlace(lowered);
+          if (known.count(std::string_view(lowered)) || IsExcludedPath(path, excludedFolders)) return;
           out.line(path);
           ++r.added;
         },
@@ -398,26 +441,33 @@ CompareResult CompareRegistry(const std::string& entry, const std::string& listi
   LineWriter out;
   if (!out.open(result, true)) return r;
   try {
-    std::unordered_set<uint32_t> known;
-    for (const std::string& line : SplitLines(bytes, true)) {
+    // The listing's checksums, sorted for look-up by content.
+    std::vector<uint32_t> known;
+    known.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+    ForEachLine(bytes, [&](std::string_view line) {
       uint32_t value = 0;
       if (ParseChecksum(line, value))
-        known.insert(value);
+        known.push_back(value);
       else
         ++r.unreadable;
-    }
-    bytes.clear();
+    });
+    std::string().swap(bytes);
+    std::sort(known.begin(), known.end());
+    auto held = [&known](const std::string& text) {
+      return std::binary_search(known.begin(), known.end(), Crc32String(text.c_str()));
+    };
     const std::string prefix = "[" + hiveName + "\\";
+    std::string item;
     bool walked = WalkRegistry(
         hive, keyPath,
         [&](const std::string& text) {
-          if (known.count(Crc32String(text.c_str())) || IsExcludedRegistryText(text)) return;
+          if (held(text) || IsExcludedRegistryText(text)) return;
           out.line(prefix + text + "]");
           ++r.added;
         },
         [&](const std::string& text, const std::string& value) {
-          std::string item = text + "]" + value;
-          if (known.count(Crc32String(item.c_str())) || IsExcludedRegistryText(item)) return;
+          ValueText(text, value, item);
+          if (held(item) || IsExcludedRegistryText(item)) return;
           out.line(prefix + item);
           ++r.added;
         },

@@ -278,6 +278,45 @@ TEST(MonitorCompare, AnyOrderOfTheListingReportsOnlyAdditions) {
   }
 }
 
+// Listings are read at LF with or without CR, ignoring case; a last line
+// without LF is not a line, and an empty line is counted, never matched.
+TEST(MonitorCompare, ListingLinesAreReadWhateverTheirLineEnds) {
+  TempDir dir;
+  const std::string root = dir / "Root";
+  uttest::MakeTree(root, {"a.txt", "Sub\\b.txt"});
+  std::vector<std::string> entries;
+  WalkFolderTree(root, [&](const std::string& p) { entries.push_back(p); }, nullptr);
+  ASSERT_EQ(entries.size(), 3u);
+  auto join = [&](const char* end, bool upper) {
+    std::string text;
+    for (const std::string& e : entries) {
+      std::string line = e;
+      if (upper) CharUpperBuffA(&line[0], static_cast<DWORD>(line.size()));
+      text += line + end;
+    }
+    return text;
+  };
+  struct Case { const char* what; std::string listing; std::vector<std::string> added; size_t unreadable; };
+  const Case cases[] = {
+      {"CR LF", join("\r\n", false), {}, 0},
+      {"LF only", join("\n", false), {}, 0},
+      {"upper case", join("\r\n", true), {}, 0},
+      {"empty lines", "\r\n" + join("\r\n", false) + "\n", {}, 2},
+      {"last line without LF", join("\r\n", false).substr(0, join("\r\n", false).size() - 2), {entries.back()}, 0},
+      {"empty listing", "", entries, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string listing = dir / "Folder - 0.pnt", result = dir / "harddisk.dog";
+    ASSERT_TRUE(WriteTextFile(listing, c.listing));
+    DeleteFileA(result.c_str());
+    CompareResult r = CompareFolderTree(root, listing, result, {}, nullptr);
+    EXPECT_TRUE(r.ok) << c.what;
+    EXPECT_EQ(Lines(result), c.added) << c.what;
+    EXPECT_EQ(r.added, c.added.size()) << c.what;
+    EXPECT_EQ(r.unreadable, c.unreadable) << c.what;
+  }
+}
+
 TEST(MonitorCompare, ChecksumsInAnyOrderAndPlantedAheadHideNothing) {
   uttest::ScratchKey key("order");
   for (const char* name : {"A", "B", "C", "D"}) uttest::SetString(HKEY_CURRENT_USER, key.path(), name, "1");
