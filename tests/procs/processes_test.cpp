@@ -60,10 +60,12 @@ procs::ProcessRecord RecordOf(const Child& child) {
   testenv::WaitFor([&] {
     procs::EnumerateProcesses(records);
     const procs::ProcessRecord* r = procs::FindRecordByPid(records, child.pid());
-    if (!r || !r->window) return false;
+    // Until the child's own window shows, only its hidden input-method
+    // window may be there, with another title.
+    if (!r || !r->window || !IsWindowVisible(r->window)) return false;
     found = *r;
     return true;
-  });
+  }, 15000);
   return found;
 }
 
