@@ -140,7 +140,7 @@ HWND CreateButton(int id, const char* labelKey, const char* tipKey) {
   std::string label = Lang(labelKey);
   HWND button = CreateButtonEx(label.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
   if (button) {
-    if (tipKey) SetButtonTip(button, LangText(tipKey));
+    if (tipKey) SetPageButtonTip(kScanFilesPage, button, LangText(tipKey));
     AddPageControl(kScanFilesPage, id);
   }
   return button;
@@ -260,7 +260,6 @@ void BuildSearchTab() {
   CreateGroup(IDC_SF_SEARCHGROUP, "169");
   HWND drives = CreateList(IDC_SF_DRIVES, LVS_SINGLESEL, true);
   if (drives) {
-    ListView_SetImageList(drives, DriveImages(), LVSIL_SMALL);
     const char* keys[] = {"188", "189", "190", "191", "192"};
     const int widths[] = {70, 80, 110, 61, 61};
     for (int c = 0; c < 5; ++c) AddColumn(drives, c, Lang(keys[c]).c_str(), widths[c]);
@@ -402,14 +401,21 @@ void Build() {
   FitFirstColumn(Item(IDC_SF_EXCLUSIONS), {170});
 
   CreateSearchWorkers();
+  ResetResultsList();
+  ResetShortcutsList();
+}
+
+// The drives, the three editable lists and the options, read when the page is
+// first shown.
+void Fill() {
+  ListView_SetImageList(Item(IDC_SF_DRIVES), DriveImages(), LVSIL_SMALL);
   FillDrives();
   LoadMasks();
   LoadJunkFolders();
   LoadExclusions();
   ShowOptions();
-  EnableControl(IDC_SF_DRIVES, Options().ReadText("ShortcutDesktop")[0] != '1' || page.tab != kShortcutsTab);
-  ResetResultsList();
-  ResetShortcutsList();
+  EnableControl(IDC_SF_DRIVES,
+                Options().ReadText("ShortcutDesktop")[0] != '1' || State().tab != kShortcutsTab);
   for (int id : {IDC_SF_MASKS, IDC_SF_JUNK, IDC_SF_EXCLUSIONS}) UpdateListButtons(id);
 }
 
@@ -515,6 +521,7 @@ PageOps ScanFilesPageOps() {
   ops.command = sfpage::Command;
   ops.notify = sfpage::Notify;
   ops.enter = sfpage::EnterPage;
+  ops.fill = sfpage::Fill;
   return ops;
 }
 

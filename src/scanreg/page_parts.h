@@ -77,6 +77,7 @@ std::string ListLines(const std::vector<std::string>& lines, size_t limit = 12);
 // ---- the tabs --------------------------------------------------------------------
 
 void BuildScanTab();
+void FillScanTab();  // the categories and their checks from the settings
 bool ScanTabCommand(int id);
 bool ScanTabNotify(NMHDR* header);
 void EnterScanTab();
@@ -84,12 +85,14 @@ bool ScanTabBusy();
 std::string SelectedFoundEntry();
 
 void BuildSoftwareTabs();
+void FillSoftwareTabs();  // the software keys and the installed programs
 bool SoftwareTabsCommand(int id);
 bool SoftwareTabsNotify(NMHDR* header);
 void EnterSoftwareTab(int tab);
 void RefreshSoftwareLists();
 
 void BuildSearchTab();
+void FillSearchTab();  // the icons of the hits
 bool SearchTabCommand(int id);
 bool SearchTabNotify(NMHDR* header);
 void EnterSearchTab();
@@ -97,6 +100,7 @@ bool SearchTabBusy();
 std::string SelectedSearchEntry();
 
 void BuildStoreTabs();
+void FillStoreTabs();  // the backups, undo sets and exclusions
 bool StoreTabsCommand(int id);
 bool StoreTabsNotify(NMHDR* header);
 void EnterStoreTab(int tab);

@@ -317,10 +317,8 @@ void BuildScanTab() {
   g_tab.categories = MakeList(kScanTab, IDC_SR_CATEGORIES, true, true);
   AddColumn(g_tab.categories, 0, Lang("245"), 220);
   AddColumn(g_tab.categories, 1, Lang("207"), 160);
-  FillCategories();
 
   g_tab.found = MakeList(kScanTab, IDC_SR_FOUND, false);
-  ListView_SetImageList(g_tab.found, CategoryImages(), LVSIL_SMALL);
   AddColumn(g_tab.found, 0, Lang("238"), 250);
   AddColumn(g_tab.found, 1, Lang("239"), 78);
   AddColumn(g_tab.found, 2, Lang("240"), 78);
@@ -340,6 +338,11 @@ void BuildScanTab() {
   SetVisibilityRule(IDC_SR_SCAN_PROGRESS, [] { return g_scanWorker.Busy(); });
   SetVisibilityRule(IDC_SR_REMOVE_PROGRESS, [] { return g_removeWorker.Busy(); });
   LayOut();
+}
+
+void FillScanTab() {
+  FillCategories();
+  ListView_SetImageList(g_tab.found, CategoryImages(), LVSIL_SMALL);
 }
 
 bool ScanTabCommand(int id) {

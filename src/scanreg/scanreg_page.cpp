@@ -104,6 +104,14 @@ void BuildPage() {
         SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+// The lists, read when the page is first shown.
+void Fill() {
+  FillScanTab();
+  FillSoftwareTabs();
+  FillSearchTab();
+  FillStoreTabs();
+}
+
 void ShowHide(bool show) {
   g_page.visible = show;
   ApplyVisibility();
@@ -147,7 +155,7 @@ HWND MakeControl(int tab, DWORD exStyle, const char* className, const char* text
 HWND MakeButton(int tab, int id, const char* textKey, const char* tipKey) {
   std::string text = Lang(textKey);
   HWND button = CreateButtonEx(text.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
-  if (button && tipKey) SetButtonTip(button, LangText(tipKey));
+  if (button && tipKey) SetPageButtonTip(kPage, button, LangText(tipKey));
   AddPageControl(kPage, id);
   g_page.tabControls[tab].push_back(id);
   return button;
@@ -287,6 +295,7 @@ PageOps ScanRegistryPageOps() {
   ops.notify = srpage::Notify;
   ops.enter = srpage::EnterTab;
   ops.selectedRegistryEntry = srpage::SelectedEntry;
+  ops.fill = srpage::Fill;
   return ops;
 }
 

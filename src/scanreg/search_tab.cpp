@@ -236,7 +236,6 @@ void BuildSearchTab() {
     SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
   }
   g_tab.results = MakeList(kSearchTab, IDC_SR_SEARCH_RESULTS, false);
-  ListView_SetImageList(g_tab.results, HitImages(), LVSIL_SMALL);
   AddColumn(g_tab.results, 0, Lang("180"), 70);
   AddColumn(g_tab.results, 1, Lang("1488"), 260);
   AddColumn(g_tab.results, 2, Lang("239"), 80);
@@ -257,6 +256,8 @@ void BuildSearchTab() {
   SetVisibilityRule(IDC_SR_SEARCH_REMOVE_PROGRESS, [] { return g_removeWorker.Busy(); });
   LayOut();
 }
+
+void FillSearchTab() { ListView_SetImageList(g_tab.results, HitImages(), LVSIL_SMALL); }
 
 bool SearchTabCommand(int id) {
   switch (id) {

@@ -247,6 +247,9 @@ void BuildSoftwareTabs() {
   MakeButton(kUninstallTab, IDC_SR_UNIN_REFRESH_BUTTON, "318", "1255");
   MakeButton(kUninstallTab, IDC_SR_HELP2, "10", "11");
   LayOut();
+}
+
+void FillSoftwareTabs() {
   FillSoftware();
   FillUninstall();
 }

@@ -335,8 +335,6 @@ void BuildStoreTabs() {
   MakeButton(kStoreTab, IDC_SR_HELP4, "10", "11");
   CreateProgressBar(kPage, IDC_SR_STORE_PROGRESS, ProgressSlot::Right);
   SetVisibilityRule(IDC_SR_STORE_PROGRESS, [] { return g_restoreWorker.Busy(); });
-  RefreshBackupList();
-  RefreshUndoList();
 
   MakeControl(kOptionsTab, 0, "BUTTON", Lang("100").c_str(), BS_GROUPBOX, IDC_SR_EXCLUDE_GROUP);
   g_tabs.exclusions = MakeList(kOptionsTab, IDC_SR_EXCLUSIONS, true);
@@ -353,8 +351,13 @@ void BuildStoreTabs() {
     SendMessageA(box, BM_SETCHECK, on[i] ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   MakeButton(kOptionsTab, IDC_SR_HELP5, "10", "11");
-  LoadExclusionList();
   LayOut();
+}
+
+void FillStoreTabs() {
+  RefreshBackupList();
+  RefreshUndoList();
+  LoadExclusionList();
 }
 
 bool StoreTabsCommand(int id) {

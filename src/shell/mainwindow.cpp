@@ -182,6 +182,18 @@ void ReportSettingsWriteFailure(const char* file) {
 
 // ---- message handlers -----------------------------------------------------------
 
+// The page whose control or list menu carries command `id`, or -1.
+int OwnerOfCommand(int id) {
+  int page = PageOfControl(id);
+  for (int p = 0; p < kPageCount && page < 0; ++p)
+    for (const ListMenu& menu : PageInfoOf(p).listMenus) {
+      if (menu.refreshCommand == id) page = p;
+      for (const ListMenuItem& item : menu.items)
+        if (item.key && item.command == id) page = p;
+    }
+  return page;
+}
+
 void OnCommand(HWND, int id, HWND control, UINT code) {
   if (id >= IDC_PAGEBUTTON_FIRST && id <= IDC_PAGEBUTTON_LAST) {
     SwitchToPage(id - IDC_PAGEBUTTON_FIRST + 1);
@@ -192,6 +204,7 @@ void OnCommand(HWND, int id, HWND control, UINT code) {
     return;
   }
   if (HandleMenuCommand(id) || HandleOptionCommand(id)) return;
+  EnsurePageFilled(OwnerOfCommand(id));
   for (int page = 0; page < kPageCount; ++page)
     if (PageOpsOf(page).command && PageOpsOf(page).command(id, static_cast<int>(code), control)) return;
 }
@@ -424,10 +437,14 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   PlaceAtStart();
 
   static const char* const kSplashKeys[kPageCount] = {"153", "154", "155", "156", "157", "158"};
+  // The pages create their controls here; what they fill from the system
+  // waits until each is first shown (EnsurePageFilled).
+  SetPagesBuilding(true);
   for (int page = 0; page < kPageCount; ++page) {
     SetSplashText(splash, LangText(kSplashKeys[page]));
     PageOpsOf(page).build();
   }
+  SetPagesBuilding(false);
   SetSplashText(splash, LangText("159"));
   UpdateLayout();
 
@@ -445,6 +462,7 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
     ClickPageButton(IDC_PAGEBUTTON_FIRST + (commandLine[0] - '0'));
 
   ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  EnsurePageFilled(g_main.currentPage);
 
   if (ReadOption("Protect", 0) == 1 && !PasswordPrompt()) {
     DestroyWindow(g_main.window);

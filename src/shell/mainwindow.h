@@ -66,6 +66,8 @@ void UpdateLayout();
 
 // The page host's bookkeeping, for the main window.
 void ResetPageHost();
+// While true, layout rules are recorded without placing and pages are not filled.
+void SetPagesBuilding(bool building);
 void PlaceProgressBars();
 void HideProgressBars();
 

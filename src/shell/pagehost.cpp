@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/mainwindow.h"
+#include "ui/buttonex.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ std::vector<int> g_pageControls[kPageCount];
 struct LayoutEntry {
   int id;
   LayoutRule rule;
+  HWND control;  // found by id when placed first; looked up again once it is gone
 };
 std::vector<LayoutEntry> g_layout;
 
@@ -19,6 +21,23 @@ struct ProgressEntry {
   ProgressSlot slot;
 };
 std::vector<ProgressEntry> g_progressBars;
+
+// While the pages are built the window is hidden: layout rules are only
+// recorded (the whole window is laid out once after the build) and pages are
+// not filled.
+bool g_building = false;
+
+// Per page: filled already, and the button tips waiting for the first fill.
+bool g_filled[kPageCount] = {};
+// Per page: its controls wait to be placed for the current dx and dy. Only the
+// current page's controls (and the window's own) are placed on every resize;
+// a page is placed when it is shown.
+bool g_layoutStale[kPageCount] = {};
+struct PendingTip {
+  HWND button;
+  std::string text;
+};
+std::vector<PendingTip> g_pendingTips[kPageCount];
 
 const Page& PageAt(int page) { return (*g_main.pages)[static_cast<size_t>(page)]; }
 
@@ -43,6 +62,32 @@ void ResetPageHost() {
   for (auto& ids : g_pageControls) ids.clear();
   g_layout.clear();
   g_progressBars.clear();
+  g_building = false;
+  for (bool& filled : g_filled) filled = false;
+  for (bool& stale : g_layoutStale) stale = false;
+  for (auto& tips : g_pendingTips) tips.clear();
+}
+
+void SetPagesBuilding(bool building) { g_building = building; }
+
+static void LayoutPage(int page);
+
+void EnsurePageFilled(int page) {
+  if (page < 0 || page >= kPageCount || g_building || g_filled[page]) return;
+  g_filled[page] = true;  // first: filling sends notifications that come back here
+  for (const PendingTip& tip : g_pendingTips[page])
+    if (IsWindow(tip.button)) SetButtonTip(tip.button, tip.text.c_str());
+  g_pendingTips[page].clear();
+  if (PageOpsOf(page).fill) PageOpsOf(page).fill();
+}
+
+void SetPageButtonTip(int page, HWND button, const char* text) {
+  if (!button) return;
+  if (page < 0 || page >= kPageCount || g_filled[page]) {
+    SetButtonTip(button, text);
+    return;
+  }
+  g_pendingTips[page].push_back({button, text ? text : ""});
 }
 
 void AddPageControl(int page, int id) {
@@ -61,6 +106,10 @@ int PageOfControl(int id) {
 
 void ShowPage(int page, bool show) {
   if (page < 0 || page >= kPageCount) return;
+  if (show) {
+    EnsurePageFilled(page);
+    if (g_layoutStale[page]) LayoutPage(page);
+  }
   if (PageOpsOf(page).showHide) {
     PageOpsOf(page).showHide(show);
     return;
@@ -136,10 +185,18 @@ static void PlaceControl(HWND control, const LayoutRule& r) {
              TRUE);
 }
 
+static void PlaceEntry(LayoutEntry& entry) {
+  // Looking a control up by id walks every child of the window: keep the handle.
+  if (!entry.control || !IsWindow(entry.control) || GetDlgCtrlID(entry.control) != entry.id)
+    entry.control = GetDlgItem(g_main.window, entry.id);
+  if (entry.control) PlaceControl(entry.control, entry.rule);
+}
+
 void AddLayout(int id, const LayoutRule& rule) {
   auto it = std::find_if(g_layout.begin(), g_layout.end(), [id](const LayoutEntry& e) { return e.id == id; });
-  if (it != g_layout.end()) it->rule = rule;
-  else g_layout.push_back({id, rule});
+  if (it != g_layout.end()) *it = {id, rule, nullptr};
+  else g_layout.push_back({id, rule, nullptr});
+  if (g_building) return;
   if (HWND control = GetDlgItem(g_main.window, id)) PlaceControl(control, rule);
 }
 
@@ -149,6 +206,15 @@ void RemoveLayout(int id) {
 }
 
 void LayoutControls() {
-  for (const LayoutEntry& entry : g_layout)
-    if (HWND control = GetDlgItem(g_main.window, entry.id)) PlaceControl(control, entry.rule);
+  for (LayoutEntry& entry : g_layout) {
+    const int page = PageOfControl(entry.id);
+    if (page >= 0 && page != g_main.currentPage) g_layoutStale[page] = true;
+    else PlaceEntry(entry);
+  }
+}
+
+static void LayoutPage(int page) {
+  for (LayoutEntry& entry : g_layout)
+    if (PageOfControl(entry.id) == page) PlaceEntry(entry);
+  g_layoutStale[page] = false;
 }

@@ -62,6 +62,10 @@ struct PageOps {
   void (*pageButtonHover)(int page);                 // the cursor is over page `page`'s button
   void (*mouseMove)();                               // the cursor moves over the window (current page only)
   std::string (*selectedRegistryEntry)();            // root-prefixed key of the selected row ("" none)
+  // Fills what the page shows from the system and the settings (lists from the
+  // registry, files, processes, services; settings read into controls). Kept off
+  // the start path: the host calls it once, through EnsurePageFilled.
+  void (*fill)();
 };
 
 struct Page {
@@ -91,8 +95,22 @@ const PageOps& PageOpsOf(int page);
 void AddPageControl(int page, int id);
 // The page that owns control `id`, or -1.
 int PageOfControl(int id);
-// Shows or hides the page through its show/hide operation.
+// Shows or hides the page through its show/hide operation. Showing a page
+// fills it first (EnsurePageFilled).
 void ShowPage(int page, bool show);
+
+// Runs the page's fill operation and attaches its deferred button tips, once
+// per start. The host calls it before a page is first shown and before it
+// routes a command of one of the page's controls or list menus to it;
+// whatever reads another page's controls calls it for that page first. Does
+// nothing while the pages are being built. (Notifications do not fill: a
+// hidden page's lists send them too, e.g. while they are destroyed.)
+void EnsurePageFilled(int page);
+
+// Attaches `text` as the tip of the page's button when the page is first
+// filled: a tip costs a top-level window, and a hidden page's buttons cannot
+// be pointed at.
+void SetPageButtonTip(int page, HWND button, const char* text);
 
 // Creates a control of `page` as a child of the main window with the UI font,
 // at (0, 0, 0, 0) until its layout rule places it, and registers it.
@@ -115,9 +133,11 @@ struct LayoutRule {
   int x, y, width, height;
   Share x_dx = Share::None, y_dy = Share::None, width_dx = Share::None, height_dy = Share::None;
 };
-// Adds or replaces the rule of control `id` and places the control by it.
+// Adds or replaces the rule of control `id` and places the control by it (while
+// the pages are built, the window is laid out once afterwards).
 void AddLayout(int id, const LayoutRule& rule);
 void RemoveLayout(int id);
-// Places every control that has a rule, for the current dx and dy.
+// Places every control that has a rule for the current dx and dy: the current
+// page's and the window's own now, another page's when that page is shown.
 void LayoutControls();
 int ApplyShare(int delta, Share share);

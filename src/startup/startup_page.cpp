@@ -124,7 +124,7 @@ HWND CreateList(int id, DWORD style, DWORD exStyle, int tab) {
 void CreateButton(int id, const char* textKey, const char* tipKey, int tab) {
   std::string text = Lang(textKey);
   if (HWND button = CreateButtonEx(text.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id)) {
-    if (tipKey) SetButtonTip(button, LangText(tipKey));
+    if (tipKey) SetPageButtonTip(kPage, button, LangText(tipKey));
     if (Host().font) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(Host().font), FALSE);
   }
   AddPageControl(kPage, id);
@@ -619,14 +619,6 @@ void SelectTab(int tab) {
 void BuildStartupTab() {
   HWND list = CreateList(IDC_SU_LIST, 0, LVS_EX_CHECKBOXES, kStartupTab);
   if (list) {
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0);
-    for (int icon : {IDI_SU_FOLDER, IDI_SU_USERKEY, IDI_SU_MACHINEKEY, IDI_SU_WININI}) {
-      if (HICON image = static_cast<HICON>(LoadImageA(Host().instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, 0))) {
-        ImageList_AddIcon(images, image);
-        DestroyIcon(image);
-      }
-    }
-    ListView_SetImageList(list, images, LVSIL_SMALL);
     AddColumn(list, 0, Lang("332"), 140);
     AddColumn(list, 1, Lang("333"), 190);
     AddColumn(list, 2, Lang("334"), 150);
@@ -681,13 +673,11 @@ void BuildServiceTab() {
 }
 
 void BuildLocationTab() {
-  // The startup list owns the image list both show; this one must not free it.
+  // The startup list owns the image list both show (FillPage); this one must not free it.
   HWND list = CreateList(IDC_SU_LOCATIONS, LVS_SINGLESEL | LVS_SHAREIMAGELISTS, LVS_EX_CHECKBOXES, kLocationTab);
   if (!list) return;
-  ListView_SetImageList(list, ListView_GetImageList(Item(IDC_SU_LIST), LVSIL_SMALL), LVSIL_SMALL);
   AddColumn(list, 0, Lang("9470"), 280);
   AddColumn(list, 1, Lang("207"), 215);
-  FillLocations();
 }
 
 // Base rectangles inside the tab control (window 160 narrower, 94 lower than
@@ -738,6 +728,21 @@ void BuildPage() {
   if (tab) SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   LayOut();
   ShowControls(false);
+}
+
+// The icons of the startup and location rows and the locations, when the page
+// is first shown; the other lists are filled when their tab is shown.
+void FillPage() {
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0);
+  for (int icon : {IDI_SU_FOLDER, IDI_SU_USERKEY, IDI_SU_MACHINEKEY, IDI_SU_WININI}) {
+    if (HICON image = static_cast<HICON>(LoadImageA(Host().instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, 0))) {
+      ImageList_AddIcon(images, image);
+      DestroyIcon(image);
+    }
+  }
+  ListView_SetImageList(Item(IDC_SU_LIST), images, LVSIL_SMALL);
+  ListView_SetImageList(Item(IDC_SU_LOCATIONS), images, LVSIL_SMALL);
+  FillLocations();
 }
 
 void EnterPage() {
@@ -830,6 +835,8 @@ std::vector<std::vector<std::string>> ListRows(int listId, int columns) {
 }
 
 std::vector<report::Section> GatherReport() {
+  // The pages whose lists the report reads are filled first.
+  for (int page : {kMainInfoPage, kScanFilesPage, kStartUpPage, kScanRegistryPage}) EnsurePageFilled(page);
   std::vector<report::Section> sections;
   report::Section system{report::kSystemHeader, {}, true};
   for (const auto& row : ListRows(kMainInfoList, 2)) system.lines.push_back(report::LeaderLine(row[0], row[1]));
@@ -892,6 +899,7 @@ PageOps StartUpPageOps() {
   ops.command = PageCommand;
   ops.notify = PageNotify;
   ops.enter = EnterPage;
+  ops.fill = FillPage;
   return ops;
 }
 

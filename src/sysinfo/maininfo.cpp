@@ -246,7 +246,7 @@ void BuildMainInfoPage() {
   std::string helpText = Lang("10");
   if (HWND help = CreateButtonEx(helpText.c_str(), BXS_ROUNDED | BXS_TABSTOP | WS_VISIBLE, 0, 0, 0, 0,
                                  IDC_MAININFO_HELP)) {
-    SetButtonTip(help, LangText("11"));
+    SetPageButtonTip(kMainInfoPage, help, LangText("11"));
   }
   AddPageControl(kMainInfoPage, IDC_MAININFO_HELP);
 

@@ -105,7 +105,7 @@ HWND AddControl(GroupId group, DWORD exStyle, const char* cls, const char* text,
 
 HWND AddButton(GroupId group, const tweaks::ButtonDef& def, int id) {
   HWND button = CreateButtonEx(Lang(def.label).c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
-  if (button && def.tooltip) SetButtonTip(button, LangText(def.tooltip));
+  if (button && def.tooltip) SetPageButtonTip(kPage, button, LangText(def.tooltip));
   AddPageControl(kPage, id);
   g_page.groupControls[GroupIndex(group)].push_back(id);
   return button;
@@ -122,21 +122,35 @@ void AddColumn(HWND list, int index, const std::string& text, int width) {
   SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
 }
 
-HWND CreateList(GroupId group, int id, int icon, bool checkBoxes, const tweaks::ColumnDef* columns, size_t count) {
+HWND CreateList(GroupId group, int id, bool checkBoxes, const tweaks::ColumnDef* columns, size_t count) {
   HWND list = AddControl(group, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                          WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, id);
   if (!list) return nullptr;
   DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | (checkBoxes ? LVS_EX_CHECKBOXES : 0);
   ListView_SetExtendedListViewStyle(list, ex);
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
-  if (HICON rowIcon =
-          static_cast<HICON>(LoadImageA(Host().instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, 0))) {
-    ImageList_AddIcon(images, rowIcon);
-    DestroyIcon(rowIcon);
-  }
-  ListView_SetImageList(list, images, LVSIL_SMALL);  // the list destroys it with itself
   for (size_t i = 0; i < count; ++i) AddColumn(list, static_cast<int>(i), Lang(columns[i].label), columns[i].width);
   return list;
+}
+
+// The lists and the icon every row of each shows.
+constexpr struct {
+  int listId, icon;
+} kListIcons[] = {{IDC_TWEAKS_APPLETS, IDI_TWEAKS_APPLET},
+                  {IDC_TWEAKS_NEWMENU, IDI_TWEAKS_NEWMENU},
+                  {IDC_TWEAKS_FILETYPES, IDI_TWEAKS_FILETYPE},
+                  {IDC_TWEAKS_SCREENSAVERS, IDI_TWEAKS_SCREENSAVER},
+                  {IDC_TWEAKS_DRIVERS, IDI_TWEAKS_DRIVER}};
+
+void SetRowIcons() {
+  for (const auto& entry : kListIcons) {
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+    if (HICON rowIcon = static_cast<HICON>(
+            LoadImageA(Host().instance, MAKEINTRESOURCEA(entry.icon), IMAGE_ICON, 16, 16, 0))) {
+      ImageList_AddIcon(images, rowIcon);
+      DestroyIcon(rowIcon);
+    }
+    ListView_SetImageList(Item(entry.listId), images, LVSIL_SMALL);  // the list destroys it with itself
+  }
 }
 
 const tweaks::ListDef& ListOf(GroupId group) {
@@ -388,32 +402,32 @@ void ReadGroups() {
 void BuildLists() {
   using namespace tweaks;
   const ListDef& applets = ListOf(GroupId::Applets);
-  CreateList(GroupId::Applets, IDC_TWEAKS_APPLETS, IDI_TWEAKS_APPLET, true, applets.columns, applets.columnCount);
+  CreateList(GroupId::Applets, IDC_TWEAKS_APPLETS, true, applets.columns, applets.columnCount);
   AddButton(GroupId::Applets, kAppletApply, IDC_TWEAKS_APPLET_APPLY);
   AddButton(GroupId::Applets, kAppletOpen, IDC_TWEAKS_APPLET_OPEN);
   AddButton(GroupId::Applets, kAppletDelete, IDC_TWEAKS_APPLET_DELETE);
 
   const ListDef& newMenu = ListOf(GroupId::NewMenuItems);
-  CreateList(GroupId::NewMenuItems, IDC_TWEAKS_NEWMENU, IDI_TWEAKS_NEWMENU, true, newMenu.columns,
+  CreateList(GroupId::NewMenuItems, IDC_TWEAKS_NEWMENU, true, newMenu.columns,
              newMenu.columnCount);
   AddButton(GroupId::NewMenuItems, kNewMenuAdd, IDC_TWEAKS_NEWMENU_ADD);
   AddButton(GroupId::NewMenuItems, kNewMenuRemove, IDC_TWEAKS_NEWMENU_REMOVE);
 
   const ListDef& fileTypes = ListOf(GroupId::FileTypeActions);
-  CreateList(GroupId::FileTypeActions, IDC_TWEAKS_FILETYPES, IDI_TWEAKS_FILETYPE, false, fileTypes.columns,
+  CreateList(GroupId::FileTypeActions, IDC_TWEAKS_FILETYPES, false, fileTypes.columns,
              fileTypes.columnCount);
   AddButton(GroupId::FileTypeActions, kFileTypeRefresh, IDC_TWEAKS_FILETYPE_REFRESH);
   AddButton(GroupId::FileTypeActions, kFileTypeRemove, IDC_TWEAKS_FILETYPE_REMOVE);
 
   const ListDef& savers = ListOf(GroupId::ScreenSavers);
-  CreateList(GroupId::ScreenSavers, IDC_TWEAKS_SCREENSAVERS, IDI_TWEAKS_SCREENSAVER, false, savers.columns,
+  CreateList(GroupId::ScreenSavers, IDC_TWEAKS_SCREENSAVERS, false, savers.columns,
              savers.columnCount);
   AddButton(GroupId::ScreenSavers, kScreenSaverDelete, IDC_TWEAKS_SCR_DELETE);
   AddButton(GroupId::ScreenSavers, kScreenSaverTest, IDC_TWEAKS_SCR_TEST);
   AddButton(GroupId::ScreenSavers, kScreenSaverSettings, IDC_TWEAKS_SCR_SETTINGS);
 
   static const ColumnDef kDriverColumns[] = {{"7632", 120}, {"7633", 90}, {"7634", 120}, {"1234", 220}};
-  CreateList(GroupId::Drivers, IDC_TWEAKS_DRIVERS, IDI_TWEAKS_DRIVER, false, kDriverColumns, 4);
+  CreateList(GroupId::Drivers, IDC_TWEAKS_DRIVERS, false, kDriverColumns, 4);
   AddButton(GroupId::Drivers, {"282", "7635"}, IDC_TWEAKS_DRIVER_DELETE);
 }
 
@@ -468,7 +482,7 @@ void BuildTweaksPage() {
     int id = IDC_TWEAKS_SECTION_FIRST + static_cast<int>(s);
     if (HWND button = CreateButtonEx(Lang(section.label).c_str(), BXS_ROUNDED | BXS_TABSTOP | BXS_ICON, 0, 0, 0, 0,
                                      id)) {
-      SetButtonTip(button, LangText(section.tooltip));
+      SetPageButtonTip(kPage, button, LangText(section.tooltip));
       if (HANDLE icon = LoadImageA(Host().instance, MAKEINTRESOURCEA(kSectionIcons[s]), IMAGE_ICON, 16, 16,
                                    LR_SHARED))
         SendMessageA(button, BXM_SETIMAGE, 1, reinterpret_cast<LPARAM>(icon));
@@ -485,10 +499,10 @@ void BuildTweaksPage() {
   }
   if (HWND apply = CreateButtonEx(Lang(tweaks::kApplyLabel).c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0,
                                   IDC_TWEAKS_APPLY))
-    SetButtonTip(apply, LangText(tweaks::kApplyTooltip));
+    SetPageButtonTip(kPage, apply, LangText(tweaks::kApplyTooltip));
   if (HWND help = CreateButtonEx(Lang(tweaks::kHelpLabel).c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0,
                                  IDC_TWEAKS_HELP))
-    SetButtonTip(help, LangText(tweaks::kHelpTooltip));
+    SetPageButtonTip(kPage, help, LangText(tweaks::kHelpTooltip));
   AddPageControl(kPage, IDC_TWEAKS_APPLY);
   AddPageControl(kPage, IDC_TWEAKS_HELP);
   AddPageControl(kPage, IDC_TWEAKS_APPLETS_FILLED);
@@ -507,11 +521,8 @@ void BuildTweaksPage() {
   for (int id : kTabIds)
     if (HWND tab = Item(id)) SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-  FillScreenSavers();
-  ReadGroups();
   g_page.section = 0;
   g_page.current = GroupId::Registration;
-  ShowPageControls(false);
 }
 
 // ---- Apply ----------------------------------------------------------------------
@@ -818,6 +829,13 @@ void EnterTweaks() {
 
 void TweaksTick(bool) { UpdateApplyButton(); }
 
+// The screen savers and the switch and field groups, read when the page is first shown.
+void FillTweaks() {
+  SetRowIcons();
+  FillScreenSavers();
+  ReadGroups();
+}
+
 }  // namespace
 
 PageOps TweaksPageOps() {
@@ -828,6 +846,7 @@ PageOps TweaksPageOps() {
   ops.notify = TweaksNotify;
   ops.enter = EnterTweaks;
   ops.tick = TweaksTick;
+  ops.fill = FillTweaks;
   return ops;
 }
 

@@ -178,7 +178,7 @@ HWND CreateList(int id, DWORD style, DWORD exListStyle) {
 
 HWND CreateButton(int id, const std::string& text, const char* tipKey = nullptr) {
   HWND button = CreateButtonEx(text.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
-  if (button && tipKey) SetButtonTip(button, LangText(tipKey));
+  if (button && tipKey) SetPageButtonTip(kPage, button, LangText(tipKey));
   AddPageControl(kPage, id);
   return button;
 }
@@ -188,7 +188,7 @@ HWND CreateIconButton(int id, int icon, const char* tipKey) {
   if (button) {
     if (HANDLE image = LoadImageA(Host().instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, 24, 24, LR_SHARED))
       SendMessageA(button, BXM_SETIMAGE, 1, reinterpret_cast<LPARAM>(image));
-    SetButtonTip(button, LangText(tipKey));
+    SetPageButtonTip(kPage, button, LangText(tipKey));
   }
   AddPageControl(kPage, id);
   return button;
@@ -808,7 +808,6 @@ void BuildSettingsTab() {
   CreatePageControl(kPage, 0, "STATIC", Lang("9206").c_str(), SS_LEFT, IDC_CU_REGISTRY_LABEL);
   const std::string heading = Lang("9214");
   HWND drives = CreateList(IDC_CU_DRIVES, 0, LVS_EX_CHECKBOXES);
-  ListView_SetImageList(drives, DriveImages(), LVSIL_SMALL);  // the list destroys it with itself
   AddColumn(drives, 0, heading, 126);
   AddColumn(CreateList(IDC_CU_FOLDERS, 0, LVS_EX_CHECKBOXES), 0, heading, 600);
   AddColumn(CreateList(IDC_CU_REGISTRY, 0, LVS_EX_CHECKBOXES), 0, heading, 600);
@@ -883,6 +882,11 @@ void BuildPage() {
     SetWindowPos(Item(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   LayOut();
+}
+
+// Settings, the snapshot state and the records, read when the page is first shown.
+void FillPage() {
+  ListView_SetImageList(Item(IDC_CU_DRIVES), DriveImages(), LVSIL_SMALL);  // the list destroys it with itself
   FillSettings();
   RefreshSnapshotStatus();
   ReloadRecords();
@@ -976,6 +980,7 @@ PageOps CleanUninstallerPageOps() {
   ops.command = PageCommand;
   ops.notify = PageNotify;
   ops.enter = EnterPage;
+  ops.fill = FillPage;
   return ops;
 }
 

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "kelvane/page_table.h"
+#include "scanreg/scanreg_res.h"
 #include "shell/mainwindow.h"
 #include "shell/pagehost.h"
 #include "sysinfo/maininfo.h"
@@ -78,6 +79,29 @@ TEST_F(MainWindowTest, DefaultSizeGivesBaseDeltasAndIsTheMinimum) {
   GetWindowRect(Control(IDC_PAGEPANEL), &panel);
   EXPECT_EQ(144 + 345, panel.bottom - panel.top);
   EXPECT_EQ(90, panel.right - panel.left);
+}
+
+TEST_F(MainWindowTest, APageResizedWhileHiddenIsLaidOutWhenShown) {
+  ASSERT_TRUE(Start());
+  SIZE size = WindowSize();
+  auto tabsSize = [&] {
+    RECT r{};
+    GetWindowRect(Control(IDC_SR_TABS), &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  // Scan Registry's tab control: 512 by 334 plus the whole dx and dy.
+  struct Step {
+    int grow;      // added to the default width and height
+    bool switchTo;  // then show Scan Registry (from Main Info)
+  };
+  const Step steps[] = {{100, true}, {40, false}, {0, true}, {70, true}};
+  for (const Step& step : steps) {
+    if (step.switchTo) SendMessageA(window_, WM_COMMAND, IDM_MAININFO, 0);
+    SetWindowPos(window_, nullptr, 0, 0, size.cx + step.grow, size.cy + step.grow, SWP_NOMOVE | SWP_NOZORDER);
+    if (step.switchTo) SendMessageA(window_, WM_COMMAND, IDC_PAGEBUTTON_FIRST + 2, 0);
+    EXPECT_EQ(512 + 160 + step.grow, tabsSize().cx) << step.grow;
+    EXPECT_EQ(334 + 94 + step.grow, tabsSize().cy) << step.grow;
+  }
 }
 
 TEST_F(MainWindowTest, PlacementComesFromTheSettings) {

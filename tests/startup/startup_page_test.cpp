@@ -532,6 +532,26 @@ TEST_F(StartUpPageTest, ReportHoldsTheListsAsTheyStand) {
   EXPECT_EQ(text.find("4294967294"), std::string::npos);
 }
 
+TEST_F(StartUpPageTest, ReportFillsTheListsOfPagesNeverShown) {
+  // The installed programs come from a page the user never opened.
+  const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KelvaneReportProbe";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, uninstallKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  const char name[] = "Report Probe";
+  RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+  RegCloseKey(key);
+  ASSERT_TRUE(Start("", kAllPlaces));  // Main Info
+  EXPECT_EQ(0, ListView_GetItemCount(Control(610)));  // Scan Registry's installed programs: not read at start
+  const bool written = WriteSystemReport(false);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, uninstallKey.c_str());
+  ASSERT_TRUE(written);
+  std::string text = testenv::ReadTextFile(dir_ / "sysreport.txt");
+  EXPECT_NE(text.find("KelvaneReportProbe"), std::string::npos);
+  EXPECT_NE(text.find("Report Probe"), std::string::npos);
+}
+
 TEST_F(StartUpPageTest, ReportThatCannotBeWrittenIsToldToTheUser) {
   ASSERT_TRUE(Start("3", kAllPlaces));
   // A folder in the report's place: the file cannot be created (a read-only
