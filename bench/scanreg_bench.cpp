@@ -18,26 +18,14 @@
 #include "scanreg/regremove.h"
 #include "scanreg/regscan.h"
 #include "ui/win32_handles.h"
+#include "bench_timing.h"
 
 namespace {
 
+using bench::Median;
+using bench::Now;
+
 const char kBenchKey[] = "Software\\KelvaneBench";
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The pool of paths the values name: existing system files and folders, and
 // files that were never there. 400 distinct paths, so most are repeated.

@@ -8,19 +8,12 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "bench_timing.h"
 
 namespace {
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+using bench::Median;
+using bench::Now;
 
 HWND VisibleWindowOf(DWORD pid, const char* cls) {
   for (HWND w = FindWindowA(cls, nullptr); w; w = FindWindowExA(nullptr, w, cls, nullptr)) {
@@ -54,11 +47,6 @@ double TimeOneStart(const std::string& exe, const char* cls) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return elapsed;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace

@@ -25,29 +25,17 @@
 #include "ui/win32_handles.h"
 #include "uninstall/monitor.h"
 #include "uninstall/textlines.h"
+#include "bench_timing.h"
 
 namespace {
+
+using bench::Median;
+using bench::Now;
 
 // Not named after the program: paths holding its name are never reported as added.
 const char kTreeRoot[] = "C:\\MonitorBench\\Tree";
 const char kKeyRoot[] = "Software\\KelvaneBench\\Tree";  // below HKEY_CURRENT_USER
 const char kDataDir[] = "C:\\MonitorBenchData";
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::string Number(long long n, int width) {
   std::string text = std::to_string(n);
