@@ -62,7 +62,7 @@ LRESULT CALLBACK PageButtonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lPa
       int page = GetDlgCtrlID(button) - IDC_PAGEBUTTON_FIRST + 1;
       if (page >= 1 && page < kPageCount)
         for (int each = 0; each < kPageCount; ++each)
-          if (PageOpsOf(each).pageButtonHover) PageOpsOf(each).pageButtonHover(page);
+          if (PageBuilt(each) && PageOpsOf(each).pageButtonHover) PageOpsOf(each).pageButtonHover(page);
       break;
     }
     case WM_KEYDOWN:
@@ -194,6 +194,13 @@ int OwnerOfCommand(int id) {
   return page;
 }
 
+// Gives a command to the pages whose controls exist; true when one took it.
+bool RouteToBuiltPages(int id, int code, HWND control) {
+  for (int page = 0; page < kPageCount; ++page)
+    if (PageBuilt(page) && PageOpsOf(page).command && PageOpsOf(page).command(id, code, control)) return true;
+  return false;
+}
+
 void OnCommand(HWND, int id, HWND control, UINT code) {
   if (id >= IDC_PAGEBUTTON_FIRST && id <= IDC_PAGEBUTTON_LAST) {
     SwitchToPage(id - IDC_PAGEBUTTON_FIRST + 1);
@@ -205,8 +212,21 @@ void OnCommand(HWND, int id, HWND control, UINT code) {
   }
   if (HandleMenuCommand(id) || HandleOptionCommand(id)) return;
   EnsurePageFilled(OwnerOfCommand(id));
+  if (RouteToBuiltPages(id, static_cast<int>(code), control) || control) return;
+  // A command sent without a control (a menu, an accelerator, another part of
+  // the program) may name a control of a page that was never built; its page
+  // is known only once the controls exist: build the rest, then route it.
+  bool built = false;
   for (int page = 0; page < kPageCount; ++page)
-    if (PageOpsOf(page).command && PageOpsOf(page).command(id, static_cast<int>(code), control)) return;
+    if (!PageBuilt(page)) {
+      EnsurePageBuilt(page);
+      built = true;
+    }
+  if (!built) return;
+  const int owner = OwnerOfCommand(id);
+  if (owner < 0) return;
+  EnsurePageFilled(owner);
+  RouteToBuiltPages(id, static_cast<int>(code), control);
 }
 
 LRESULT OnNotify(HWND, int, NMHDR* header) {
@@ -240,7 +260,7 @@ void OnGetMinMaxInfo(HWND, MINMAXINFO* info) {
 void OnTimer(HWND, UINT id) {
   if (id != kSecondTimer) return;
   for (int page = 0; page < kPageCount; ++page)
-    if (PageOpsOf(page).tick) PageOpsOf(page).tick(page == g_main.currentPage);
+    if (PageBuilt(page) && PageOpsOf(page).tick) PageOpsOf(page).tick(page == g_main.currentPage);
 }
 
 void OnMouseMove(HWND, int, int, UINT) {
@@ -437,12 +457,14 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   PlaceAtStart();
 
   static const char* const kSplashKeys[kPageCount] = {"153", "154", "155", "156", "157", "158"};
-  // The pages create their controls here; what they fill from the system
-  // waits until each is first shown (EnsurePageFilled).
+  // The first page creates its controls here; every other page creates them
+  // when it is first needed, and what a page fills from the system waits until
+  // it is first shown (EnsurePageBuilt, EnsurePageFilled). The page named on
+  // the command line is built when its button is clicked below.
   SetPagesBuilding(true);
   for (int page = 0; page < kPageCount; ++page) {
     SetSplashText(splash, LangText(kSplashKeys[page]));
-    PageOpsOf(page).build();
+    if (page == kMainInfoPage) BuildPageAtStart(page);
   }
   SetPagesBuilding(false);
   SetSplashText(splash, LangText("159"));

@@ -68,6 +68,9 @@ void UpdateLayout();
 void ResetPageHost();
 // While true, layout rules are recorded without placing and pages are not filled.
 void SetPagesBuilding(bool building);
+// Runs the page's build operation once, as the start-up build does (the caller
+// sets the building state and lays the window out afterwards).
+void BuildPageAtStart(int page);
 void PlaceProgressBars();
 void HideProgressBars();
 

@@ -319,7 +319,7 @@ void OpenHelpContext(int context) {
 // The root-prefixed registry key of the row selected on a page, or "".
 std::string SelectedRegistryEntry() {
   for (int page = 0; page < kPageCount; ++page)
-    if (PageOpsOf(page).selectedRegistryEntry) {
+    if (PageBuilt(page) && PageOpsOf(page).selectedRegistryEntry) {
       std::string entry = PageOpsOf(page).selectedRegistryEntry();
       if (!entry.empty()) return entry;
     }

@@ -27,7 +27,9 @@ std::vector<ProgressEntry> g_progressBars;
 // not filled.
 bool g_building = false;
 
-// Per page: filled already, and the button tips waiting for the first fill.
+// Per page: its controls exist (built at start or on first need), filled
+// already, and the button tips waiting for the first fill.
+bool g_built[kPageCount] = {};
 bool g_filled[kPageCount] = {};
 // Per page: its controls wait to be placed for the current dx and dy. Only the
 // current page's controls (and the window's own) are placed on every resize;
@@ -63,6 +65,7 @@ void ResetPageHost() {
   g_layout.clear();
   g_progressBars.clear();
   g_building = false;
+  for (bool& built : g_built) built = false;
   for (bool& filled : g_filled) filled = false;
   for (bool& stale : g_layoutStale) stale = false;
   for (auto& tips : g_pendingTips) tips.clear();
@@ -72,8 +75,26 @@ void SetPagesBuilding(bool building) { g_building = building; }
 
 static void LayoutPage(int page);
 
+void BuildPageAtStart(int page) {
+  if (page < 0 || page >= kPageCount || g_built[page]) return;
+  g_built[page] = true;
+  PageOpsOf(page).build();
+}
+
+bool PageBuilt(int page) { return page >= 0 && page < kPageCount && g_built[page]; }
+
+void EnsurePageBuilt(int page) {
+  if (page < 0 || page >= kPageCount || g_building || g_built[page] || !g_main.window) return;
+  // Its rules are recorded while the controls are created and applied once after.
+  g_building = true;
+  BuildPageAtStart(page);
+  g_building = false;
+  LayoutPage(page);
+}
+
 void EnsurePageFilled(int page) {
   if (page < 0 || page >= kPageCount || g_building || g_filled[page]) return;
+  EnsurePageBuilt(page);
   g_filled[page] = true;  // first: filling sends notifications that come back here
   for (const PendingTip& tip : g_pendingTips[page])
     if (IsWindow(tip.button)) SetButtonTip(tip.button, tip.text.c_str());
@@ -109,6 +130,8 @@ void ShowPage(int page, bool show) {
   if (show) {
     EnsurePageFilled(page);
     if (g_layoutStale[page]) LayoutPage(page);
+  } else if (!g_built[page]) {
+    return;  // nothing to hide, and hiding must not build it
   }
   if (PageOpsOf(page).showHide) {
     PageOpsOf(page).showHide(show);

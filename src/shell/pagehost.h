@@ -1,11 +1,13 @@
 #pragma once
 // The page host of kelvane's main window: what a page needs from the window
 // and what it supplies. Every control of every page is a direct child of the
-// main window with a program-wide unique id. Each page is built once at start,
+// main window with a program-wide unique id. Each page is built once,
 // shown and hidden on switching, laid out again on every resize, and receives
 // the commands and notifications of the controls it owns. Pages reach the main
 // window only through this header; the shell names no page: the program's page
-// table (its composition root) hands the pages to StartKelvane.
+// table (its composition root) hands the pages to StartKelvane. The page shown
+// at start is built with the window; the others when they are first needed
+// (EnsurePageBuilt): each control is a round trip to the window server.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -99,8 +101,17 @@ int PageOfControl(int id);
 // fills it first (EnsurePageFilled).
 void ShowPage(int page, bool show);
 
-// Runs the page's fill operation and attaches its deferred button tips, once
-// per start. The host calls it before a page is first shown and before it
+// Creates the page's controls (its build operation) unless they exist, then
+// places them by their layout rules. The page shown at start is built during
+// start-up; every other page when it is first needed: EnsurePageFilled calls
+// this first. Does nothing while the pages are being built or before the main
+// window exists.
+void EnsurePageBuilt(int page);
+// True once the page's controls were created in this start.
+bool PageBuilt(int page);
+
+// Builds the page (EnsurePageBuilt), then runs its fill operation and attaches
+// its deferred button tips, once per start. The host calls it before a page is first shown and before it
 // routes a command of one of the page's controls or list menus to it;
 // whatever reads another page's controls calls it for that page first. Does
 // nothing while the pages are being built. (Notifications do not fill: a

@@ -835,7 +835,7 @@ std::vector<std::vector<std::string>> ListRows(int listId, int columns) {
 }
 
 std::vector<report::Section> GatherReport() {
-  // The pages whose lists the report reads are filled first.
+  // The pages whose lists the report reads are built and filled first.
   for (int page : {kMainInfoPage, kScanFilesPage, kStartUpPage, kScanRegistryPage}) EnsurePageFilled(page);
   std::vector<report::Section> sections;
   report::Section system{report::kSystemHeader, {}, true};

@@ -20,6 +20,11 @@ HWND KelvaneWindowTest::Start(const char* commandLine, const std::string& iniTex
   return window_;
 }
 
+void KelvaneWindowTest::BuildAllPages() {
+  for (int page = 0; page < kPageCount; ++page) EnsurePageBuilt(page);
+  testenv::PumpMessages();
+}
+
 void KelvaneWindowTest::Close() {
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
   window_ = nullptr;

@@ -17,6 +17,9 @@ protected:
 
   // Writes `text` as kelvane.ini before starting; then starts the program.
   HWND Start(const char* commandLine = "", const std::string& iniText = "");
+  // Creates the controls of every page not built yet, as showing each page
+  // would (without showing or filling it): for tests that need every child.
+  void BuildAllPages();
   // Destroys the window as closing the program does.
   void Close();
 

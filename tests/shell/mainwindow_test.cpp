@@ -3,7 +3,10 @@
 
 #include <commctrl.h>
 
+#include <functional>
+
 #include "kelvane/page_table.h"
+#include "scanfiles/scanfiles_page.h"
 #include "scanreg/scanreg_res.h"
 #include "shell/mainwindow.h"
 #include "shell/pagehost.h"
@@ -101,6 +104,85 @@ TEST_F(MainWindowTest, APageResizedWhileHiddenIsLaidOutWhenShown) {
     if (step.switchTo) SendMessageA(window_, WM_COMMAND, IDC_PAGEBUTTON_FIRST + 2, 0);
     EXPECT_EQ(512 + 160 + step.grow, tabsSize().cx) << step.grow;
     EXPECT_EQ(334 + 94 + step.grow, tabsSize().cy) << step.grow;
+  }
+}
+
+// How many direct children of the window carry `id`.
+int ChildrenWithId(HWND window, int id) {
+  int count = 0;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (GetDlgCtrlID(child) == id) ++count;
+  return count;
+}
+
+// Only the first page and the page named on the command line create their
+// controls at start; closing builds nothing and still saves the placement.
+TEST_F(MainWindowTest, OnlyThePageShownAtStartIsBuilt) {
+  struct Case {
+    const char* commandLine;
+    bool built[kPageCount];
+  };
+  const Case cases[] = {{"", {true, false, false, false, false, false}},
+                        {"2", {true, false, false, true, false, false}},
+                        {"3", {true, false, false, false, true, false}}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Start(c.commandLine)) << c.commandLine;
+    for (int page = 0; page < kPageCount; ++page) EXPECT_EQ(c.built[page], PageBuilt(page)) << c.commandLine << page;
+    EXPECT_EQ(c.built[kScanRegistryPage] ? 1 : 0, ChildrenWithId(window_, IDC_SR_TABS)) << c.commandLine;
+    EXPECT_EQ(c.built[kScanFilesPage] ? 1 : 0, ChildrenWithId(window_, IDC_SF_DRIVES)) << c.commandLine;
+    Close();
+    for (int page = 0; page < kPageCount; ++page) EXPECT_EQ(c.built[page], PageBuilt(page)) << c.commandLine << page;
+    EXPECT_NE("", Ini("OPTIONS", "Left")) << c.commandLine;
+    DeleteFileA((dir_ / "kelvane.ini").c_str());
+  }
+}
+
+// A page is built the first time a user reaches it, however that is: its
+// controls then exist once, in the UI font, placed by their layout rules.
+TEST_F(MainWindowTest, EveryWayToAPageBuildsIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    int page;         // the page that must be built
+    int currentPage;  // the page shown afterwards
+  };
+  const Case cases[] = {
+      {"page button", [this] { SendMessageA(window_, WM_COMMAND, IDC_PAGEBUTTON_FIRST + 2, 0); },
+       kScanRegistryPage, kScanRegistryPage},
+      {"page button click", [this] { Click(IDC_PAGEBUTTON_FIRST + 2); }, kScanRegistryPage,
+       kScanRegistryPage},
+      {"menu command", [this] { SendMessageA(window_, WM_COMMAND, IDM_PAGE1 + 2, 0); },
+       kScanRegistryPage, kScanRegistryPage},
+      {"Alt+3", [this] { AltKey(window_, '3'); }, kScanRegistryPage, kScanRegistryPage},
+      {"command of a control", [this] { SendMessageA(window_, WM_COMMAND, IDC_SF_OPT_DELETE, 0); },
+       kScanFilesPage, kMainInfoPage},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Start()) << c.name;
+    ASSERT_FALSE(PageBuilt(c.page)) << c.name;
+    c.act();
+    testenv::PumpMessages();
+    EXPECT_TRUE(PageBuilt(c.page)) << c.name;
+    EXPECT_EQ(c.currentPage, g_main.currentPage) << c.name;
+    if (c.page == kScanRegistryPage) {
+      HWND tabs = Control(IDC_SR_TABS);
+      ASSERT_TRUE(tabs) << c.name;
+      EXPECT_TRUE(IsWindowVisible(tabs)) << c.name;
+      RECT r{};
+      GetWindowRect(tabs, &r);
+      EXPECT_EQ(512 + 160, r.right - r.left) << c.name;
+      EXPECT_EQ(334 + 94, r.bottom - r.top) << c.name;
+      EXPECT_EQ(reinterpret_cast<WPARAM>(g_main.font), static_cast<WPARAM>(SendMessageA(tabs, WM_GETFONT, 0, 0)))
+          << c.name;
+    } else {
+      EXPECT_EQ("2", Ini("SFOPTIONS", "Remove")) << c.name << ": the page did the command";
+      EXPECT_FALSE(IsWindowVisible(Control(IDC_SF_DRIVES))) << c.name;
+    }
+    BuildAllPages();
+    EXPECT_EQ(1, ChildrenWithId(window_, IDC_SR_TABS)) << c.name;
+    EXPECT_EQ(1, ChildrenWithId(window_, IDC_SF_DRIVES)) << c.name;
+    Close();
+    DeleteFileA((dir_ / "kelvane.ini").c_str());
   }
 }
 

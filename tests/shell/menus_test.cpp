@@ -588,7 +588,9 @@ TEST_F(MenusTest, RegistryEditorOpensAtTheSelectedResultKey) {
       {"HKCU: Software\\Kelvane Test\\Sub\\", "My computer\\HKEY_CURRENT_USER\\Software\\Kelvane Test\\Sub"},
       {"HKLM: Software\\Classes", "My computer\\HKEY_LOCAL_MACHINE\\Software\\Classes"},
   };
-  // The rows stand in the Scan Registry page's own found-entries list (606).
+  // The rows stand in the Scan Registry page's own found-entries list (606),
+  // shown first as a user does to select one.
+  SendMessageA(window_, WM_COMMAND, IDC_PAGEBUTTON_FIRST + 2, 0);
   HWND list = GetDlgItem(window_, 606);
   ASSERT_TRUE(list != nullptr);
   for (int i = 0; i < 2; ++i) {

@@ -187,6 +187,7 @@ BOOL CALLBACK CollectChildId(HWND child, LPARAM param) {
 // notifications and GetDlgItem find a control by its id, so no two may share one.
 TEST_F(ReviewFaultsTest, EveryChildOfTheMainWindowHasItsOwnId) {
   ASSERT_TRUE(Start());
+  BuildAllPages();  // the pages not shown yet have no controls
   Seen seen;
   EnumChildWindows(window_, CollectChildId, reinterpret_cast<LPARAM>(&seen));
   for (const auto& [id, classes] : seen.byId) {
