@@ -10,6 +10,7 @@
 #include "hub/hub_res.h"
 #include "sysinfo/cpuid.h"
 #include "sysinfo/sysfacts.h"
+#include "ui/listviews.h"
 
 namespace hubapp {
 
@@ -85,15 +86,6 @@ const InfoRowKeys kHubRowKeys{kHubInfoRows, sizeof kHubInfoRows / sizeof kHubInf
 
 constexpr InfoItem kMemoryItems[3] = {InfoItem::PhysicalMemory, InfoItem::PageFile, InfoItem::VirtualMemory};
 
-void AddColumn(HWND list, int index, const char* text, int width) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<char*>(text);
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
-}
-
 }  // namespace
 
 HWND CreateSystemList(HWND parent, HINSTANCE instance, int id, int x, int y, int width, int height) {
@@ -108,8 +100,8 @@ HWND CreateSystemList(HWND parent, HINSTANCE instance, int id, int x, int y, int
     DestroyIcon(rowIcon);
   }
   ListView_SetImageList(list, images, LVSIL_SMALL);  // destroyed with the list
-  AddColumn(list, 0, "name", 170);
-  AddColumn(list, 1, "data", width - 170 - GetSystemMetrics(SM_CXVSCROLL) - 6);
+  AddListColumn(list, 0, "name", 170);
+  AddListColumn(list, 1, "data", width - 170 - GetSystemMetrics(SM_CXVSCROLL) - 6);
 
   CpuInfo cpu{};
   DetectCpu(cpu);

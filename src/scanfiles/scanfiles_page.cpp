@@ -12,6 +12,7 @@
 #include "sysinfo/sysfacts.h"
 #include "ui/buttonex.h"
 #include "ui/shellitems.h"
+#include "ui/listviews.h"
 
 namespace sfpage {
 
@@ -30,15 +31,6 @@ std::string IniFile() { return SettingsFile(); }
 
 void EnableControl(int id, bool enable) {
   if (HWND control = Item(id)) EnableWindow(control, enable ? TRUE : FALSE);
-}
-
-void AddColumn(HWND list, int index, const char* text, int width) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<char*>(text);
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
 }
 
 int AppendRow(HWND list, const std::vector<std::string>& columns, LPARAM data) {
@@ -262,13 +254,13 @@ void BuildSearchTab() {
   if (drives) {
     const char* keys[] = {"188", "189", "190", "191", "192"};
     const int widths[] = {70, 80, 110, 61, 61};
-    for (int c = 0; c < 5; ++c) AddColumn(drives, c, Lang(keys[c]).c_str(), widths[c]);
+    for (int c = 0; c < 5; ++c) AddListColumn(drives, c, Lang(keys[c]).c_str(), widths[c]);
   }
   HWND results = CreateList(IDC_SF_RESULTS, 0, false);
   if (results) {
-    AddColumn(results, 0, Lang("5211").c_str(), 285);
-    AddColumn(results, 1, Lang("189").c_str(), 53);
-    AddColumn(results, 2, Lang("194").c_str(), 57);
+    AddListColumn(results, 0, Lang("5211").c_str(), 285);
+    AddListColumn(results, 1, Lang("189").c_str(), 53);
+    AddListColumn(results, 2, Lang("194").c_str(), 57);
     g_resultsProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ResultsProc)));
   }
@@ -284,9 +276,9 @@ void BuildListTab(int groupId, const char* groupKey, int listId, const char* fir
                   int secondWidth, const int buttons[4], const char* const tips[4]) {
   CreateGroup(groupId, groupKey);
   if (HWND list = CreateList(listId, 0, true)) {
-    AddColumn(list, 0, Lang(firstKey).c_str(), firstWidth);
-    AddColumn(list, 1, Lang("207").c_str(), secondWidth);
-    if (listId == IDC_SF_JUNK) AddColumn(list, 2, "Priority", 0);
+    AddListColumn(list, 0, Lang(firstKey).c_str(), firstWidth);
+    AddListColumn(list, 1, Lang("207").c_str(), secondWidth);
+    if (listId == IDC_SF_JUNK) AddListColumn(list, 2, "Priority", 0);
   }
   const char* labels[4] = {"29", "200", "202", "204"};
   for (int b = 0; b < 4; ++b) CreateButton(buttons[b], labels[b], tips[b]);
@@ -306,8 +298,8 @@ void BuildShortcutsTab() {
   CreateGroup(IDC_SF_LNKGROUP, "173");
   CreateCheck(IDC_SF_LNKDESKTOP, "1365", BS_CHECKBOX);
   if (HWND list = CreateList(IDC_SF_SHORTCUTS, 0, false)) {
-    AddColumn(list, 0, Lang("5210").c_str(), 220);
-    AddColumn(list, 1, Lang("181").c_str(), 150);
+    AddListColumn(list, 0, Lang("5210").c_str(), 220);
+    AddListColumn(list, 1, Lang("181").c_str(), 150);
   }
   CreateButton(IDC_SF_LNKSTART, "182", "1245");
   CreateButton(IDC_SF_LNKSTOP, "183", "1246");

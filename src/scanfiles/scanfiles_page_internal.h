@@ -11,6 +11,7 @@
 #include "scanfiles/lists.h"
 #include "scanfiles/scan_engine.h"
 #include "scanfiles/scanfiles_page.h"
+#include "ui/listviews.h"
 
 namespace sfpage {
 
@@ -39,7 +40,6 @@ extern std::atomic<bool> g_pageVisible;
 std::string Lang(const char* key);
 HWND Item(int id);
 std::string IniFile();
-void AddColumn(HWND list, int index, const char* text, int width);
 int AppendRow(HWND list, const std::vector<std::string>& columns, LPARAM data);
 std::string RowText(HWND list, int row, int column);
 std::vector<int> SelectedRows(HWND list);

@@ -13,6 +13,7 @@
 #include "scanreg/scanreg_res.h"
 #include "shell/pagehost.h"
 #include "shell/pageworker.h"
+#include "ui/listviews.h"
 
 namespace srpage {
 
@@ -28,7 +29,6 @@ HWND MakeControl(int tab, DWORD exStyle, const char* className, const char* text
 HWND MakeButton(int tab, int id, const char* textKey, const char* tipKey);
 // A report list with grid lines and full-row selection (check boxes on request).
 HWND MakeList(int tab, int id, bool checkBoxes, bool singleSelection = false);
-void AddColumn(HWND list, int index, const std::string& text, int width);
 // Places a control by its base rectangle (see LayoutRule).
 void Place(int id, const LayoutRule& rule);
 

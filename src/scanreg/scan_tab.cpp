@@ -11,6 +11,7 @@
 #include "shell/msgbox.h"
 #include "shell/settings.h"
 #include "ui/format.h"
+#include "ui/listviews.h"
 
 namespace srpage {
 namespace {
@@ -315,13 +316,13 @@ void BuildScanTab() {
   g_tab.summary.clear();
   MakeControl(kScanTab, 0, "BUTTON", Lang("266").c_str(), BS_GROUPBOX, IDC_SR_GROUP0);
   g_tab.categories = MakeList(kScanTab, IDC_SR_CATEGORIES, true, true);
-  AddColumn(g_tab.categories, 0, Lang("245"), 220);
-  AddColumn(g_tab.categories, 1, Lang("207"), 160);
+  AddListColumn(g_tab.categories, 0, Lang("245"), 220);
+  AddListColumn(g_tab.categories, 1, Lang("207"), 160);
 
   g_tab.found = MakeList(kScanTab, IDC_SR_FOUND, false);
-  AddColumn(g_tab.found, 0, Lang("238"), 250);
-  AddColumn(g_tab.found, 1, Lang("239"), 78);
-  AddColumn(g_tab.found, 2, Lang("240"), 78);
+  AddListColumn(g_tab.found, 0, Lang("238"), 250);
+  AddListColumn(g_tab.found, 1, Lang("239"), 78);
+  AddListColumn(g_tab.found, 2, Lang("240"), 78);
   EnableWindow(g_tab.found, FALSE);
 
   MakeButton(kScanTab, IDC_SR_SCAN, "182", "232");

@@ -9,6 +9,7 @@
 #include "shell/menus.h"
 #include "shell/settings.h"
 #include "ui/buttonex.h"
+#include "ui/listviews.h"
 
 namespace srpage {
 namespace {
@@ -168,15 +169,6 @@ HWND MakeList(int tab, int id, bool checkBoxes, bool singleSelection) {
     ListView_SetExtendedListViewStyle(
         list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | (checkBoxes ? LVS_EX_CHECKBOXES : 0));
   return list;
-}
-
-void AddColumn(HWND list, int index, const std::string& text, int width) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<char*>(text.c_str());
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
 }
 
 void Place(int id, const LayoutRule& rule) { AddLayout(id, rule); }

@@ -10,6 +10,7 @@
 #include "shell/menus.h"
 #include "shell/msgbox.h"
 #include "ui/format.h"
+#include "ui/listviews.h"
 
 namespace srpage {
 namespace {
@@ -236,10 +237,10 @@ void BuildSearchTab() {
     SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
   }
   g_tab.results = MakeList(kSearchTab, IDC_SR_SEARCH_RESULTS, false);
-  AddColumn(g_tab.results, 0, Lang("180"), 70);
-  AddColumn(g_tab.results, 1, Lang("1488"), 260);
-  AddColumn(g_tab.results, 2, Lang("239"), 80);
-  AddColumn(g_tab.results, 3, Lang("240"), 80);
+  AddListColumn(g_tab.results, 0, Lang("180"), 70);
+  AddListColumn(g_tab.results, 1, Lang("1488"), 260);
+  AddListColumn(g_tab.results, 2, Lang("239"), 80);
+  AddListColumn(g_tab.results, 3, Lang("240"), 80);
   EnableWindow(g_tab.results, FALSE);
 
   MakeButton(kSearchTab, IDC_SR_SEARCH, "1480", "232");

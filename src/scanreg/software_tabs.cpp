@@ -10,6 +10,7 @@
 #include "shell/msgbox.h"
 #include "uninstall/software.h"
 #include "ui/format.h"
+#include "ui/listviews.h"
 
 namespace srpage {
 namespace {
@@ -226,9 +227,9 @@ void LayOut() {
 void BuildSoftwareTabs() {
   g_tabs = SoftwareTabs{};
   g_tabs.software = MakeList(kSoftwareTab, IDC_SR_SOFTWARE, true);
-  AddColumn(g_tabs.software, 0, Lang("241"), 185);
-  AddColumn(g_tabs.software, 1, Lang("242"), 200);
-  AddColumn(g_tabs.software, 2, Lang("15"), 130);
+  AddListColumn(g_tabs.software, 0, Lang("241"), 185);
+  AddListColumn(g_tabs.software, 1, Lang("242"), 200);
+  AddListColumn(g_tabs.software, 2, Lang("15"), 130);
   MakeButton(kSoftwareTab, IDC_SR_SOFT_REMOVE, "18", "272");
   MakeButton(kSoftwareTab, IDC_SR_SOFT_OPEN, "236", "237");
   MakeButton(kSoftwareTab, IDC_SR_SOFT_MARK, "1375", "1376");
@@ -236,10 +237,10 @@ void BuildSoftwareTabs() {
   MakeButton(kSoftwareTab, IDC_SR_HELP1, "10", "11");
 
   g_tabs.uninstall = MakeList(kUninstallTab, IDC_SR_UNINSTALL, true);
-  AddColumn(g_tabs.uninstall, 0, Lang("243"), 190);
-  AddColumn(g_tabs.uninstall, 1, Lang("244"), 190);
-  AddColumn(g_tabs.uninstall, 2, Lang("1368"), 245);
-  AddColumn(g_tabs.uninstall, 3, Lang("15"), 130);
+  AddListColumn(g_tabs.uninstall, 0, Lang("243"), 190);
+  AddListColumn(g_tabs.uninstall, 1, Lang("244"), 190);
+  AddListColumn(g_tabs.uninstall, 2, Lang("1368"), 245);
+  AddListColumn(g_tabs.uninstall, 3, Lang("15"), 130);
   MakeButton(kUninstallTab, IDC_SR_UNIN_RUN, "16", "276");
   MakeButton(kUninstallTab, IDC_SR_UNIN_REMOVE, "18", "272");
   MakeButton(kUninstallTab, IDC_SR_UNIN_OPEN, "236", "237");

@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
+#include "ui/listviews.h"
 
 namespace srpage {
 namespace {
@@ -312,9 +313,9 @@ void LayOut() {
 
 HWND MakeStoredList(int id) {
   HWND list = MakeList(kStoreTab, id, false);
-  AddColumn(list, 0, Lang("277"), 200);
-  AddColumn(list, 1, Lang("278"), 100);
-  AddColumn(list, 2, Lang("279"), 60);
+  AddListColumn(list, 0, Lang("277"), 200);
+  AddListColumn(list, 1, Lang("278"), 100);
+  AddListColumn(list, 2, Lang("279"), 60);
   return list;
 }
 
@@ -338,7 +339,7 @@ void BuildStoreTabs() {
 
   MakeControl(kOptionsTab, 0, "BUTTON", Lang("100").c_str(), BS_GROUPBOX, IDC_SR_EXCLUDE_GROUP);
   g_tabs.exclusions = MakeList(kOptionsTab, IDC_SR_EXCLUSIONS, true);
-  AddColumn(g_tabs.exclusions, 0, Lang("112"), 365);
+  AddListColumn(g_tabs.exclusions, 0, Lang("112"), 365);
   MakeButton(kOptionsTab, IDC_SR_EXCLUDE_ADD, "29", "31");
   MakeButton(kOptionsTab, IDC_SR_EXCLUDE_REMOVE, "18", "34");
   MakeControl(kOptionsTab, 0, "BUTTON", Lang("292").c_str(), BS_GROUPBOX, IDC_SR_OPTIONS_GROUP);

@@ -29,6 +29,7 @@
 #include "ui/buttonex.h"
 #include "ui/format.h"
 #include "ui/win32_handles.h"
+#include "ui/listviews.h"
 
 namespace {
 
@@ -74,15 +75,6 @@ std::string SystemErrorText(DWORD error) {
 }
 
 // ---- list helpers ------------------------------------------------------------------
-
-void AddColumn(HWND list, int index, const std::string& text, int width) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<char*>(text.c_str());
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
-}
 
 int AddRow(HWND list, const std::string& text, LPARAM param, int image = I_IMAGENONE) {
   LVITEMA item{};
@@ -619,9 +611,9 @@ void SelectTab(int tab) {
 void BuildStartupTab() {
   HWND list = CreateList(IDC_SU_LIST, 0, LVS_EX_CHECKBOXES, kStartupTab);
   if (list) {
-    AddColumn(list, 0, Lang("332"), 140);
-    AddColumn(list, 1, Lang("333"), 190);
-    AddColumn(list, 2, Lang("334"), 150);
+    AddListColumn(list, 0, Lang("332"), 140);
+    AddListColumn(list, 1, Lang("333"), 190);
+    AddListColumn(list, 2, Lang("334"), 150);
   }
   CreateButton(IDC_SU_REFRESH, "318", "319", kStartupTab);
   CreateButton(IDC_SU_APPLY, "320", "321", kStartupTab);
@@ -634,11 +626,11 @@ void BuildStartupTab() {
 void BuildProcessTab() {
   HWND list = CreateList(IDC_PROC_LIST, LVS_SINGLESEL, 0, kProcessTab);
   if (list) {
-    AddColumn(list, 0, Lang("9450"), 70);
-    AddColumn(list, 1, Lang("9451"), 110);
-    AddColumn(list, 2, Lang("9452"), 70);
-    AddColumn(list, 3, Lang("9453"), 200);
-    AddColumn(list, 4, Lang("9454"), 160);
+    AddListColumn(list, 0, Lang("9450"), 70);
+    AddListColumn(list, 1, Lang("9451"), 110);
+    AddListColumn(list, 2, Lang("9452"), 70);
+    AddListColumn(list, 3, Lang("9453"), 200);
+    AddListColumn(list, 4, Lang("9454"), 160);
   }
   for (int line = 0; line < 3; ++line) CreateStatic(IDC_PROC_DETAIL1 + line, 0, kProcessTab);
   CreateButton(IDC_PROC_REFRESH, "318", "319", kProcessTab);
@@ -659,7 +651,7 @@ void BuildServiceTab() {
   HWND list = CreateList(IDC_SVC_LIST, LVS_SINGLESEL, 0, kServiceTab);
   if (list) {
     const int widths[7] = {44, 100, 150, 70, 70, 200, 200};
-    for (int column = 0; column < 7; ++column) AddColumn(list, column, Lang(9455 + column), widths[column]);
+    for (int column = 0; column < 7; ++column) AddListColumn(list, column, Lang(9455 + column), widths[column]);
   }
   for (int line = 0; line < 3; ++line) CreateStatic(IDC_SVC_DETAIL1 + line, 0, kServiceTab);
   CreateButton(IDC_SVC_REFRESH, "318", "319", kServiceTab);
@@ -676,8 +668,8 @@ void BuildLocationTab() {
   // The startup list owns the image list both show (FillPage); this one must not free it.
   HWND list = CreateList(IDC_SU_LOCATIONS, LVS_SINGLESEL | LVS_SHAREIMAGELISTS, LVS_EX_CHECKBOXES, kLocationTab);
   if (!list) return;
-  AddColumn(list, 0, Lang("9470"), 280);
-  AddColumn(list, 1, Lang("207"), 215);
+  AddListColumn(list, 0, Lang("9470"), 280);
+  AddListColumn(list, 1, Lang("207"), 215);
 }
 
 // Base rectangles inside the tab control (window 160 narrower, 94 lower than
@@ -995,7 +987,7 @@ void RefreshServiceList() {
 
 void AddDriverColumns(HWND list) {
   const int widths[4] = {90, 100, 130, 220};
-  for (int column = 0; column < 4; ++column) AddColumn(list, column, Lang(9462 + column), widths[column]);
+  for (int column = 0; column < 4; ++column) AddListColumn(list, column, Lang(9462 + column), widths[column]);
 }
 
 void FillDriverList(HWND list, const char* infFolder) {

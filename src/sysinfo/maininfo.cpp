@@ -15,6 +15,7 @@
 #include "sysinfo/maininfo_res.h"
 #include "ui/buttonex.h"
 #include "ui/win32_handles.h"
+#include "ui/listviews.h"
 
 namespace {
 
@@ -100,15 +101,6 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-void AddColumn(HWND list, int index, const char* text, int width) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<char*>(text);
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
-}
-
 int AddRow(HWND list, const InfoRow& row) {
   LVITEMA item{};
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
@@ -134,8 +126,8 @@ void CreateList() {
     DestroyIcon(rowIcon);
   }
   ListView_SetImageList(list, images, LVSIL_SMALL);  // the list destroys it with itself
-  AddColumn(list, 0, "name", kNameColumnWidth);
-  AddColumn(list, 1, "data", kDataColumnWidth);
+  AddListColumn(list, 0, "name", kNameColumnWidth);
+  AddListColumn(list, 1, "data", kDataColumnWidth);
 
   InfoSources sources;
   CpuInfo cpu{};

@@ -21,6 +21,7 @@
 #include "tweaks/tweaks_res.h"
 #include "ui/buttonex.h"
 #include "ui/format.h"
+#include "ui/listviews.h"
 
 using tweaks::GroupDef;
 using tweaks::GroupId;
@@ -113,22 +114,13 @@ HWND AddButton(GroupId group, const tweaks::ButtonDef& def, int id) {
 
 // ---- lists ------------------------------------------------------------------
 
-void AddColumn(HWND list, int index, const std::string& text, int width) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<char*>(text.c_str());
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
-}
-
 HWND CreateList(GroupId group, int id, bool checkBoxes, const tweaks::ColumnDef* columns, size_t count) {
   HWND list = AddControl(group, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                          WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, id);
   if (!list) return nullptr;
   DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | (checkBoxes ? LVS_EX_CHECKBOXES : 0);
   ListView_SetExtendedListViewStyle(list, ex);
-  for (size_t i = 0; i < count; ++i) AddColumn(list, static_cast<int>(i), Lang(columns[i].label), columns[i].width);
+  for (size_t i = 0; i < count; ++i) AddListColumn(list, static_cast<int>(i), Lang(columns[i].label), columns[i].width);
   return list;
 }
 

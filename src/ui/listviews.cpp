@@ -140,3 +140,12 @@ void SortListByColumn(HWND list, int column) {
     }
   g_sortAscending = !g_sortAscending;
 }
+
+void AddListColumn(HWND list, int index, const char* text, int width) {
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.pszText = const_cast<char*>(text);
+  column.cx = width;
+  column.iSubItem = index;
+  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}

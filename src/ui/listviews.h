@@ -3,6 +3,8 @@
 // column-click sort shared by every list of a program.
 #include <windows.h>
 
+#include <string>
+
 // List views with check boxes (state image 1 = unchecked, 2 = checked)
 
 // The number of items whose state image is 2.
@@ -18,3 +20,9 @@ void SyncChecks(HWND list, bool selectChecked);
 // and column of the process: it starts ascending and flips after every sort.
 // Items keep their parameters (lParam). GUI thread only.
 void SortListByColumn(HWND list, int column);
+
+// Inserts column `index` with its header text and width in pixels.
+void AddListColumn(HWND list, int index, const char* text, int width);
+inline void AddListColumn(HWND list, int index, const std::string& text, int width) {
+  AddListColumn(list, index, text.c_str(), width);
+}

@@ -27,6 +27,7 @@
 #include "uninstall/undo_remover.h"
 #include "uninstall/uninstall_dialogs.h"
 #include "uninstall/uninstall_res.h"
+#include "ui/listviews.h"
 
 namespace {
 
@@ -139,15 +140,6 @@ int FindRow(HWND list, const std::string& text) {
   for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i)
     if (RowText(list, i) == text) return i;
   return -1;
-}
-
-void AddColumn(HWND list, int index, const std::string& text, int width) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<char*>(text.c_str());
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
 }
 
 int InsertRow(HWND list, const std::string& text, int image = I_IMAGENONE, LPARAM param = 0) {
@@ -776,8 +768,8 @@ void BuildMonitorTab() {
 
 void BuildResultsTab() {
   HWND records = CreateList(IDC_CU_RECORDS, LVS_SINGLESEL, 0);
-  AddColumn(records, 0, Lang("14"), 280);
-  AddColumn(records, 1, Lang("15"), 120);  // wide enough for the whole date and time
+  AddListColumn(records, 0, Lang("14"), 280);
+  AddListColumn(records, 1, Lang("15"), 120);  // wide enough for the whole date and time
   CreateButton(IDC_CU_UNINSTALL, Lang("16"), "17");
   CreateButton(IDC_CU_DELETE_RECORD, Lang("18"), "19");
   CreateButton(IDC_CU_RESULTS_HELP, Lang("10"), "11");
@@ -792,7 +784,7 @@ void BuildResultsTab() {
   static const char* const headings[6] = {"20", "21", "22", "23", "24", "25"};
   for (int i = 0; i < 6; ++i) {
     HWND list = CreateList(kResultLists[i], 0, 0);
-    AddColumn(list, 0, Lang(headings[i]), 1200);
+    AddListColumn(list, 0, Lang(headings[i]), 1200);
   }
   CreateIconButton(IDC_CU_DELETE_FILES, IDI_CU_DELETE, "1253");
   CreateIconButton(IDC_CU_DROP_FILES, IDI_CU_DROP, "1266");
@@ -808,9 +800,9 @@ void BuildSettingsTab() {
   CreatePageControl(kPage, 0, "STATIC", Lang("9206").c_str(), SS_LEFT, IDC_CU_REGISTRY_LABEL);
   const std::string heading = Lang("9214");
   HWND drives = CreateList(IDC_CU_DRIVES, 0, LVS_EX_CHECKBOXES);
-  AddColumn(drives, 0, heading, 126);
-  AddColumn(CreateList(IDC_CU_FOLDERS, 0, LVS_EX_CHECKBOXES), 0, heading, 600);
-  AddColumn(CreateList(IDC_CU_REGISTRY, 0, LVS_EX_CHECKBOXES), 0, heading, 600);
+  AddListColumn(drives, 0, heading, 126);
+  AddListColumn(CreateList(IDC_CU_FOLDERS, 0, LVS_EX_CHECKBOXES), 0, heading, 600);
+  AddListColumn(CreateList(IDC_CU_REGISTRY, 0, LVS_EX_CHECKBOXES), 0, heading, 600);
   CreatePageControl(kPage, 0, "BUTTON", Lang("28").c_str(), BS_CHECKBOX | WS_TABSTOP, IDC_CU_SYSFILES);
   CreateButton(IDC_CU_ADD_FOLDER, Lang("29"));
   CreateButton(IDC_CU_REMOVE_FOLDERS, Lang("18"));
