@@ -731,6 +731,36 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
 }
 
+// While alive, the process's standard output and error handles (those that
+// child processes inherit) are NUL; our own writes go through the C runtime,
+// which keeps the handles it started with.
+class QuietChildren {
+public:
+  QuietChildren() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    nul_ = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       OPEN_EXISTING, 0, nullptr);
+    if (nul_ == INVALID_HANDLE_VALUE) return;
+    out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    err_ = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, nul_);
+    SetStdHandle(STD_ERROR_HANDLE, nul_);
+  }
+  ~QuietChildren() {
+    if (nul_ == INVALID_HANDLE_VALUE) return;
+    SetStdHandle(STD_OUTPUT_HANDLE, out_);
+    SetStdHandle(STD_ERROR_HANDLE, err_);
+    CloseHandle(nul_);
+  }
+  QuietChildren(const QuietChildren&) = delete;
+  QuietChildren& operator=(const QuietChildren&) = delete;
+
+private:
+  HANDLE nul_ = INVALID_HANDLE_VALUE;
+  HANDLE out_ = nullptr;
+  HANDLE err_ = nullptr;
+};
+
 void PrintText(const std::string& text) {
   fputs(text.c_str(), stdout);
   fflush(stdout);
@@ -788,7 +818,14 @@ int RunMain(const std::vector<std::string>& args) {
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
 
   Json doc = DocumentHead(parsed.command->name);
-  int code = HandlerOf(parsed.command->name)(context, parsed, doc, error);
+  int code = kExitUsage;
+  {
+    // Programs the engines start (the registry editor) inherit the standard
+    // handles and may write to them: they get NUL, so that nothing but the
+    // document reaches our output.
+    QuietChildren quiet;
+    code = HandlerOf(parsed.command->name)(context, parsed, doc, error);
+  }
   if (code == kExitUsage) {
     Message(error);
     return code;
