@@ -197,6 +197,26 @@ TEST_F(StartupCommands, DisableAndEnableMoveTheValueWithItsType) {
   EXPECT_FALSE(ValueType(HKEY_LOCAL_MACHINE, kRunTwin, "KcResting"));
 }
 
+TEST_F(StartupCommands, NamesOutsideAsciiKeepTheirLettersInIdsAndOutput) {
+  const std::string name = "KcCaf\xE9";  // "KcCafé" in the ANSI code page
+  SetValue(HKEY_CURRENT_USER, kRun, name.c_str(), REG_SZ, "C:\\kc\\caf\xE9.exe");
+  RunResult list = Kc({"startup", "list"});
+  ASSERT_EQ(list.code, 0u);
+  std::string id;
+  Json entries = list.json()["entries"];
+  for (const Json& e : entries)
+    if (e["name"] == U8(name)) id = e["id"];
+  EXPECT_EQ(id, "hkcu-run/KcCaf\xC3\xA9");  // UTF-8
+  RunResult off = Kc({"startup", "disable", Ansi(id)});
+  EXPECT_EQ(off.code, 0u) << off.out << off.err;
+  EXPECT_TRUE(ValueType(HKEY_CURRENT_USER, kRunTwin, name.c_str()));
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunTwin, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    RegDeleteValueA(key, name.c_str());
+    RegCloseKey(key);
+  }
+}
+
 TEST_F(StartupCommands, ATakenNameIsRefusedAndBothTwinsStay) {
   RunResult r = Kc({"startup", "disable", "hkcu-run/KcTwin"});
   EXPECT_EQ(r.code, 4u) << r.out << r.err;
