@@ -166,6 +166,7 @@ std::string RenderCsv(const Json& doc) {
     if (!it.value().is_structured()) out += CsvRow({"document", it.key(), Cell(it.value())});
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const Json& value = it.value();
+    if (value.empty()) continue;  // no rows, and no fields to name in a header
     if (IsTable(value)) {
       std::vector<std::string> columns = Columns(value);
       std::vector<std::string> header{"section"};

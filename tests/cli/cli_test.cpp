@@ -454,6 +454,12 @@ TEST(FileCommands, IdsFromAScanFile) {
   EXPECT_EQ(removed.json()["removed"], 2);
   EXPECT_FALSE(Exists(a));
   EXPECT_FALSE(Exists(b));
+  // An empty list gives no CSV section (a header would have no columns to name).
+  testenv::TempDir noSets;
+  RunResult csv = Kc({"undo", "list", "--undo-folder", noSets.path(), "--format", "csv"});
+  EXPECT_EQ(csv.code, 0u);
+  EXPECT_NE(csv.out.find("\r\ndocument,count,0\r\n"), std::string::npos) << csv.out;
+  EXPECT_EQ(csv.out.find("\r\nsection\r\n"), std::string::npos) << csv.out;
   // An output file that cannot be written: exit 3, and the message says why.
   RunResult bad = Kc({"undo", "list", "--out", tree / "no\\such\\folder\\list.json"});
   EXPECT_EQ(bad.code, 3u);
