@@ -425,7 +425,7 @@ int RunScanFiles(const Context& context, const ParsedArgs& args, Json& doc, std:
     row["why"] = JunkRefusalName(s.why);
     skipped.push_back(row);
   }
-  Json byStage;
+  Json byStage = Json::object();
   for (const auto& [stage, count] : sink.byStage) byStage[stage] = count;
   doc["roots"] = roots;
   doc["masks"] = masks;

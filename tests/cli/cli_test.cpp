@@ -449,6 +449,12 @@ TEST(FileCommands, IdsFromAScanFile) {
   EXPECT_STREQ(data.cFileName, "scan.json");
   EXPECT_FALSE(FindNextFileA(find, &data));
   FindClose(find);
+  // A search that finds nothing: exit 0, and its counts are an empty object.
+  RunResult none = Kc({"scan", "files", "--folder", tree.root(), "--mask", "*.nothing", "--no-stages"});
+  EXPECT_EQ(none.code, 0u);
+  Json noneDoc = none.json();
+  EXPECT_EQ(noneDoc["count"], 0);
+  EXPECT_TRUE(noneDoc["countsByStage"].is_object());
   RunResult removed = Kc({"remove", "--yes", "--delete", "--ids-from", scan});
   EXPECT_EQ(removed.code, 0u) << removed.out << removed.err;
   EXPECT_EQ(removed.json()["removed"], 2);
