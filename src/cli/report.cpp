@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "cli/commands.h"
 #include "procs/drivers.h"
@@ -239,17 +240,28 @@ Json InstalledJson(const Context& context) {
 int RunReport(const Context& context, const ParsedArgs&, Json& doc, std::string&) {
   CpuInfo cpu{};
   DetectCpu(cpu);
-  uint64_t clockHz = MeasureCpuClock();
+  // The clock is measured over a 50 ms sleep: on a thread of its own, while
+  // the other facts are gathered (as the Main Info page does).
+  uint64_t clockHz = 0;
+  std::thread clock([&clockHz] { clockHz = MeasureCpuClock(); });
+  Json drives = DrivesJson();
+  Json startup = StartupEntriesJson(context);
+  Json services = ServicesJson();
+  Json packages = DriverPackagesJson();
+  Json keys = SoftwareKeysJson();
+  Json installed = InstalledJson(context);
+  Json processes = ProcessesJson();
+  clock.join();
   doc["installDir"] = Utf8(context.installDir);
   doc["system"] = SystemRows(context, cpu, clockHz);
   doc["processor"] = ProcessorJson(cpu, clockHz);
-  doc["drives"] = DrivesJson();
-  doc["startup"] = StartupEntriesJson(context);
-  doc["services"] = ServicesJson();
-  doc["driverPackages"] = DriverPackagesJson();
-  doc["softwareKeys"] = SoftwareKeysJson();
-  doc["installed"] = InstalledJson(context);
-  doc["processes"] = ProcessesJson();
+  doc["drives"] = drives;
+  doc["startup"] = startup;
+  doc["services"] = services;
+  doc["driverPackages"] = packages;
+  doc["softwareKeys"] = keys;
+  doc["installed"] = installed;
+  doc["processes"] = processes;
   return kExitNothing;
 }
 

@@ -45,8 +45,11 @@ TEST_F(ReportBench, ConsoleReportAgainstTheWindowsReportCommand) {
   // One of each first: pages built, caches warm.
   ASSERT_TRUE(WriteSystemReport(false));
   ASSERT_EQ(KcProgram(program, {"report", "--out", out}).code, 0u);
-  std::vector<double> window, console;
+  std::vector<double> window, console, start;
   for (int i = 0; i < runs; ++i) {
+    double begin = NowMs();
+    ASSERT_EQ(KcProgram(program, {"--help"}).code, 0u);
+    start.push_back(NowMs() - begin);
     double start = NowMs();
     ASSERT_TRUE(WriteSystemReport(false));
     window.push_back(NowMs() - start);
@@ -54,9 +57,10 @@ TEST_F(ReportBench, ConsoleReportAgainstTheWindowsReportCommand) {
     ASSERT_EQ(KcProgram(program, {"report", "--out", out}).code, 0u);
     console.push_back(NowMs() - start);
   }
-  double w = Median(window), c = Median(console);
+  double w = Median(window), c = Median(console), s = Median(start);
   printf("report, %d runs: window's report command %.1f ms, kelvanec report %.1f ms (process start included), "
-         "ratio %.2f\n", runs, w, c, w > 0 ? c / w : 0.0);
+         "ratio %.2f; kelvanec --help (process start alone) %.1f ms, report without it %.1f ms, ratio %.2f\n",
+         runs, w, c, w > 0 ? c / w : 0.0, s, c - s, w > 0 ? (c - s) / w : 0.0);
 }
 
 }  // namespace
