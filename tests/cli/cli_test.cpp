@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runner.h"
+#include "cli/ids.h"
 
 #include "../scanfiles/fixture.h"
 #include "../scanreg/regfixture.h"
@@ -110,6 +111,77 @@ TEST(Arguments, EveryCommandHasItsHelp) {
     EXPECT_EQ(r.code, 0u) << command;
     EXPECT_EQ(r.out.rfind(std::string("Usage: kelvanec ") + command, 0), 0u) << command << "\n" << r.out;
   }
+}
+
+// ---- ids ------------------------------------------------------------------------------------
+
+TEST(Ids, RegistryIdsNameTheirKeyAndValueExactly) {
+  struct Case {
+    HKEY root;
+    std::string path, value;
+    bool isValue;
+    const char* id;
+  };
+  const Case cases[] = {
+      {HKEY_CURRENT_USER, "Software\\A", "Name", true, "reg:HKCU\\Software\\A|Name"},
+      {HKEY_LOCAL_MACHINE, "Software\\Classes\\X\\CurVer\\", "", false, "reg:HKLM\\Software\\Classes\\X\\CurVer"},
+      {HKEY_USERS, "S-1\\Software", "", true, "reg:HKUS\\S-1\\Software|"},
+      {HKEY_CLASSES_ROOT, "100%|x", "a|b%c\\d\n", true, "reg:HKCR\\100%25%7Cx|a%7Cb%25c\\d%0A"},
+  };
+  for (const Case& c : cases) {
+    std::string id = cli::MakeRegistryId(c.root, c.path, c.isValue, c.value);
+    EXPECT_EQ(id, c.id);
+    cli::RegistryId parsed;
+    ASSERT_TRUE(cli::ParseRegistryId(id, parsed)) << id;
+    EXPECT_EQ(parsed.root, c.root);
+    std::string path = c.path;
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    EXPECT_EQ(parsed.keyPath, path);
+    EXPECT_EQ(parsed.isValue, c.isValue);
+    EXPECT_EQ(parsed.valueName, c.value);
+  }
+  cli::RegistryId bad;
+  for (const char* text : {"reg:HKXX\\Software", "reg:HKCU", "reg:HKCU\\A|%4", "reg:HKCU\\A%zz", "HKCU\\A", "reg:HKCU\\A\\"})
+    EXPECT_FALSE(cli::ParseRegistryId(text, bad)) << text;
+}
+
+TEST(Ids, FileIdsCarrySizeAndTime) {
+  cli::FileId file;
+  file.size = 1234567890123ull;
+  file.lastWrite = {0x89ABCDEFu, 0x01234567u};
+  file.path = "C:\\dir\\a:b.tmp";
+  std::string id = cli::MakeFileId(file);
+  EXPECT_EQ(id, "file:1234567890123:0123456789ABCDEF:C:\\dir\\a:b.tmp");
+  cli::FileId parsed;
+  ASSERT_TRUE(cli::ParseFileId(id, parsed));
+  EXPECT_EQ(parsed.size, file.size);
+  EXPECT_EQ(parsed.lastWrite.dwLowDateTime, file.lastWrite.dwLowDateTime);
+  EXPECT_EQ(parsed.lastWrite.dwHighDateTime, file.lastWrite.dwHighDateTime);
+  EXPECT_EQ(parsed.path, file.path);
+  EXPECT_FALSE(parsed.isFolder);
+  ASSERT_TRUE(cli::ParseFileId("dir:C:\\x", parsed));
+  EXPECT_TRUE(parsed.isFolder);
+  for (const char* text : {"file:12:0123:C:\\x", "file::0123456789ABCDEF:C:\\x", "file:1x:0123456789ABCDEF:C:\\x",
+                           "file:1:0123456789ABCDEG:C:\\x", "file:1:0123456789ABCDEF:", "dir:"})
+    EXPECT_FALSE(cli::ParseFileId(text, parsed)) << text;
+}
+
+TEST(Ids, AValueNameWithABarIsRemovedAloneAndComesBack) {
+  const std::string path = "Software\\KelvaneTest\\cli\\ids";
+  SetValue(HKEY_CURRENT_USER, path, "Kc", REG_SZ, "stays");
+  SetValue(HKEY_CURRENT_USER, path, "Kc|Pipe%20", REG_SZ, "C:\\kc\\gone.exe");
+  testenv::TempDir undo;
+  RunResult r = Kc({"remove", "--yes", "--undo-folder", undo.path(),
+                    cli::MakeRegistryId(HKEY_CURRENT_USER, path, true, "Kc|Pipe%20")});
+  EXPECT_EQ(r.code, 0u) << r.out << r.err;
+  EXPECT_FALSE(ValueType(HKEY_CURRENT_USER, path, "Kc|Pipe%20"));
+  EXPECT_TRUE(ValueType(HKEY_CURRENT_USER, path, "Kc"));
+  Json doc = r.json();
+  ASSERT_TRUE(doc["undoSet"].is_object()) << r.out;
+  RunResult back = Kc({"undo", "restore", doc["undoSet"]["name"], "--undo-folder", undo.path()});
+  EXPECT_EQ(back.code, 0u) << back.out << back.err;
+  EXPECT_TRUE(ValueType(HKEY_CURRENT_USER, path, "Kc|Pipe%20"));
+  regfixture::DeleteTree(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli");
 }
 
 // ---- startup entries -----------------------------------------------------------------------
