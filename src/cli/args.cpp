@@ -44,8 +44,8 @@ const char* ProgramUsage() {
          "3 partly failed (the output says what), 4 refused (nothing of it was done).\n";
 }
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> commands = {
+const std::vector<CommandInfo>& Commands() {
+  static const std::vector<CommandInfo> commands = {
       {"report", With({}), {}, 0, 0,
        "Usage: kelvanec report [--format F] [--out FILE] [--settings FILE]\n"
        "\n"
@@ -168,18 +168,18 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
   }
   // The longest command name that the leading words spell.
   size_t words = 0;
-  for (const CommandSpec& spec : Commands()) {
-    std::string name = spec.name;
+  for (const CommandInfo& info : Commands()) {
+    std::string name = info.name;
     size_t blank = name.find(' ');
     if (blank == std::string::npos) {
-      if (args[0] == name) parsed.command = &spec, words = 1;
+      if (args[0] == name) parsed.command = &info, words = 1;
     } else if (args[0] == name.substr(0, blank) && args.size() > 1 && args[1] == name.substr(blank + 1)) {
-      parsed.command = &spec, words = 2;
+      parsed.command = &info, words = 2;
     }
   }
   if (!parsed.command) {
     bool group = false;
-    for (const CommandSpec& spec : Commands()) group = group || std::string(spec.name).rfind(args[0] + " ", 0) == 0;
+    for (const CommandInfo& info : Commands()) group = group || std::string(info.name).rfind(args[0] + " ", 0) == 0;
     if (group && (args.size() == 1 || args[1] == "--help" || args[1] == "-h")) {
       error = "\"" + args[0] + "\" needs a subcommand";
     } else if (group) {
@@ -189,7 +189,7 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
     }
     return false;
   }
-  const CommandSpec& spec = *parsed.command;
+  const CommandInfo& info = *parsed.command;
   for (size_t i = words; i < args.size(); ++i) {
     const std::string& token = args[i];
     if (token == "--") {
@@ -208,13 +208,13 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
     size_t equals = token.find('=');
     bool inlineValue = equals != std::string::npos;
     if (inlineValue) name = token.substr(0, equals), value = token.substr(equals + 1);
-    if (Contains(spec.flags, name)) {
+    if (Contains(info.flags, name)) {
       if (inlineValue) {
         error = name + " takes no value";
         return false;
       }
       parsed.flags.push_back(name);
-    } else if (Contains(spec.valueOptions, name)) {
+    } else if (Contains(info.valueOptions, name)) {
       if (!inlineValue) {
         if (i + 1 >= args.size()) {
           error = name + " needs a value";
@@ -224,18 +224,18 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
       }
       parsed.values[name].push_back(value);
     } else {
-      error = "unknown option " + name + " for \"" + spec.name + "\"";
+      error = "unknown option " + name + " for \"" + info.name + "\"";
       return false;
     }
   }
   if (parsed.help) return true;
-  if (parsed.arguments.size() < spec.minArguments) {
-    error = "\"" + std::string(spec.name) + "\" needs " +
-            (spec.minArguments == 1 && spec.maxArguments == 1 ? "one argument" : "at least one argument");
+  if (parsed.arguments.size() < info.minArguments) {
+    error = "\"" + std::string(info.name) + "\" needs " +
+            (info.minArguments == 1 && info.maxArguments == 1 ? "one argument" : "at least one argument");
     return false;
   }
-  if (parsed.arguments.size() > spec.maxArguments) {
-    error = "too many arguments for \"" + std::string(spec.name) + "\": " + parsed.arguments[spec.maxArguments];
+  if (parsed.arguments.size() > info.maxArguments) {
+    error = "too many arguments for \"" + std::string(info.name) + "\": " + parsed.arguments[info.maxArguments];
     return false;
   }
   return true;

@@ -9,7 +9,7 @@
 namespace cli {
 
 // What one command accepts.
-struct CommandSpec {
+struct CommandInfo {
   const char* name;                    // "scan registry"
   std::vector<std::string> valueOptions;  // "--format", ... (may repeat)
   std::vector<std::string> flags;         // "--yes", ...
@@ -19,7 +19,7 @@ struct CommandSpec {
 };
 
 struct ParsedArgs {
-  const CommandSpec* command = nullptr;
+  const CommandInfo* command = nullptr;
   std::vector<std::string> arguments;
   std::map<std::string, std::vector<std::string>> values;  // option -> values in order
   std::vector<std::string> flags;
@@ -32,7 +32,7 @@ struct ParsedArgs {
 };
 
 // Every command in the order --help lists them.
-const std::vector<CommandSpec>& Commands();
+const std::vector<CommandInfo>& Commands();
 
 // The program's own --help text.
 const char* ProgramUsage();
