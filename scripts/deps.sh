@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the cross compiler, Wine (32-bit), Xvfb, ImageMagick and makensis when they are missing.
+# Installs the cross compiler, Wine (32-bit), Xvfb, ImageMagick, makensis and the JSON headers when they are missing.
 # Quiet and quick when everything is already there.
 set -euo pipefail
 
@@ -15,6 +15,8 @@ command -v import >/dev/null 2>&1 || need+=(imagemagick)
 command -v python3 >/dev/null 2>&1 || need+=(python3)
 # Builds the setup program the installation monitor's round trip runs.
 command -v makensis >/dev/null 2>&1 || need+=(nsis)
+# JSON for the console program (header-only; the build links its headers alone).
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # Wine's own fonts (window-frame glyphs, dialog fonts).
 dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 

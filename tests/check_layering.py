@@ -10,30 +10,40 @@ their links (target_link_libraries), then checks:
    src/shell or src/kelvane (engines and ui stay usable by every program);
 3. the shell includes no header of a library that links the shell (it names
    no page; the program's page table does);
-4. ui includes nothing but ui and the system.
+4. ui includes nothing but ui and the system;
+5. the console program (every library and executable of src/cli) links
+   neither the shell nor a page, and includes only its own headers, the
+   engines' and ui's (no shell, program or page header, and no header that
+   belongs to no library, such as a page's header-only helper).
 """
 import pathlib
 import re
 import sys
 
 ADD = re.compile(r'add_library\(\s*(\w+)\s+(?:STATIC|OBJECT|SHARED)?([^)]*)\)', re.S)
+EXE = re.compile(r'add_executable\(\s*(\w+)\s+(?:WIN32)?([^)]*)\)', re.S)
 LINK = re.compile(r'target_link_libraries\(\s*(\w+)\s+(?:PUBLIC|PRIVATE|INTERFACE)?([^)]*)\)', re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def main():
     src = pathlib.Path(sys.argv[1])
-    sources, links = {}, {}
+    sources, links, console = {}, {}, {}
     for cmake in src.glob('*/CMakeLists.txt'):
         folder = cmake.parent
         text = cmake.read_text()
         for name, body in ADD.findall(text):
             files = [folder / f for f in body.split() if f.endswith(('.cpp', '.h', '.rc'))]
             sources[name] = files
+            if folder.name == 'cli':
+                console[name] = files
+        if folder.name == 'cli':
+            for name, body in EXE.findall(text):
+                console[name] = [folder / f for f in body.split() if f.endswith(('.cpp', '.h'))]
         for name, body in LINK.findall(text):
             links.setdefault(name, set()).update(w for w in body.split() if w not in ('PUBLIC', 'PRIVATE'))
     libs = set(sources)
-    graph = {name: {l for l in links.get(name, ()) if l in libs} for name in libs}
+    graph = {name: {l for l in links.get(name, ()) if l in libs} for name in libs | set(console)}
 
     problems = []
 
@@ -72,6 +82,26 @@ def main():
                     problems.append(f'{rel} (the shell) includes the page header {inc}')
                 if name == 'ui' and '/' in inc and not inc.startswith('ui/'):
                     problems.append(f'{rel} (ui) includes {inc}')
+    folders = {p.name for p in src.iterdir() if p.is_dir()}
+    # Folders whose every library stays clear of the shell: a header there
+    # that no library lists (ui/win32_handles.h) is an engine's or ui's.
+    page_folders = {f.parent.name for n in shell_linked for f in sources[n]}
+    for name in sorted(console):
+        for lib in sorted(l for l in libs if l == 'shell' or l in shell_linked):
+            if lib in graph.get(name, ()) or reaches(name, lib):
+                problems.append(f'{name} (the console program) links {lib}')
+        for f in headers_of(console[name]):
+            if not f.exists():
+                continue
+            rel = f.relative_to(src).as_posix()
+            for inc in INCLUDE.findall(f.read_text(encoding='latin-1')):
+                top = inc.split('/')[0]
+                if '/' not in inc or top not in folders:
+                    continue  # the system's or a library's own headers (nlohmann/...)
+                if top in ('shell', 'kelvane') or owner.get(inc) in shell_linked:
+                    problems.append(f'{rel} (the console program) includes {inc}')
+                elif inc not in owner and top in page_folders:
+                    problems.append(f'{rel} (the console program) includes {inc}, which belongs to no library')
     for p in problems:
         print(p)
     print(f'{len(libs)} libraries, {len(problems)} problems')
