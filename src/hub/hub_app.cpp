@@ -12,6 +12,7 @@
 #include "hub/hub_res.h"
 #include "ui/format.h"
 #include "ui/language.h"
+#include "ui/syserror.h"
 
 namespace hubapp {
 
@@ -60,9 +61,7 @@ std::string MenuText(int key) {
 
 bool OpenWithShell(const std::string& file, const std::string& arguments, const std::string& folder) {
   if (g_seams.open) return g_seams.open(file, arguments, folder);
-  HINSTANCE result = ShellExecuteA(nullptr, "open", file.c_str(), arguments.empty() ? nullptr : arguments.c_str(),
-                                   folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+  return ShellOpenQuiet(nullptr, file, arguments, folder);
 }
 
 int HubMessage(HWND owner, int textKey, int captionKey, UINT flags) {

@@ -321,11 +321,7 @@ bool Start(const std::string& exe, const std::string& arguments) {
 
 // Opens an address or a mail link with the shell; a failure is told once.
 void OpenWithShell(const char* target) {
-  SetLastError(ERROR_SUCCESS);
-  HINSTANCE result = ShellExecuteA(g_panel->window, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
-  if (reinterpret_cast<INT_PTR>(result) > 32) return;
-  DWORD error = GetLastError();
-  TellStartFailure(target, error ? error : static_cast<DWORD>(reinterpret_cast<INT_PTR>(result)));
+  if (!ShellOpenQuiet(g_panel->window, target, "", "")) TellStartFailure(target, GetLastError());
 }
 
 // ---- options -----------------------------------------------------------------------------

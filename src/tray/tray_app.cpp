@@ -118,11 +118,9 @@ bool DefaultRun(const std::string& exe, const std::string& arguments, const std:
   }
   // Documents, addresses and mail links go to the shell.
   DWORD processError = GetLastError();
-  SetLastError(ERROR_SUCCESS);
-  HINSTANCE result = ShellExecuteA(nullptr, "open", exe.c_str(), arguments.empty() ? nullptr : arguments.c_str(),
-                                   folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
-  if (reinterpret_cast<INT_PTR>(result) > 32) return true;
-  if (GetLastError() == ERROR_SUCCESS) SetLastError(processError);  // the reason the caller reports
+  if (ShellOpenQuiet(nullptr, exe, arguments, folder)) return true;
+  // For a program the reason is the process start's (the shell knows no better).
+  if (processError != ERROR_SUCCESS && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(processError);
   return false;
 }
 

@@ -20,6 +20,7 @@
 #include "support/testenv.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
+#include "ui/syserror.h"
 
 namespace {
 
@@ -532,7 +533,9 @@ TEST_F(HubWindowTest, PageButtonsNameThePagesTheyOpen) {
       }
       ASSERT_FALSE(page.empty());
       EXPECT_NE(note.find(lower(page)), std::string::npos) << "note \"" << note << "\" for page " << page;
-      if (button > 0) EXPECT_NE(line.find(lower(page)), std::string::npos) << "status \"" << line << "\" for page " << page;
+      if (button > 0) {
+        EXPECT_NE(line.find(lower(page)), std::string::npos) << "status \"" << line << "\" for page " << page;
+      }
       hubtest::CloseAll(cls);
     }
   }
@@ -558,6 +561,49 @@ TEST_F(HubWindowTest, MagnetSnapsByTheSuiteRule) {
   RECT down{200, work.top + 10, 200 + w, work.top + 10 + h};
   SendMessageA(window_, WM_MOVING, WMSZ_TOP, reinterpret_cast<LPARAM>(&down));
   EXPECT_EQ(down.top, work.top + 10);
+}
+
+// A program or tool that cannot be started is told once, with the system's
+// reason: the command prompt "command" (not on this system) and a program of
+// the suite that is missing.
+TEST_F(HubWindowTest, FailedStartsAreToldWithTheReason) {
+  ASSERT_TRUE(Start());
+  std::string reason = SystemErrorText(ERROR_FILE_NOT_FOUND);
+  Command(IDM_COMMAND);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("command"), std::string::npos) << messages_[0];
+  EXPECT_NE(messages_[0].find(reason), std::string::npos) << messages_[0];
+  ASSERT_TRUE(DeleteFileA((suite_ / "cndl\\cindral.exe").c_str()));
+  Command(IDC_PROGRAM_CINDRAL);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_NE(messages_[1].find("cindral.exe"), std::string::npos) << messages_[1];
+  EXPECT_NE(messages_[1].find(reason), std::string::npos) << messages_[1];
+}
+
+// The options page shows the tray switch as both programs set it: on when
+// the memory optimizer's Run value starts the tray.
+TEST_F(HubWindowTest, TraySwitchShowsEitherProgramsRunValue) {
+  HKEY run = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (kScratch + "\\Run").c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &run,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(run, "TidemarkPro", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+  RegCloseKey(run);
+  ASSERT_TRUE(Start());
+  // The hub's start with its switch off leaves the other program's value.
+  char value[16] = {};
+  DWORD size = sizeof value;
+  EXPECT_EQ(SHGetValueA(HKEY_CURRENT_USER, (kScratch + "\\Run").c_str(), "TidemarkPro", nullptr, value, &size),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_FALSE(IsWindowEnabled(Control(IDC_TRAY_ON)));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_TRAY_OFF)));
+  EXPECT_EQ(ControlText(IDC_OPT_TRAYLABEL), Text("174") + " - " + Text("182"));
+  Command(IDC_TRAY_OFF);
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_TRAY_ON)));
+  EXPECT_EQ(ControlText(IDC_OPT_TRAYLABEL), Text("174") + " - " + Text("183"));
+  size = sizeof value;
+  EXPECT_NE(SHGetValueA(HKEY_CURRENT_USER, (kScratch + "\\Run").c_str(), "TidemarkPro", nullptr, value, &size),
+            static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 // Not a test: saves pictures of the pages for looking at them
