@@ -603,7 +603,7 @@ hub::TraySetup TraySetupNow() {
 void ShowTrayState(bool on) {
   EnableWindow(Item(IDC_TRAY_ON), !on);
   EnableWindow(Item(IDC_TRAY_OFF), on);
-  SetDlgItemTextA(g_hub->window, IDC_OPT_TRAYLABEL, (Lang(174) + " - " + Lang(on ? 182 : 183)).c_str());
+  SetDlgItemTextA(g_hub->window, IDC_OPT_TRAYLABEL, (Lang(174) + ": " + Lang(on ? 182 : 183)).c_str());
 }
 
 void UpdateTrayButtons() {

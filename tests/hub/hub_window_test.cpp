@@ -597,13 +597,43 @@ TEST_F(HubWindowTest, TraySwitchShowsEitherProgramsRunValue) {
             static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_FALSE(IsWindowEnabled(Control(IDC_TRAY_ON)));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_TRAY_OFF)));
-  EXPECT_EQ(ControlText(IDC_OPT_TRAYLABEL), Text("174") + " - " + Text("182"));
+  EXPECT_EQ(ControlText(IDC_OPT_TRAYLABEL), Text("174") + ": " + Text("182"));
   Command(IDC_TRAY_OFF);
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_TRAY_ON)));
-  EXPECT_EQ(ControlText(IDC_OPT_TRAYLABEL), Text("174") + " - " + Text("183"));
+  EXPECT_EQ(ControlText(IDC_OPT_TRAYLABEL), Text("174") + ": " + Text("183"));
   size = sizeof value;
   EXPECT_NE(SHGetValueA(HKEY_CURRENT_USER, (kScratch + "\\Run").c_str(), "TidemarkPro", nullptr, value, &size),
             static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+// Saves the whole screen as <g_shotFolder>\<g_shotName>.bmp and closes the
+// open menu (a timer procedure, run inside the menu's own loop).
+std::string g_shotFolder, g_shotName;
+void CALLBACK ShootScreenAndEndMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DWORD stride = ((w * 3 + 3) & ~3), size = stride * h;
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + size;
+  std::string data(reinterpret_cast<const char*>(&file), sizeof file);
+  data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  data.append(static_cast<const char*>(bits), size);
+  testenv::WriteTextFile(g_shotFolder + "\\" + g_shotName + ".bmp", data);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EndMenu();
 }
 
 // Not a test: saves pictures of the pages for looking at them
@@ -655,8 +685,21 @@ TEST_F(HubWindowTest, DISABLED_SavePictures) {
   save("cindral");
   Hover(IDC_HUB_OPTIONS);
   save("options");
+  // Open menus: the whole screen is saved while the menu's own loop runs.
+  g_shotFolder = folder;
+  auto screenWhileMenu = [&](char mnemonic, const char* name) {
+    g_shotName = name;
+    SetTimer(nullptr, 0, 600, ShootScreenAndEndMenu);
+    SetForegroundWindow(window_);
+    SendMessageA(window_, WM_SYSCOMMAND, SC_KEYMENU, mnemonic);
+    testenv::PumpMessages(300);
+  };
+  screenWhileMenu('o', "menu_options");
+  screenWhileMenu('a', "menu_action");
+  screenWhileMenu(' ', "menu_system");
   Command(IDC_WINDOW_COMPACT);
   save("compact");
+  screenWhileMenu('o', "menu_compact_options");
   Command(IDC_WINDOW_FULL);
 }
 
