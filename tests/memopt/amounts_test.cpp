@@ -191,3 +191,20 @@ TEST(FreeingPass, ABigMachineIsFreedInBlocksThatFitTheAddressSpace) {
   EXPECT_LE(largest, 4ull << 30);
   EXPECT_EQ(TakeSizingSnapshot().largestFreeBlock > 0, true);
 }
+
+// Not a test: one pass on this machine's real heap, printing what it took
+// (--gtest_also_run_disabled_tests).
+TEST(FreeingPass, DISABLED_OnThisMachine) {
+  MemorySnapshot snap = TakeSizingSnapshot();
+  PassResult r = RunPass(kMegabyte, snap, DefaultAllocator());
+  printf("total %llu MB, available %llu MB, address space free %llu MB, largest block %llu MB\n",
+         static_cast<unsigned long long>(BytesToMb(snap.totalPhys)), static_cast<unsigned long long>(BytesToMb(snap.availPhys)),
+         static_cast<unsigned long long>(BytesToMb(snap.availVirtual)),
+         static_cast<unsigned long long>(BytesToMb(snap.largestFreeBlock)));
+  printf("target %llu MB, %d chunks of %llu MB, block %llu bytes, taken %llu MB\n",
+         static_cast<unsigned long long>(BytesToMb(r.target)), r.chunks,
+         static_cast<unsigned long long>(BytesToMb(r.chunkBytes)), static_cast<unsigned long long>(r.blockBytes),
+         static_cast<unsigned long long>(BytesToMb(r.taken)));
+  printf("speed test buffer at 30 %%: %llu MB\n",
+         static_cast<unsigned long long>(SpeedTestBufferBytes(snap, 30) / kSpeedUnit));
+}
