@@ -25,11 +25,16 @@ int RunSwitch(Switch action, const SwitchSetup& setup) {
     case Switch::None:
       return 0;
     case Switch::Install:
-      if (setup.closeTray) setup.closeTray();
-      else SignalOutsideProgram(TrayProgram().windowClass);
-      return ExitCodeFor(InstallRamDrive(setup.ramDrive));
-    case Switch::Remove:
-      return ExitCodeFor(RemoveRamDrive(setup.ramDrive));
+    case Switch::Remove: {
+      if (action == Switch::Install) {
+        if (setup.closeTray) setup.closeTray();
+        else SignalOutsideProgram(TrayProgram().windowClass);
+      }
+      RamDriveResult result =
+          action == Switch::Install ? InstallRamDrive(setup.ramDrive) : RemoveRamDrive(setup.ramDrive);
+      if (setup.report) setup.report(result);
+      return ExitCodeFor(result);
+    }
     case Switch::Reboot:
       if (!setup.askReboot || !setup.askReboot()) return 0;
       return Reboot(setup.exitWindows) ? 0 : kRebootFailedExitCode;

@@ -25,6 +25,9 @@ struct SwitchSetup {
   // "-r": the Yes/No question; true for Yes. Null: no reboot.
   std::function<bool()> askReboot;
   std::function<BOOL(UINT flags, DWORD reason)> exitWindows;
+  // Told the result of "-i" and "-u" before the exit code is returned (may be
+  // empty), so that a failure the user must know of can be shown.
+  std::function<void(RamDriveResult result)> report;
 };
 
 // Exit code of "-r" when the reboot was wanted but could not be requested.

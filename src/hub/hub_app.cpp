@@ -10,7 +10,9 @@
 #include "hub/cmdline.h"
 #include "hub/hub_internal.h"
 #include "hub/hub_res.h"
+#include "ui/format.h"
 #include "ui/language.h"
+#include "ui/syserror.h"
 
 namespace hubapp {
 
@@ -59,9 +61,7 @@ std::string MenuText(int key) {
 
 bool OpenWithShell(const std::string& file, const std::string& arguments, const std::string& folder) {
   if (g_seams.open) return g_seams.open(file, arguments, folder);
-  HINSTANCE result = ShellExecuteA(nullptr, "open", file.c_str(), arguments.empty() ? nullptr : arguments.c_str(),
-                                   folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+  return ShellOpenQuiet(nullptr, file, arguments, folder);
 }
 
 int HubMessage(HWND owner, int textKey, int captionKey, UINT flags) {
@@ -100,6 +100,13 @@ bool AskRebootAfterInstall() {
 
 }  // namespace
 
+void TellSettingsNotSaved(HWND owner) {
+  std::string text = FormatText(Lang(200).c_str(), {g_paths.settingsFile});
+  std::string caption = Lang(198);
+  if (g_seams.messageBox) g_seams.messageBox(text, caption, MB_OK | MB_ICONERROR);
+  else MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
 hub::RamDriveSetup RamDriveSetupNow() {
   hub::RamDriveSetup setup;
   setup.installDir = g_paths.installDir;
@@ -119,6 +126,9 @@ bool RunCommandLineSwitch(const char* commandLine, const char* exePath, int& exi
   // Without a window there is nothing to keep answering while the tool runs.
   if (!g_seams.runTool) setup.ramDrive.run = hub::HiddenToolRunner(120000, false);
   setup.askReboot = AskRebootAfterInstall;
+  setup.report = [](hub::RamDriveResult result) {
+    if (result == hub::RamDriveResult::SettingsNotSaved) TellSettingsNotSaved(nullptr);
+  };
   setup.exitWindows = g_seams.exitWindows;
   exitCode = hub::RunSwitch(action, setup);
   return true;

@@ -30,6 +30,10 @@ bool OpenWithShell(const std::string& file, const std::string& arguments, const 
 // A message box owned by `owner` through the seam; texts are language keys.
 int HubMessage(HWND owner, int textKey, int captionKey, UINT flags);
 
+// Says that the pool sizes could not be kept in the settings file, so the RAM
+// drive was not installed.
+void TellSettingsNotSaved(HWND owner);
+
 // The RAM-drive setup for the current paths and seams.
 hub::RamDriveSetup RamDriveSetupNow();
 

@@ -19,8 +19,10 @@
 #include "hub/options.h"
 #include "ui/appearance.h"
 #include "ui/buttonex.h"
+#include "ui/format.h"
 #include "ui/language.h"
 #include "ui/menulook.h"
+#include "ui/syserror.h"
 #include "ui/win32_handles.h"
 
 namespace hubapp {
@@ -78,6 +80,7 @@ struct HubWindow {
   bool compact = false;
   bool busy = false;  // a RAM-drive action runs: no second one
   bool captionRestored = false;  // the mouse left the buttons since the page changed
+  RECT lastMove{};  // the previous rectangle of a drag, for snapping
   UiFonts fonts;
   win::GdiObject<HFONT> titleFont;
   win::GdiObject<HBRUSH> paneBrush, titleBrush, noteBrush, pictureBrush;
@@ -97,6 +100,14 @@ HWND Item(int id) { return GetDlgItem(g_hub->window, id); }
 
 void SetStatus(int part, const std::string& text) {
   SendMessageA(g_hub->status, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// Says that `what` could not be started, with the system's reason.
+void TellStartFailure(const std::string& what, DWORD error) {
+  std::string text = FormatText(Lang(201).c_str(), {what, SystemErrorText(error ? error : ERROR_FILE_NOT_FOUND)});
+  std::string caption = Lang(198);
+  if (Seams().messageBox) Seams().messageBox(text, caption, MB_OK | MB_ICONWARNING);
+  else MessageBoxA(g_hub->window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void Sound(int id) {
@@ -231,6 +242,12 @@ void BuildMenu() {
   AppendMenuA(options, MF_SEPARATOR, 0, nullptr);
   for (int i = 0; i < 6; ++i) AppendItem(options, kToggleCommands[i], kToggleTextKeys[i]);
   AppendItem(options, IDM_TRANSPARENCY, 532);
+  // The way between the two window sizes, in both of them.
+  AppendMenuA(options, MF_SEPARATOR, 0, nullptr);
+  AppendItem(options, IDC_WINDOW_FULL, 177);
+  AppendItem(options, IDC_WINDOW_COMPACT, 176);
+  CheckMenuRadioItem(options, IDC_WINDOW_COMPACT, IDC_WINDOW_FULL,
+                     g_hub->compact ? IDC_WINDOW_COMPACT : IDC_WINDOW_FULL, MF_BYCOMMAND);
   looks.emplace_back(options, 574);
 
   if (!g_hub->compact) {
@@ -263,6 +280,22 @@ void BuildMenu() {
   FreeMenu(old);
   SetToggleChecks();
   DrawMenuBar(g_hub->window);
+}
+
+// The window's system menu offers the two window sizes too (the compact
+// window's menu bar is short); ids of the system menu are multiples of 16.
+constexpr UINT kSysFull = 0x0E00;
+constexpr UINT kSysCompact = 0x0E10;
+
+void SetSystemMenuSizes() {
+  HMENU system = GetSystemMenu(g_hub->window, FALSE);
+  if (!system) return;
+  if (GetMenuState(system, kSysFull, MF_BYCOMMAND) == static_cast<UINT>(-1)) {
+    AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(system, MF_STRING, kSysFull, MenuText(177).c_str());
+    AppendMenuA(system, MF_STRING, kSysCompact, MenuText(176).c_str());
+  }
+  CheckMenuRadioItem(system, kSysFull, kSysCompact, g_hub->compact ? kSysCompact : kSysFull, MF_BYCOMMAND);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,15 +420,22 @@ void Launch(int program, const char* argument) {
   hub::LaunchSeams seams;
   if (Seams().open) seams.open = Seams().open;
   HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  hub::LaunchProgram(*target, Paths().installDir, argument, seams);
+  SetLastError(ERROR_SUCCESS);
+  hub::LaunchOutcome outcome = hub::LaunchProgram(*target, Paths().installDir, argument, seams);
+  DWORD error = GetLastError();
   SetCursor(previous);
+  if (!outcome.started) {
+    TellStartFailure(Paths().installDir + target->relativePath, error);
+    return;
+  }
   AfterLaunch();
 }
 
-// A system tool or file: quoted when it holds a path.
+// A system tool or file; a failure is told once, with the system's reason.
 void OpenTool(const std::string& file, const std::string& arguments = std::string(),
               const std::string& folder = std::string()) {
-  OpenWithShell(file, arguments, folder);
+  SetLastError(ERROR_SUCCESS);
+  if (!OpenWithShell(file, arguments, folder)) TellStartFailure(file, GetLastError());
 }
 
 void OpenInNotepad(const std::string& path) { OpenTool("notepad.exe", hub::QuotedPath(path)); }
@@ -491,6 +531,7 @@ void RamDrive(bool install) {
     case hub::RamDriveResult::InfMissing: HubMessage(g_hub->window, 191, 198, MB_OK | MB_ICONWARNING); break;
     case hub::RamDriveResult::ToolNotStarted: HubMessage(g_hub->window, 192, 198, MB_OK | MB_ICONWARNING); break;
     case hub::RamDriveResult::ToolFailed: HubMessage(g_hub->window, 193, 198, MB_OK | MB_ICONWARNING); break;
+    case hub::RamDriveResult::SettingsNotSaved: TellSettingsNotSaved(g_hub->window); break;
     case hub::RamDriveResult::Cancelled: break;
   }
 }
@@ -551,15 +592,22 @@ void ApplyButton() {
 hub::TraySetup TraySetupNow() {
   hub::TraySetup setup;
   setup.installDir = Paths().installDir;
+  setup.settingsFile = Paths().settingsFile;
   setup.runRoot = Seams().runRoot;
   if (!Seams().runKey.empty()) setup.runKey = Seams().runKey;
   return setup;
 }
 
+// The tray switch as both programs set it: on when the tray runs or starts
+// with Windows by the hub's or the memory optimizer's Run value.
+void ShowTrayState(bool on) {
+  EnableWindow(Item(IDC_TRAY_ON), !on);
+  EnableWindow(Item(IDC_TRAY_OFF), on);
+  SetDlgItemTextA(g_hub->window, IDC_OPT_TRAYLABEL, (Lang(174) + ": " + Lang(on ? 182 : 183)).c_str());
+}
+
 void UpdateTrayButtons() {
-  bool running = hub::TrayRunning();
-  EnableWindow(Item(IDC_TRAY_ON), !running);
-  EnableWindow(Item(IDC_TRAY_OFF), running);
+  ShowTrayState(hub::TrayRunning() || hub::TrayAutostartOn(TraySetupNow()));
 }
 
 void Tray(bool on) {
@@ -569,8 +617,7 @@ void Tray(bool on) {
     hub::TrayOff(TraySetupNow());
   }
   hub::WriteFlag(Paths().settingsFile, "SystemTray", on);
-  EnableWindow(Item(IDC_TRAY_ON), !on);
-  EnableWindow(Item(IDC_TRAY_OFF), on);
+  ShowTrayState(on);
 }
 
 int StatusHeight() {
@@ -591,6 +638,7 @@ void PlaceWindow(bool compact) {
                                             GetSystemMetrics(SM_CYMENU), GetSystemMetrics(SM_CYCAPTION));
   SetWindowPos(g_hub->window, nullptr, rect.x, rect.y, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageA(g_hub->status, WM_SIZE, 0, 0);
+  SetSystemMenuSizes();
   if (compact) {
     ShowControls(g_hub->mainControls, false);
     ShowControls(g_hub->optionControls, false);
@@ -601,18 +649,13 @@ void PlaceWindow(bool compact) {
   }
 }
 
-// The window snaps to the work area's edges while it is dragged close to them.
+// The window snaps to the work area's edges while it is dragged towards them,
+// by the same rule as the suite's other windows.
 void Magnet(RECT* moving) {
-  constexpr int kSnap = 15;
   RECT work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  int w = moving->right - moving->left, h = moving->bottom - moving->top;
-  if (std::abs(moving->left - work.left) < kSnap) moving->left = work.left;
-  if (std::abs(moving->top - work.top) < kSnap) moving->top = work.top;
-  if (std::abs(work.right - moving->right) < kSnap) moving->left = work.right - w;
-  if (std::abs(work.bottom - moving->bottom) < kSnap) moving->top = work.bottom - h;
-  moving->right = moving->left + w;
-  moving->bottom = moving->top + h;
+  if (!moving || !SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return;
+  *moving = SnapRect(work, g_hub->lastMove, *moving);
+  g_hub->lastMove = *moving;
 }
 
 // ---------------------------------------------------------------------------
@@ -778,8 +821,22 @@ void OnCommand(int id) {
 }
 
 void OnMenuSelect(UINT item, UINT flags, HMENU menu) {
-  if ((flags == 0xFFFF && !menu) || (flags & (MF_SEPARATOR | MF_POPUP | MF_SYSMENU))) {
+  if (flags == 0xFFFF && !menu) {
     SetStatus(0, Lang("73"));
+    return;
+  }
+  if ((flags & MF_SYSMENU) && (flags & MF_POPUP)) {
+    SetStatus(0, Lang("105"));
+    return;
+  }
+  if (flags & (MF_SEPARATOR | MF_POPUP)) {
+    SetStatus(0, Lang("73"));
+    return;
+  }
+  if (flags & MF_SYSMENU) {
+    // The system's own items have no help line; the window sizes have theirs.
+    if (item == kSysFull || item == kSysCompact) SetStatus(0, Lang(item == kSysFull ? IDC_WINDOW_FULL : IDC_WINDOW_COMPACT));
+    else SetStatus(0, Lang("73"));
     return;
   }
   SetStatus(0, Lang(static_cast<int>(item)));
@@ -861,6 +918,16 @@ LRESULT CALLBACK HubProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
       }
       break;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kSysFull || (wParam & 0xFFF0) == kSysCompact) {
+        PlaceWindow((wParam & 0xFFF0) == kSysCompact);
+        return 0;
+      }
+      break;
+    case WM_ENTERSIZEMOVE:
+      // A drag starts from where the window stands.
+      GetWindowRect(window, &g_hub->lastMove);
+      return 0;
     case WM_MOVING:
       if (hub::ReadFlag(Paths().settingsFile, "MagnetWindow")) Magnet(reinterpret_cast<RECT*>(lParam));
       return TRUE;
@@ -940,9 +1007,10 @@ HWND StartOmbrell(HINSTANCE instance, const char* exePath) {
   g_hub->window = window;
   const std::string& ini = Paths().settingsFile;
 
-  // The tray companion follows SystemTray at every start.
+  // The tray companion follows SystemTray at every start. Off, the hub takes
+  // back only what it did itself: its own Run value and a tray it started.
   if (hub::ReadFlag(ini, "SystemTray")) hub::TrayOn(TraySetupNow());
-  else hub::TrayOff(TraySetupNow());
+  else hub::TrayOffAtStart(TraySetupNow());
   hub::HubOptions options = hub::ReadHubOptions(ini);
   g_hub->compact = options.winMinimized;
   BuildMenu();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ui/syserror.h"
 #include "ui/win32_handles.h"
 
 namespace hub {
@@ -32,9 +33,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool ShellOpen(const std::string& file, const std::string& arguments, const std::string& folder) {
-  HINSTANCE result = ShellExecuteA(nullptr, "open", file.c_str(), arguments.empty() ? nullptr : arguments.c_str(),
-                                   folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+  return ShellOpenQuiet(nullptr, file, arguments, folder);
 }
 
 }  // namespace

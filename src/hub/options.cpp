@@ -26,7 +26,17 @@ bool SetText(HKEY key, const char* name, const std::string& text) {
                         static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
-bool StartProcess(const std::string& commandLine, const std::string& folder) {
+// A process told apart from a later one with the same id: its id and the
+// time it was created, as "id/time".
+std::string ProcessMark(HANDLE process, DWORD pid) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::string();
+  unsigned long long time = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  return std::to_string(pid) + "/" + std::to_string(time);
+}
+
+// Starts the tray; `mark` receives the started process's mark.
+bool StartProcess(const std::string& commandLine, const std::string& folder, std::string& mark) {
   std::vector<char> buffer(commandLine.begin(), commandLine.end());
   buffer.push_back('\0');
   STARTUPINFOA startup{};
@@ -37,9 +47,27 @@ bool StartProcess(const std::string& commandLine, const std::string& folder) {
   if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.empty() ? nullptr : folder.c_str(), &startup, &info))
     return false;
+  mark = ProcessMark(info.hProcess, info.dwProcessId);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   return true;
+}
+
+constexpr const char* kStartedTrayKey = "TrayStarted";
+
+// The mark of the process that owns the tray's window, or "" when none runs.
+std::string RunningTrayMark() {
+  HWND window = FindWindowA(TrayProgram().windowClass, nullptr);
+  if (!window) return std::string();
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  win::Handle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
+  return process ? ProcessMark(process.get(), pid) : std::string();
+}
+
+bool RunValueExists(const TraySetup& setup, const char* name) {
+  win::RegKey key = win::OpenKey(setup.runRoot, setup.runKey.c_str(), KEY_QUERY_VALUE);
+  return key && RegQueryValueExA(key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 void WriteTrayAutostartOff(const std::string& installDir) {
@@ -137,7 +165,10 @@ bool TrayOn(const TraySetup& setup) {
   bool started = false;
   if (!TrayRunning()) {
     std::string folder = path.substr(0, path.find_last_of('\\'));
-    started = setup.start ? setup.start(quoted, folder) : StartProcess(quoted, folder);
+    std::string mark;
+    started = setup.start ? setup.start(quoted, folder) : StartProcess(quoted, folder, mark);
+    if (started && !mark.empty() && !setup.settingsFile.empty())
+      WritePrivateProfileStringA(kOptionsSection, kStartedTrayKey, mark.c_str(), setup.settingsFile.c_str());
   }
   HKEY raw = nullptr;
   if (RegCreateKeyExA(setup.runRoot, setup.runKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr) ==
@@ -151,12 +182,31 @@ bool TrayOn(const TraySetup& setup) {
 
 void TrayOff(const TraySetup& setup) {
   SignalOutsideProgram(TrayProgram().windowClass);
+  if (!setup.settingsFile.empty())
+    WritePrivateProfileStringA(kOptionsSection, kStartedTrayKey, nullptr, setup.settingsFile.c_str());
   win::RegKey key = win::OpenKey(setup.runRoot, setup.runKey.c_str(), KEY_SET_VALUE);
   if (key) {
     RegDeleteValueA(key.get(), "OmbrellTray");
     RegDeleteValueA(key.get(), "TidemarkPro");
   }
   WriteTrayAutostartOff(setup.installDir);
+}
+
+bool TrayOffAtStart(const TraySetup& setup) {
+  if (win::RegKey key = win::OpenKey(setup.runRoot, setup.runKey.c_str(), KEY_SET_VALUE))
+    RegDeleteValueA(key.get(), "OmbrellTray");
+  if (setup.settingsFile.empty()) return false;
+  char remembered[64] = {};
+  GetPrivateProfileStringA(kOptionsSection, kStartedTrayKey, "", remembered, sizeof remembered,
+                           setup.settingsFile.c_str());
+  if (!remembered[0]) return false;
+  WritePrivateProfileStringA(kOptionsSection, kStartedTrayKey, nullptr, setup.settingsFile.c_str());
+  if (RunningTrayMark() != remembered) return false;  // not the tray the hub started
+  return SignalOutsideProgram(TrayProgram().windowClass);
+}
+
+bool TrayAutostartOn(const TraySetup& setup) {
+  return RunValueExists(setup, "OmbrellTray") || RunValueExists(setup, "TidemarkPro");
 }
 
 uint64_t MillisecondsSinceStart() {

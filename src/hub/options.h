@@ -98,6 +98,9 @@ inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVer
 
 struct TraySetup {
   std::string installDir;
+  // The hub's "ombrell.ini": it remembers the tray process the hub started
+  // (empty: nothing is remembered).
+  std::string settingsFile;
   HKEY runRoot = HKEY_CURRENT_USER;
   std::string runKey = kRunKey;
   // Starts the tray from its command line in its folder. Null: CreateProcessA,
@@ -111,10 +114,21 @@ std::string TrayPath(const std::string& installDir);
 // True when a window of the tray's class exists.
 bool TrayRunning();
 
-// Tray on: starts the tray (its path quoted) unless it runs; sets the Run
-// value "OmbrellTray" to the quoted path; writes OPTIONS/Autostart = "0" to
-// tdmk\tidemarkpro.ini. True when a new tray was started.
+// Tray on: starts the tray (its path quoted) unless it runs, and remembers
+// the process it started; sets the Run value "OmbrellTray" to the quoted path;
+// writes OPTIONS/Autostart = "0" to tdmk\tidemarkpro.ini. True when a new
+// tray was started.
 bool TrayOn(const TraySetup& setup);
+
+// The hub's start with its switch off: deletes only its own Run value
+// "OmbrellTray" and ends only a tray that the hub itself started. The memory
+// optimizer's autostart ("TidemarkPro", OPTIONS/Autostart) and a tray started
+// by it or by the user stay as they are. True when a tray was ended.
+bool TrayOffAtStart(const TraySetup& setup);
+
+// Whether the tray starts with Windows by either program's Run value
+// ("OmbrellTray" of the hub, "TidemarkPro" of the memory optimizer).
+bool TrayAutostartOn(const TraySetup& setup);
 
 // Tray off: posts WM_DESTROY and WM_QUIT to a running tray; deletes the Run
 // values "OmbrellTray" and "TidemarkPro"; writes OPTIONS/Autostart = "0".

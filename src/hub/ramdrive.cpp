@@ -64,13 +64,18 @@ std::string KeptValue(const std::string& ini, const char* name) {
   return text;
 }
 
-void KeepPoolValues(const RamDriveSetup& setup, HKEY key) {
+// Keeps the sizes found and reads each one back: false when the settings file
+// does not hold them afterwards (read-only, full disk, no folder).
+bool KeepPoolValues(const RamDriveSetup& setup, HKEY key) {
   for (const char* name : {kPagedPool, kNonPagedPool}) {
     if (!KeptValue(setup.settingsFile, name).empty()) continue;  // kept by an earlier install
     DWORD value = 0;
     std::string text = ReadPoolValue(key, name, value) ? std::to_string(value) : kNoValue;
     WritePrivateProfileStringA(kPoolSection, name, text.c_str(), setup.settingsFile.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, setup.settingsFile.c_str());  // flush the cache
+    if (KeptValue(setup.settingsFile, name) != text) return false;
   }
+  return true;
 }
 
 void RestorePoolValues(const RamDriveSetup& setup, HKEY key) {
@@ -164,6 +169,7 @@ int ExitCodeFor(RamDriveResult result) {
     case RamDriveResult::ToolNotStarted: return 4;
     case RamDriveResult::ToolFailed: return 5;
     case RamDriveResult::Cancelled: return 1;
+    case RamDriveResult::SettingsNotSaved: return 7;
   }
   return 1;
 }
@@ -201,7 +207,7 @@ RamDriveResult InstallRamDrive(const RamDriveSetup& setup) {
                     &raw, nullptr);
     win::RegKey key(raw);
     if (key) {
-      KeepPoolValues(setup, key.get());
+      if (!KeepPoolValues(setup, key.get())) return RamDriveResult::SettingsNotSaved;
       SetPoolValue(key.get(), kPagedPool, 0xFFFFFFFFu);
       SetPoolValue(key.get(), kNonPagedPool, 0xFFFFFFFFu);
     }

@@ -61,10 +61,11 @@ enum class RamDriveResult {
   ToolNotStarted,  // the tool could not be started or did not end in time
   ToolFailed,      // an install step ended with an exit code above 1
   Cancelled,       // the user answered No: nothing changed
+  SettingsNotSaved,  // the pool sizes found could not be kept in the settings file: nothing changed
 };
 
 // Exit code of the "-i" and "-u" switches for a result: 0 for Done, 2 to 5
-// for the failures in the order above, 1 for Cancelled.
+// for the failures in the order above, 1 for Cancelled, 7 for SettingsNotSaved.
 int ExitCodeFor(RamDriveResult result);
 
 // installation folder + "dlvt\drvrs\i386\".
@@ -85,7 +86,9 @@ RamDriveResult CheckRamDrivePackage(const std::string& installDir);
 RamDriveResult RamDriveFromMenu(bool install, const RamDriveSetup& setup, const std::function<bool()>& confirm);
 
 // After checking the package: keeps the current pool sizes (once, so that a
-// second install does not keep its own values), sets both to 0xFFFFFFFF,
+// second install does not keep its own values) and reads them back from the
+// settings file; when that fails nothing is changed (SettingsNotSaved), since
+// removal could not put the sizes back. Then sets both to 0xFFFFFFFF,
 // runs "remove quenvol" and "remove dalvdrv", writes the free letter as
 // "\"X:\"" to Strings/DrvLtr of quenvol.inf, then runs
 // "install quenvol.inf quenvol" and "install dalvdrv.inf dalvdrv". Exit codes

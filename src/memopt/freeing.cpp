@@ -48,9 +48,11 @@ PassResult RunPass(uint64_t extra, const MemorySnapshot& snap, BlockAllocator& a
   uint64_t size = PassTarget(extra, snap);
   result.target = size;
 
-  if (snap.totalPhys / 3 < size) {
-    // More than a third of physical memory: sixteen chunks, all held at once.
-    uint64_t chunk = size / kChunkSlots;
+  uint64_t blockLimit = BlockLimit(snap);
+  if (snap.totalPhys / 3 < size || size > blockLimit) {
+    // More than a third of physical memory, or more than one block of the
+    // address space holds: sixteen chunks, all held at once.
+    uint64_t chunk = std::min(size / kChunkSlots, blockLimit);
     result.chunkBytes = chunk;
     void* slots[kChunkSlots] = {};
     for (int k = 0; k < kChunkSlots && chunk > 0; ++k) {
@@ -68,10 +70,11 @@ PassResult RunPass(uint64_t extra, const MemorySnapshot& snap, BlockAllocator& a
       allocator.Release(slots[k]);
       slots[k] = nullptr;
     }
+    result.taken = static_cast<uint64_t>(result.chunks) * chunk;
     if (result.stopped) return result;
-    // Ask once more for the extra amount (never beyond the limit), or for a
+    // Ask once more for the extra amount (never beyond the limits), or for a
     // token block when the chunks were at least that large.
-    size = chunk < extra ? std::min(extra, limit) : kTailBlock;
+    size = chunk < extra ? std::min({extra, limit, blockLimit}) : kTailBlock;
   }
 
   if (size == 0) return result;
@@ -88,6 +91,7 @@ PassResult RunPass(uint64_t extra, const MemorySnapshot& snap, BlockAllocator& a
     allocator.Fill(block, size);
     allocator.Release(block);
     result.blockBytes = size;
+    result.taken += size;
   }
   return result;
 }
@@ -132,7 +136,7 @@ uint64_t FreeCommandAmount(const std::string& iniPath) {
 
 FreeingEngine::FreeingEngine(std::string iniPath, EngineCopy copy, EngineHooks hooks)
     : iniPath_(std::move(iniPath)), copy_(copy), hooks_(std::move(hooks)) {
-  if (!hooks_.snapshot) hooks_.snapshot = TakeSnapshot;
+  if (!hooks_.snapshot) hooks_.snapshot = TakeSizingSnapshot;
   if (!hooks_.allocator) hooks_.allocator = &DefaultAllocator();
   if (!hooks_.setPriority) {
     hooks_.setPriority = [](DWORD cls) { SetPriorityClass(GetCurrentProcess(), cls); };
@@ -189,6 +193,7 @@ void FreeingEngine::Run() {
   if (DWORD cls = PriorityClassFor(settings.priority)) hooks_.setPriority(cls);
 
   bool stopped = false;
+  uint64_t taken = 0;
   auto stopCheck = [this] { return stop_.load(); };
   for (int pass = 0; pass < settings.passes; ++pass) {
     if (stop_.load()) {
@@ -196,6 +201,7 @@ void FreeingEngine::Run() {
       break;
     }
     PassResult result = RunPass(extra_, hooks_.snapshot(), *hooks_.allocator, stopCheck);
+    taken = std::max(taken, result.taken);
     if (hooks_.onProgress) hooks_.onProgress(pass + 1, settings.passes, result);
     if (result.stopped) {
       stopped = true;
@@ -206,6 +212,7 @@ void FreeingEngine::Run() {
   bool beep = settings.beep && (copy_ == EngineCopy::ControlPanel || hooks_.trayMayBeep());
   if (beep) hooks_.beep();
   hooks_.setPriority(NORMAL_PRIORITY_CLASS);
+  lastTaken_.store(taken);
   if (hooks_.onFinished) hooks_.onFinished(stopped);
   idle_.store(true);
 }

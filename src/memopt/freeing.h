@@ -48,14 +48,17 @@ struct PassResult {
   int chunks = 0;           // chunks claimed (0: single block only)
   uint64_t chunkBytes = 0;  // size of each chunk
   uint64_t blockBytes = 0;  // the single block finally claimed (0: none)
+  uint64_t taken = 0;       // bytes claimed, filled and given back in all
   bool stopped = false;     // the stop request ended the pass early
 };
 
 using StopCheck = std::function<bool()>;
 
 // One freeing pass over the snapshot `snap` with the extra amount `extra`.
-// At most a third of physical memory is claimed as one block; more is claimed
-// as 16 chunks, followed by one block of at most `extra`. A block that cannot
+// At most a third of physical memory, and no more than the largest free block
+// of the address space, is claimed as one block; more is claimed as 16 chunks
+// (each within the largest free block), followed by one block of at most
+// `extra`. A block that cannot
 // be had is halved until it can or is no larger than 20 bytes. Every block is
 // filled and released before the pass returns. `stop` (may be empty) is polled
 // between blocks.
@@ -80,7 +83,7 @@ DWORD PriorityClassFor(int priority);
 
 // Everything around a run that a program (or a test) decides.
 struct EngineHooks {
-  SnapshotSource snapshot;               // default: TakeSnapshot
+  SnapshotSource snapshot;               // default: TakeSizingSnapshot
   BlockAllocator* allocator = nullptr;   // default: DefaultAllocator()
   // Called on the worker: before anything else (tray: show the busy icon;
   // panel: the "running" status line).
@@ -123,6 +126,9 @@ public:
   StartResult Start(uint64_t extra);
 
   bool Idle() const { return idle_.load(); }
+  // What the last finished run claimed and gave back: the most one of its
+  // passes took (set before onFinished is called).
+  uint64_t LastRunTaken() const { return lastTaken_.load(); }
   // Asks the running worker to end after the block it is on.
   void RequestStop() { stop_.store(true); }
   // Waits up to `ms` for the current run to end; true when idle.
@@ -139,6 +145,7 @@ private:
   EngineHooks hooks_;
   std::atomic<bool> idle_{true};
   std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> lastTaken_{0};
   uint64_t extra_ = 0;  // set by the starter before the worker exists
   std::mutex threadMutex_;  // guards thread_ between starters on several threads
   win::Handle thread_;     // the latest worker

@@ -28,6 +28,29 @@ MemorySnapshot TakeSnapshot() {
   return snap;
 }
 
+uint64_t LargestFreeBlock() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  uintptr_t address = reinterpret_cast<uintptr_t>(info.lpMinimumApplicationAddress);
+  uintptr_t end = reinterpret_cast<uintptr_t>(info.lpMaximumApplicationAddress);
+  uint64_t largest = 0;
+  while (address < end) {
+    MEMORY_BASIC_INFORMATION region{};
+    if (!VirtualQuery(reinterpret_cast<void*>(address), &region, sizeof region) || region.RegionSize == 0) break;
+    if (region.State == MEM_FREE) largest = std::max<uint64_t>(largest, region.RegionSize);
+    uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return largest;
+}
+
+MemorySnapshot TakeSizingSnapshot() {
+  MemorySnapshot snap = TakeSnapshot();
+  snap.largestFreeBlock = LargestFreeBlock();
+  return snap;
+}
+
 unsigned FreePercent(const MemorySnapshot& snap) {
   uint64_t total = BytesToMb(snap.totalPhys);
   if (total == 0) return 0;
@@ -42,6 +65,12 @@ uint64_t LessReserve(uint64_t bytes) { return bytes > kReserve ? bytes - kReserv
 uint64_t PassLimit(const MemorySnapshot& snap) {
   uint64_t limit = std::min({snap.totalPhys, snap.availPageFile, snap.availVirtual});
   return LessReserve(limit);
+}
+
+uint64_t BlockLimit(const MemorySnapshot& snap) {
+  uint64_t limit = PassLimit(snap);
+  if (snap.largestFreeBlock) limit = std::min(limit, LessReserve(snap.largestFreeBlock));
+  return limit;
 }
 
 uint64_t PassTarget(uint64_t extra, const MemorySnapshot& snap) {

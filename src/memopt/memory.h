@@ -24,6 +24,9 @@ struct MemorySnapshot {
   uint64_t availPageFile = 0;
   uint64_t totalVirtual = 0;
   uint64_t availVirtual = 0;
+  // The largest free range of this process's address space: no single block
+  // can be larger (0: not known, the available virtual space counts).
+  uint64_t largestFreeBlock = 0;
   unsigned memoryLoad = 0;
 };
 
@@ -36,7 +39,18 @@ std::string SettingsPathIn(const std::string& folder);
 using SnapshotSource = std::function<MemorySnapshot()>;
 
 // The system's figures (GlobalMemoryStatusEx); all zero when the call fails.
+// The largest free block is left 0 (finding it walks the address space).
 MemorySnapshot TakeSnapshot();
+
+// The largest free range of this process's address space (VirtualQuery).
+uint64_t LargestFreeBlock();
+
+// TakeSnapshot with the largest free block: for sizing a run.
+MemorySnapshot TakeSizingSnapshot();
+
+// The largest single block a run may ask for: the largest free block (or the
+// pass limit when it is not known), less the reserve.
+uint64_t BlockLimit(const MemorySnapshot& snap);
 
 inline uint64_t BytesToMb(uint64_t bytes) { return bytes / kMegabyte; }
 inline uint64_t MbToBytes(uint64_t mb) { return mb * kMegabyte; }

@@ -22,6 +22,7 @@
 #include "ui/language.h"
 #include "ui/menulook.h"
 #include "ui/settings_file.h"
+#include "ui/syserror.h"
 #include "ui/win32_handles.h"
 
 namespace memopt {
@@ -76,7 +77,7 @@ const ControlDef kControls[] = {
     {1, "STATIC", "", kLabel | SS_CENTER, 17, 41, 215, 9, kIdFreeText},
     {1, "STATIC", "#525", kLabel, 17, 66, 215, 9, 1036},
     {1, "STATIC", "#526", kLabel, 17, 105, 215, 9, 1037},
-    {1, "STATIC", "#173", kLabel, 17, 185, 120, 9, kIdRunStatus},
+    {1, "STATIC", "#173", kLabel, 17, 185, 160, 9, kIdRunStatus},
     {1, "BUTTON", "#527", kChild | BS_DEFPUSHBUTTON, 180, 182, 52, 14, kIdFree},
     {1, "STATIC", "#528", kLabel, 17, 54, 60, 9, 1034},
     {1, "EDIT", "", kEdit | ES_NUMBER, 80, 52, 30, 12, kIdPasses},
@@ -133,6 +134,7 @@ const ControlDef kControls[] = {
     {5, "EDIT", "", kEdit | ES_UPPERCASE, 80, 154, 16, 12, kIdHotKey1},
     {5, "EDIT", "", kEdit | ES_UPPERCASE, 100, 154, 16, 12, kIdHotKey1 + 1},
     {5, "EDIT", "", kEdit | ES_UPPERCASE, 120, 154, 16, 12, kIdHotKey1 + 2},
+    {5, "STATIC", "", kLabel, 17, 170, 160, 18, kIdHotKeyNote},
     {5, "BUTTON", "#563", kChild, 180, 182, 52, 14, kIdFreeingReset},
     // tab 6: general options (the check boxes are added from kCheckOptions)
     {6, "STATIC", "#564", kLabel, 17, 166, 60, 9, 1112},
@@ -201,7 +203,7 @@ const Growth kGrowth[] = {
     {kIdAuto0 + 2, 6, 0, 0, 0}, {1088, 0, 4, 0, 0}, {kIdInterval, 0, 4, 0, 0}, {1090, 0, 4, 0, 0},
     {kIdReach, 0, 4, 0, 0}, {1092, 0, 4, 0, 0}, {kIdTry, 0, 4, 0, 0}, {1093, 0, 8, 0, 0},
     {kIdHotKey1, 0, 8, 0, 0}, {kIdHotKey1 + 1, 0, 8, 0, 0}, {kIdHotKey1 + 2, 0, 8, 0, 0},
-    {kIdFreeingReset, 12, 12, 0, 0},
+    {kIdHotKeyNote, 0, 8, 12, 0}, {kIdFreeingReset, 12, 12, 0, 0},
     // tab 6: the check boxes are spread by CheckGrowth; the start tab row moves three quarters
     {1112, 0, 9, 0, 0}, {kIdTabsel, 0, 9, 0, 0}, {kIdGeneralReset, 12, 12, 0, 0},
     // tab 7
@@ -266,6 +268,10 @@ SettingsSection Options() { return SettingsSection(g_panel->ini, "Options"); }
 SettingsSection WindowSettings() { return SettingsSection(g_panel->ini, "WINDOW"); }
 
 MemorySnapshot Snapshot() { return g_panel->config.snapshot ? g_panel->config.snapshot() : TakeSnapshot(); }
+// With the largest free block of the address space, for sizing a buffer.
+MemorySnapshot SizingSnapshot() {
+  return g_panel->config.snapshot ? g_panel->config.snapshot() : TakeSizingSnapshot();
+}
 
 HWND Item(int id) { return GetDlgItem(g_panel->window, id); }
 
@@ -289,7 +295,14 @@ std::string ExePath(const char* name) { return g_panel->config.ownFolder + "\\" 
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void Start(const std::string& exe, const std::string& arguments) {
+// Says that `what` could not be started or opened, with the system's reason.
+void TellStartFailure(const std::string& what, DWORD error) {
+  std::string text = FormatText(Lang("568").c_str(), {what, SystemErrorText(error)});
+  MessageBoxA(g_panel->window, text.c_str(), Lang("154").c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// Starts a program shown normally; a failure is told once, with its reason.
+bool Start(const std::string& exe, const std::string& arguments) {
   // A quoted path: under a folder with blanks an unquoted one is cut at the blank.
   std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
   std::vector<char> buffer(line.begin(), line.end());
@@ -297,10 +310,18 @@ void Start(const std::string& exe, const std::string& arguments) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    TellStartFailure(exe, GetLastError());
+    return false;
   }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+// Opens an address or a mail link with the shell; a failure is told once.
+void OpenWithShell(const char* target) {
+  if (!ShellOpenQuiet(g_panel->window, target, "", "")) TellStartFailure(target, GetLastError());
 }
 
 // ---- options -----------------------------------------------------------------------------
@@ -321,22 +342,68 @@ std::string TrayProgramPath() {
   return Exists(old) ? old : ExePath("traylet.exe");
 }
 
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+bool RunValueExists(HKEY root, const char* name) {
+  win::RegKey key = win::OpenKey(root, kRunKey, KEY_QUERY_VALUE);
+  return key && RegQueryValueExA(key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// Whether the tray starts with Windows: by this program's Run value or by the
+// hub's ("OmbrellTray"); the two are one switch for the user.
+bool TrayStartsWithWindows() {
+  return RunValueExists(HKEY_CURRENT_USER, "TidemarkPro") || RunValueExists(HKEY_LOCAL_MACHINE, "TidemarkPro") ||
+         RunValueExists(HKEY_CURRENT_USER, "OmbrellTray");
+}
+
 // The tray's Run value, with the path quoted so that a folder with blanks works.
 void ApplyAutostart() {
-  const char* run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   if (Options().ReadInt("Autostart", 0)) {
-    win::RegKey key = win::OpenKey(HKEY_CURRENT_USER, run, KEY_SET_VALUE);
+    win::RegKey key = win::OpenKey(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE);
     if (!key) return;
     std::string value = "\"" + TrayProgramPath() + "\"";
     RegSetValueExA(key.get(), "TidemarkPro", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
   } else {
-    if (win::RegKey key = win::OpenKey(HKEY_CURRENT_USER, run, KEY_SET_VALUE)) {
+    if (win::RegKey key = win::OpenKey(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE)) {
       RegDeleteValueA(key.get(), "Quillmere");
       RegDeleteValueA(key.get(), "TidemarkPro");
     }
-    if (win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, run, KEY_SET_VALUE)) RegDeleteValueA(key.get(), "TidemarkPro");
+    if (win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_SET_VALUE)) RegDeleteValueA(key.get(), "TidemarkPro");
   }
+}
+
+// The user switched the tray's autostart off here: the hub's Run value and
+// its switch go too, so that the tray does not start with Windows by the
+// other program's hand.
+void TrayAutostartOffEverywhere() {
+  if (win::RegKey key = win::OpenKey(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE)) RegDeleteValueA(key.get(), "OmbrellTray");
+  std::string folder = g_panel->config.ownFolder;
+  std::string hubIni = folder.substr(0, folder.find_last_of('\\') + 1) + "ombrell.ini";
+  if (Exists(hubIni)) WritePrivateProfileStringA("OPTIONS", "SystemTray", "0", hubIni.c_str());
+}
+
+// The Autostart box shows what actually starts the tray with Windows.
+void ShowAutostart() {
+  CheckDlgButton(g_panel->window, kIdCheckFirst, TrayStartsWithWindows() ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// Under the hot-key letters: the combinations the tray leaves out because
+// they type a character on this keyboard (AltGr).
+void UpdateHotKeyNote() {
+  HotKeyLetters letters{};
+  std::string typed = ItemText(kIdHotKey1, 1) + ItemText(kIdHotKey1 + 1, 1) + ItemText(kIdHotKey1 + 2, 1);
+  std::string skipped;
+  if (ParseHotKeyLetters(typed, letters)) {
+    HotKeyStates states{};
+    for (int i = 0; i < 3; ++i) {
+      unsigned vk = static_cast<unsigned char>(letters[i]);
+      unsigned c = g_panel->config.altGr ? g_panel->config.altGr(vk) : ActiveLayoutAltGrCharacter(vk);
+      states[i] = c ? HotKeyState::TypesCharacter : HotKeyState::Registered;
+    }
+    skipped = CombinationsIn(letters, states, HotKeyState::TypesCharacter);
+  }
+  SetDlgItemTextA(g_panel->window, kIdHotKeyNote, skipped.empty() ? "" : FormatText(Lang("570").c_str(), {skipped}).c_str());
 }
 
 void EnableAutoFields() {
@@ -364,6 +431,8 @@ void LoadOptions() {
   SendMessageA(Item(kIdTabsel), CB_SETCURSEL, tabsel >= 0 && tabsel <= 4 ? tabsel : 0, 0);
   SendMessageA(Item(kIdFreeSlider), TBM_SETPOS, TRUE, options.ReadInt("Free", 1));
   EnableAutoFields();
+  UpdateHotKeyNote();
+  ShowAutostart();
 }
 
 UINT RefreshPeriod() {
@@ -390,6 +459,7 @@ void ResetGeneral() {
   for (const auto& v : values) o.WriteText(v.first, v.second);
   LoadOptions();
   ApplyAutostart();
+  ShowAutostart();
   ApplyOnTop();
   ApplySaver();
   RestartLiveTimer();
@@ -650,10 +720,14 @@ void BrowseBoost() {
 // ---- speed test ---------------------------------------------------------------------------------
 
 void UpdateSpeedTexts() {
-  MemorySnapshot snap = Snapshot();
+  MemorySnapshot snap = SizingSnapshot();
   int percent = static_cast<int>(SendMessageA(Item(kIdSpeedSize), TBM_GETPOS, 0, 0));
   int reps = static_cast<int>(SendMessageA(Item(kIdSpeedReps), TBM_GETPOS, 0, 0));
+  // The size the test will really use: a share too large for this process's
+  // address space is cut to what one block can hold.
   long long mb = static_cast<long long>(SpeedTestSizeMb(snap, static_cast<unsigned>(percent)));
+  if (uint64_t bytes = SpeedTestBufferBytes(snap, static_cast<unsigned>(percent)))
+    mb = std::min<long long>(mb, static_cast<long long>(BytesToMb(bytes)));
   SetDlgItemTextA(g_panel->window, kIdSpeedRepsText, FormatText(Lang("58").c_str(), {reps}).c_str());
   SetDlgItemTextA(g_panel->window, kIdSpeedSizeText, FormatText(Lang("59").c_str(), {mb, percent, "%"}).c_str());
   SetDlgItemTextA(g_panel->window, kIdSpeedTotalText, FormatText(Lang("60").c_str(), {mb * reps}).c_str());
@@ -668,7 +742,7 @@ std::string TwoDecimals(double value) {
 void RunSpeed() {
   unsigned percent = static_cast<unsigned>(SendMessageA(Item(kIdSpeedSize), TBM_GETPOS, 0, 0));
   unsigned reps = static_cast<unsigned>(SendMessageA(Item(kIdSpeedReps), TBM_GETPOS, 0, 0));
-  uint64_t bytes = SpeedTestBufferBytes(Snapshot(), percent);
+  uint64_t bytes = SpeedTestBufferBytes(SizingSnapshot(), percent);
   if (!bytes) {
     MessageBoxA(g_panel->window, Lang("163").c_str(), Lang("156").c_str(), MB_OK | MB_ICONINFORMATION);
     return;
@@ -688,6 +762,8 @@ void RunSpeed() {
   for (const auto& control : g_panel->controls)
     if (control.first == 2) EnableWindow(control.second, TRUE);
   if (result.outcome == SpeedOutcome::NoMemory) {
+    SendMessageA(progress, PBM_SETPOS, 0, 0);
+    SetStatus(0, Lang("115"));
     MessageBoxA(g_panel->window, Lang("166").c_str(), Lang("171").c_str(), MB_OK | MB_ICONERROR);
     return;
   }
@@ -739,9 +815,14 @@ void ShowHelp(int topic) {
   std::string path = g_panel->config.ownFolder + "\\help\\" + name;
   using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
   static win::Library library("hhctrl.ocx");
-  if (!library) return;
-  auto help = library.proc<HtmlHelpFn>("HtmlHelpA");
-  if (help) help(g_panel->window, path.c_str(), 15, static_cast<DWORD_PTR>(topic));
+  DWORD error = ERROR_SUCCESS;
+  if (!name[0] || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) error = ERROR_FILE_NOT_FOUND;
+  else if (!library) error = ERROR_MOD_NOT_FOUND;
+  auto help = library ? library.proc<HtmlHelpFn>("HtmlHelpA") : nullptr;
+  if (error == ERROR_SUCCESS && !help) error = ERROR_PROC_NOT_FOUND;
+  if (error == ERROR_SUCCESS && help(g_panel->window, path.c_str(), 15, static_cast<DWORD_PTR>(topic))) return;
+  if (error == ERROR_SUCCESS) error = ERROR_NOT_FOUND;  // the file lacks the topic
+  TellStartFailure(path, error);
 }
 
 void ToggleWindowKey(const char* key, int command) {
@@ -754,9 +835,17 @@ void Command(int id, int code) {
   if (id >= kIdCheckFirst && id < kIdCheckFirst + kChecks && code == BN_CLICKED) {
     int i = id - kIdCheckFirst;
     Options().WriteText(kCheckOptions[i], IsDlgButtonChecked(g_panel->window, id) == BST_CHECKED ? "1" : "0");
-    if (i == 0) ApplyAutostart();
+    if (i == 0) {
+      ApplyAutostart();
+      if (IsDlgButtonChecked(g_panel->window, id) != BST_CHECKED) TrayAutostartOffEverywhere();
+      ShowAutostart();
+    }
     if (i == 8) ApplyOnTop();
     if (i == 10) ApplySaver();
+    return;
+  }
+  if (id >= kIdHotKey1 && id < kIdHotKey1 + 3 && code == EN_CHANGE) {
+    UpdateHotKeyNote();
     return;
   }
   if (id >= kIdPriority0 && id < kIdPriority0 + 4 && code == BN_CLICKED) {
@@ -782,9 +871,9 @@ void Command(int id, int code) {
     case kIdFreeingReset: ResetFreeing(); return;
     case kIdGeneralReset: ResetGeneral(); return;
     case kIdWebSite:
-    case 4016: ShellExecuteA(g_panel->window, "open", "https://tidemark.example.org/", nullptr, nullptr, SW_SHOWNORMAL); return;
+    case 4016: OpenWithShell("https://tidemark.example.org/"); return;
     case kIdMail:
-    case 4017: ShellExecuteA(g_panel->window, "open", "mailto:support@tidemark.example.org", nullptr, nullptr, SW_SHOWNORMAL); return;
+    case 4017: OpenWithShell("mailto:support@tidemark.example.org"); return;
     case kCmdNotepad: Start("notepad.exe", ""); return;
     case kCmdOpenFile: {
       char file[MAX_PATH] = {};
@@ -1036,6 +1125,7 @@ void Initialise() {
   if (g_panel->config.startTimers) SetTimer(g_panel->window, kTimerUptime, 1000, nullptr);
   Uptime();
   ApplyAutostart();
+  ShowAutostart();
   BOOL active = TRUE;
   if (SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) {
     g_panel->saverWasActive = active;
@@ -1170,7 +1260,11 @@ EngineHooks PanelHooks() {
   if (g_panel->config.snapshot) hooks.snapshot = g_panel->config.snapshot;
   hooks.onStart = [] { SetDlgItemTextA(g_panel->window, kIdRunStatus, Lang("172").c_str()); };
   hooks.onFinished = [](bool) {
-    SetDlgItemTextA(g_panel->window, kIdRunStatus, Lang("173").c_str());
+    // What the run really claimed and gave back, on the tab and in the status
+    // bar (a run from the Optimize menu may start on any tab).
+    std::string done = FormatText(Lang("571").c_str(), {Size(g_panel->engine->LastRunTaken())});
+    SetDlgItemTextA(g_panel->window, kIdRunStatus, done.c_str());
+    SetStatus(0, done);
     EnableWindow(Item(kIdFree), TRUE);
   };
   return hooks;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "memopt/memory.h"
+#include "memopt/tray_rules.h"
 
 namespace memopt {
 
@@ -61,6 +62,7 @@ enum PanelId : int {
   kIdCheckFirst = 1100,  // ..1110, one per on/off option
   kIdTabsel = 1111,
   kIdGeneralReset = 1113,
+  kIdHotKeyNote = 1114,
   kIdInfoList = 1120,
   kIdInfoRefresh = 1121,
   kIdAboutText = 1130,
@@ -84,6 +86,7 @@ struct PanelConfig {
   std::string ownFolder;         // tdmk\ (no trailing backslash)
   std::string commandLine;       // the text after the program name: a tab number
   SnapshotSource snapshot;       // default: the system's figures
+  AltGrCharacter altGr;          // default: the active keyboard layout
   bool startTimers = true;
 };
 

@@ -10,7 +10,8 @@ double SpeedTestSizeMb(const MemorySnapshot& snap, unsigned percent) {
 
 uint64_t SpeedTestBufferBytes(const MemorySnapshot& snap, unsigned percent) {
   double wanted = static_cast<double>(kMegabyte) * SpeedTestSizeMb(snap, percent);
-  uint64_t bytes = std::min(static_cast<uint64_t>(wanted), PassLimit(snap));
+  // One committed buffer: it must fit the largest free block of the address space.
+  uint64_t bytes = std::min(static_cast<uint64_t>(wanted), BlockLimit(snap));
   bytes -= bytes % kSpeedUnit;
   return bytes < kSpeedSmallest ? 0 : bytes;
 }

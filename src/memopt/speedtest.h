@@ -16,7 +16,7 @@ constexpr uint64_t kSpeedSmallest = 4 * kSpeedUnit;  // smaller buffers are refu
 double SpeedTestSizeMb(const MemorySnapshot& snap, unsigned percent);
 
 // The buffer for `percent` % of physical memory: 1,047,168 × 0.01 × total MB ×
-// percent, at most PassLimit, rounded down to a multiple of 1,048,576. Zero
+// percent, at most BlockLimit (one block in this process's address space), rounded down to a multiple of 1,048,576. Zero
 // when the result is below 4 MiB (the test refuses to run).
 uint64_t SpeedTestBufferBytes(const MemorySnapshot& snap, unsigned percent);
 

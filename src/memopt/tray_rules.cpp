@@ -124,14 +124,42 @@ void UnregisterHotKeys(HWND window) {
   for (int i = 0; i < 3; ++i) UnregisterHotKey(window, kHotKeyFirstId + i);
 }
 
-std::array<bool, 3> RegisterHotKeys(HWND window, const HotKeyLetters& letters) {
-  UnregisterHotKeys(window);
-  std::array<bool, 3> registered{};
-  for (int i = 0; i < 3; ++i) {
-    registered[i] = RegisterHotKey(window, kHotKeyFirstId + i, MOD_CONTROL | MOD_ALT,
-                                   static_cast<unsigned char>(letters[i])) != 0;
+unsigned ActiveLayoutAltGrCharacter(unsigned vk) {
+  HKL layout = GetKeyboardLayout(0);
+  for (unsigned c = 0x21; c <= 0xFF; ++c) {
+    SHORT scan = VkKeyScanExA(static_cast<CHAR>(c), layout);
+    if (scan == -1) continue;
+    unsigned key = static_cast<unsigned>(scan) & 0xFF;
+    unsigned shift = (static_cast<unsigned>(scan) >> 8) & 0x07;  // 1 Shift, 2 Ctrl, 4 Alt
+    if (key == vk && shift == 6) return c;
   }
-  return registered;
+  return 0;
+}
+
+HotKeyStates RegisterHotKeys(HWND window, const HotKeyLetters& letters, const AltGrCharacter& altGr) {
+  UnregisterHotKeys(window);
+  HotKeyStates states{};
+  for (int i = 0; i < 3; ++i) {
+    unsigned vk = static_cast<unsigned char>(letters[i]);
+    unsigned typed = altGr ? altGr(vk) : ActiveLayoutAltGrCharacter(vk);
+    if (typed) {
+      states[i] = HotKeyState::TypesCharacter;
+      continue;
+    }
+    states[i] = RegisterHotKey(window, kHotKeyFirstId + i, MOD_CONTROL | MOD_ALT, vk) ? HotKeyState::Registered
+                                                                                        : HotKeyState::Taken;
+  }
+  return states;
+}
+
+std::string CombinationsIn(const HotKeyLetters& letters, const HotKeyStates& states, HotKeyState state) {
+  std::string list;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (states[i] != state) continue;
+    if (!list.empty()) list += ", ";
+    list += std::string("Ctrl+Alt+") + letters[i];
+  }
+  return list;
 }
 
 }  // namespace memopt

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "memopt/memory.h"
@@ -105,10 +106,31 @@ bool ParseHotKeyLetters(const std::string& text, HotKeyLetters& letters);
 // otherwise `fallback` ("FZQ" in the tray). `valid` tells which.
 HotKeyLetters ReadHotKeyLetters(const std::string& iniPath, const char* fallback, bool* valid = nullptr);
 
+// The character the keyboard layout types for virtual key `vk` with Ctrl and
+// Alt held (AltGr on many layouts: Ctrl+Alt+Q is '@' on a German keyboard),
+// or 0 when that combination types none.
+using AltGrCharacter = std::function<unsigned(unsigned vk)>;
+// The active keyboard layout's answer: a character whose key on this layout is
+// `vk` with exactly Ctrl and Alt (VkKeyScanEx over the code page's characters).
+unsigned ActiveLayoutAltGrCharacter(unsigned vk);
+
+// What became of one combination.
+enum class HotKeyState {
+  Registered,
+  Taken,           // another program holds it
+  TypesCharacter,  // skipped: the layout types a character with it
+};
+using HotKeyStates = std::array<HotKeyState, 3>;
+
 // Registers Ctrl+Alt plus each letter as ids 101 to 103 for `window`, after
 // unregistering those ids (a re-registered id keeps its old key on Windows).
-// Element i is true when id 101+i is registered.
-std::array<bool, 3> RegisterHotKeys(HWND window, const HotKeyLetters& letters);
+// A combination that types a character on the keyboard layout (`altGr`;
+// empty: the active layout) is not registered: it would swallow that
+// character wherever the user types.
+HotKeyStates RegisterHotKeys(HWND window, const HotKeyLetters& letters, const AltGrCharacter& altGr = {});
 void UnregisterHotKeys(HWND window);
+
+// "Ctrl+Alt+Q, Ctrl+Alt+2" for the letters whose state is `state`; empty when none.
+std::string CombinationsIn(const HotKeyLetters& letters, const HotKeyStates& states, HotKeyState state);
 
 }  // namespace memopt

@@ -16,6 +16,7 @@
 #include "ui/language.h"
 #include "ui/menulook.h"
 #include "ui/settings_file.h"
+#include "ui/syserror.h"
 #include "ui/win32_handles.h"
 
 namespace tray {
@@ -50,7 +51,9 @@ struct Tray {
   memopt::IconPicture picture;
   std::string tip;
   HICON icon = nullptr;  // the icon drawn last (owned)
-  std::array<bool, 3> hotKeys{};
+  memopt::HotKeyLetters hotKeyLetters{};
+  memopt::HotKeyStates hotKeys{};
+  std::string skippedTold;  // the combinations skipped for typing a character, already told
   // Taskbar parts and the desktop icons that this instance hid (and only those
   // are shown again).
   std::array<bool, kParts> hidByUs{};
@@ -114,9 +117,11 @@ bool DefaultRun(const std::string& exe, const std::string& arguments, const std:
     return true;
   }
   // Documents, addresses and mail links go to the shell.
-  HINSTANCE result = ShellExecuteA(nullptr, "open", exe.c_str(), arguments.empty() ? nullptr : arguments.c_str(),
-                                   folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+  DWORD processError = GetLastError();
+  if (ShellOpenQuiet(nullptr, exe, arguments, folder)) return true;
+  // For a program the reason is the process start's (the shell knows no better).
+  if (processError != ERROR_SUCCESS && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(processError);
+  return false;
 }
 
 void DefaultExitWindows(UINT flags) {
@@ -135,6 +140,10 @@ void DefaultExitWindows(UINT flags) {
 
 bool DefaultAsk(HWND owner, const std::string& text, const std::string& caption) {
   return MessageBoxA(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void DefaultTell(HWND owner, const std::string& text, const std::string& caption) {
+  MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 UINT DefaultTrackMenu(HWND owner, HMENU menu) {
@@ -231,24 +240,37 @@ void ApplyAutoFree() {
 
 // ---- hot keys ---------------------------------------------------------------------
 
+void Balloon(const std::string& text, const std::string& title) {
+  NOTIFYICONDATAA data = IconData(NIF_INFO);
+  lstrcpynA(data.szInfo, text.c_str(), sizeof data.szInfo);
+  lstrcpynA(data.szInfoTitle, title.c_str(), sizeof data.szInfoTitle);
+  data.dwInfoFlags = NIIF_WARNING;
+  Notify(NIM_MODIFY, &data);
+}
+
 void RegisterKeys() {
   bool valid = true;
   memopt::HotKeyLetters letters = memopt::ReadHotKeyLetters(g_tray->ini, "FZQ", &valid);
-  g_tray->hotKeys = memopt::RegisterHotKeys(g_tray->window, letters);
-  std::string failed;
-  for (size_t i = 0; i < letters.size(); ++i) {
-    if (g_tray->hotKeys[i]) continue;
-    if (!failed.empty()) failed += ", ";
-    failed += std::string("Ctrl+Alt+") + letters[i];
-  }
-  if (failed.empty()) return;
-  // Tell the user which combinations another program holds, in a balloon that
-  // does not stop the tray.
-  NOTIFYICONDATAA data = IconData(NIF_INFO);
-  lstrcpynA(data.szInfo, FormatText(Lang("297").c_str(), {failed}).c_str(), sizeof data.szInfo);
-  lstrcpynA(data.szInfoTitle, Lang("298").c_str(), sizeof data.szInfoTitle);
-  data.dwInfoFlags = NIIF_WARNING;
-  Notify(NIM_MODIFY, &data);
+  g_tray->hotKeyLetters = letters;
+  g_tray->hotKeys = memopt::RegisterHotKeys(g_tray->window, letters, g_tray->config.altGr);
+  // Tell the user which combinations another program holds, and (once) which
+  // ones were left out because they type a character on this keyboard, in
+  // balloons that do not stop the tray.
+  std::string taken = memopt::CombinationsIn(letters, g_tray->hotKeys, memopt::HotKeyState::Taken);
+  if (!taken.empty()) Balloon(FormatText(Lang("297").c_str(), {taken}), Lang("298"));
+  std::string skipped = memopt::CombinationsIn(letters, g_tray->hotKeys, memopt::HotKeyState::TypesCharacter);
+  if (!skipped.empty() && skipped != g_tray->skippedTold) Balloon(FormatText(Lang("299").c_str(), {skipped}), Lang("298"));
+  g_tray->skippedTold = skipped;
+}
+
+// The menu text of a helper-program item: the text before its shortcut, and
+// the combination when it is registered.
+std::string HotKeyItemText(const char* key, int index) {
+  std::string text = Lang(key);
+  size_t tab = text.find('\t');
+  std::string name = tab == std::string::npos ? text : text.substr(0, tab);
+  if (g_tray->hotKeys[index] != memopt::HotKeyState::Registered) return name;
+  return name + "\tCtrl+Alt+" + g_tray->hotKeyLetters[index];
 }
 
 // ---- taskbar, desktop and screen saver ---------------------------------------------
@@ -398,8 +420,13 @@ INT_PTR CALLBACK BinOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 // ---- programs -------------------------------------------------------------------------
 
+// Starts a program; a failure is told once, with the system's reason.
 void Run(const std::string& exe, const std::string& arguments, const std::string& folder) {
-  g_tray->config.seams.run(exe, arguments, folder);
+  SetLastError(ERROR_SUCCESS);
+  if (g_tray->config.seams.run(exe, arguments, folder)) return;
+  DWORD error = GetLastError();
+  std::string text = FormatText(Lang("568").c_str(), {exe, SystemErrorText(error ? error : ERROR_FILE_NOT_FOUND)});
+  g_tray->config.seams.tell(g_tray->window, text, Lang("154"));
 }
 
 void RunOwn(const char* exe, const char* arguments = "") {
@@ -488,8 +515,6 @@ std::string FileName(const std::string& path) {
 
 void BuildMenu(BuiltMenu& built) {
   SettingsSection options = Options();
-  std::string menuLetters = options.ReadText("Hotkeys", "123", 3);
-  while (menuLetters.size() < 3) menuLetters += ' ';
   memopt::MemorySnapshot snap = Snapshot();
 
   HMENU root = CreatePopupMenu();
@@ -520,8 +545,8 @@ void BuildMenu(BuiltMenu& built) {
 
   Append(root, kCmdMonmem, Lang("175"), MonitorRunning("Monmem", kTovrinClass));
   Append(root, kCmdVidrel, Lang("241"), MonitorRunning("Vidrel", kVidrelClass));
-  Append(root, kCmdZerkan, Lang("188") + menuLetters[1]);
-  Append(root, kCmdZerkanArg, Lang("214") + menuLetters[2]);
+  Append(root, kCmdZerkan, HotKeyItemText("188", 1));
+  Append(root, kCmdZerkanArg, HotKeyItemText("214", 2));
   Append(root, kCmdNoicons, Lang("193"), options.ReadInt("Noicons", 0) != 0);
 
   HMENU panels = CreatePopupMenu();
@@ -860,6 +885,7 @@ HWND StartTray(const TrayConfig& config) {
   if (!seams.run) seams.run = DefaultRun;
   if (!seams.exitWindows) seams.exitWindows = DefaultExitWindows;
   if (!seams.ask) seams.ask = DefaultAsk;
+  if (!seams.tell) seams.tell = DefaultTell;
   if (!seams.trackMenu) seams.trackMenu = DefaultTrackMenu;
   if (!seams.queryBin) seams.queryBin = DefaultQueryBin;
   if (!seams.emptyBin) seams.emptyBin = DefaultEmptyBin;
@@ -963,7 +989,11 @@ int RunTray(HINSTANCE instance) {
   return 0;
 }
 
-std::array<bool, 3> RegisteredHotKeys() { return g_tray ? g_tray->hotKeys : std::array<bool, 3>{}; }
+std::array<bool, 3> RegisteredHotKeys() {
+  std::array<bool, 3> registered{};
+  for (int i = 0; g_tray && i < 3; ++i) registered[i] = g_tray->hotKeys[i] == memopt::HotKeyState::Registered;
+  return registered;
+}
 void TickOnce() {
   if (g_tray) Tick();
 }

@@ -91,6 +91,8 @@ struct TraySeams {
   std::function<void(UINT flags)> exitWindows;
   // A Yes/No question: true on Yes.
   std::function<bool(HWND owner, const std::string& text, const std::string& caption)> ask;
+  // Tells the user something went wrong (a message box).
+  std::function<void(HWND owner, const std::string& text, const std::string& caption)> tell;
   // Shows the menu at the cursor and returns the chosen command (0: none).
   std::function<UINT(HWND owner, HMENU menu)> trackMenu;
   // The recycle bins over all fixed drives, and emptying them with the flags.
@@ -109,6 +111,7 @@ struct TrayConfig {
   // Whether the one-second timer and the freeing timer run (tests drive them by hand).
   bool startTimers = true;
   memopt::SnapshotSource snapshot;  // default: the system's figures
+  memopt::AltGrCharacter altGr;     // default: the active keyboard layout
   TraySeams seams;
 };
 

@@ -20,6 +20,7 @@
 #include "support/testenv.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
+#include "ui/syserror.h"
 
 namespace {
 
@@ -396,6 +397,245 @@ TEST_F(HubWindowTest, SwitchesComeFromTheArgumentsOnly) {
   EXPECT_EQ(reboots_, 1);
 }
 
+// The compact window keeps a way back to the full one: its Options menu and
+// the system menu offer both sizes, the current one checked, and the choice
+// holds at the next start.
+TEST_F(HubWindowTest, CompactWindowHasAWayBackThatLasts) {
+  ASSERT_TRUE(Start());
+  Command(IDC_WINDOW_COMPACT);
+  ASSERT_EQ(Width(), 225);
+  HMENU bar = GetMenu(window_);
+  EXPECT_EQ(GetMenuState(bar, IDC_WINDOW_COMPACT, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  ASSERT_NE(GetMenuState(bar, IDC_WINDOW_FULL, MF_BYCOMMAND), static_cast<UINT>(-1)) << "no way back in the menu";
+  EXPECT_EQ(GetMenuState(bar, IDC_WINDOW_FULL, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // The item's help line.
+  SendMessageA(window_, WM_MENUSELECT, MAKEWPARAM(IDC_WINDOW_FULL, MF_STRING), reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(StatusText(0), Text("458"));
+
+  // Through the menu to the full window.
+  Command(IDC_WINDOW_FULL);
+  EXPECT_EQ(Width(), 800);
+  EXPECT_EQ(GetMenuState(GetMenu(window_), IDC_WINDOW_FULL, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+
+  // And through the system menu, both ways.
+  HMENU system = GetSystemMenu(window_, FALSE);
+  int items = GetMenuItemCount(system);
+  ASSERT_GE(items, 2);
+  UINT compactId = GetMenuItemID(system, items - 1), fullId = GetMenuItemID(system, items - 2);
+  SendMessageA(window_, WM_SYSCOMMAND, compactId, 0);
+  EXPECT_EQ(Width(), 225);
+  EXPECT_EQ(GetMenuState(system, compactId, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  SendMessageA(window_, WM_SYSCOMMAND, fullId, 0);
+  EXPECT_EQ(Width(), 800);
+
+  Close();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Width(), 800);
+  EXPECT_EQ(Ini("WinMinimized"), "0");
+}
+
+// The system menu's popup has its own help line; a closed menu gives "Ready".
+TEST_F(HubWindowTest, SystemMenuPopupShowsItsHelpLine) {
+  ASSERT_TRUE(Start());
+  HMENU system = GetSystemMenu(window_, FALSE);
+  SendMessageA(window_, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP | MF_SYSMENU), reinterpret_cast<LPARAM>(system));
+  EXPECT_EQ(StatusText(0), Text("105"));
+  SendMessageA(window_, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ(StatusText(0), Text("73"));
+}
+
+// Every help line the status bar shows fits the part it is written to, in the
+// status bar's own font.
+TEST_F(HubWindowTest, EveryHelpLineFitsItsStatusBarPart) {
+  ASSERT_TRUE(Start());
+  HWND status = Control(IDC_HUB_STATUS);
+  HDC dc = GetDC(status);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  auto check = [&](int part, const std::string& what, const std::string& text) {
+    RECT r{};
+    SendMessageA(status, SB_GETRECT, part, reinterpret_cast<LPARAM>(&r));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    // The status bar keeps a few pixels of border and margin on each side.
+    EXPECT_LE(extent.cx + 8, r.right - r.left) << what << " in part " << part << ": \"" << text << "\"";
+  };
+  for (const char* key : {"135", "73", "105", "457", "458"}) check(0, key, Text(key));
+  // Every command of the full and the compact menu bar.
+  for (bool compact : {false, true}) {
+    Command(compact ? IDC_WINDOW_COMPACT : IDC_WINDOW_FULL);
+    HMENU bar = GetMenu(window_);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      HMENU popup = GetSubMenu(bar, i);
+      for (int j = 0; popup && j < GetMenuItemCount(popup); ++j) {
+        UINT id = GetMenuItemID(popup, j);
+        if (id && id != static_cast<UINT>(-1)) check(0, std::to_string(id), Text(std::to_string(id)));
+      }
+    }
+  }
+  Command(IDC_WINDOW_FULL);
+  // The first text of every page button's pair.
+  const int firsts[] = {91, 104, 105, 106, 107, 93, 109, 111, 113, 115, 95, 117, 120, 122, 124,
+                        97, 127, 129, 131, 133, 155, 158, 159, 160, 161};
+  for (int key : firsts) check(1, std::to_string(key), Text(std::to_string(key)));
+  // The uptime of a machine that has run for a long time.
+  check(2, "72", FormatText(Text("72").c_str(), {99999, 59, 59}));
+  SelectObject(dc, old);
+  ReleaseDC(status, dc);
+}
+
+// Each page button's text names the page its click opens: kelvane's caption
+// and tidemarkcp's tab, read from the programs that the clicks started.
+TEST_F(HubWindowTest, PageButtonsNameThePagesTheyOpen) {
+  ASSERT_TRUE(Start());
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  auto tdmkText = [&](const char* key) {
+    char value[256] = {};
+    GetPrivateProfileStringA("TIDEMARK", key, "", value, sizeof value, (suite_ / "tdmk\\Lang\\default.lng").c_str());
+    return std::string(value);
+  };
+  const char* const tabKeys[] = {"142", "29", "143", "30", "144", "31", "145", "294", "32"};
+  for (int program : {0, 3}) {
+    const char* cls = hub::ProgramAt(program)->windowClass;
+    for (int button = 0; button < 5; ++button) {
+      SCOPED_TRACE("program " + std::to_string(program) + ", button " + std::to_string(button + 1));
+      Hover(program == 0 ? IDC_PROGRAM_KELVANE : IDC_PROGRAM_TIDEMARK);
+      Hover(IDC_PAGE_BUTTON1 + button);
+      std::string note = lower(ControlText(IDC_PAGE_NOTE));
+      std::string line = lower(StatusText(1));
+      Command(IDC_PAGE_BUTTON1 + button);
+      std::string page;
+      if (program == 0) {
+        // kelvane's caption names its page: "Kelvane - <page>".
+        ASSERT_TRUE(testenv::WaitFor([&] {
+          HWND w = FindWindowA(cls, nullptr);
+          char caption[256] = {};
+          if (w) GetWindowTextA(w, caption, sizeof caption);
+          std::string text = caption;
+          size_t dash = text.find(" - ");
+          if (dash == std::string::npos) return false;
+          page = text.substr(dash + 3);
+          return true;
+        }, 30000));
+      } else {
+        ASSERT_TRUE(testenv::WaitFor([&] {
+          HWND w = FindWindowA(cls, nullptr);
+          HWND tab = w ? GetDlgItem(w, 1000) : nullptr;
+          if (!tab || !IsWindowVisible(w)) return false;
+          int index = static_cast<int>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+          if (index < 0 || index > 8) return false;
+          page = tdmkText(tabKeys[index]);
+          return true;
+        }, 30000));
+      }
+      ASSERT_FALSE(page.empty());
+      EXPECT_NE(note.find(lower(page)), std::string::npos) << "note \"" << note << "\" for page " << page;
+      if (button > 0) {
+        EXPECT_NE(line.find(lower(page)), std::string::npos) << "status \"" << line << "\" for page " << page;
+      }
+      hubtest::CloseAll(cls);
+    }
+  }
+}
+
+// Moving the window snaps it to the work area's edges by the suite's rule:
+// within 20 pixels and only while moving towards the edge.
+TEST_F(HubWindowTest, MagnetSnapsByTheSuiteRule) {
+  ASSERT_TRUE(Start("[OPTIONS]\r\nMagnetWindow=1\r\n"));
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SetWindowPos(window_, nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SendMessageA(window_, WM_ENTERSIZEMOVE, 0, 0);
+  RECT r{};
+  GetWindowRect(window_, &r);
+  int h = r.bottom - r.top, w = r.right - r.left;
+  // Up to 18 pixels below the top (the old rule took only 15): snaps to the top.
+  RECT moving{200, work.top + 18, 200 + w, work.top + 18 + h};
+  SendMessageA(window_, WM_MOVING, WMSZ_TOP, reinterpret_cast<LPARAM>(&moving));
+  EXPECT_EQ(moving.top, work.top);
+  EXPECT_EQ(moving.bottom - moving.top, h);
+  // Moving down again from there does not pull it back.
+  RECT down{200, work.top + 10, 200 + w, work.top + 10 + h};
+  SendMessageA(window_, WM_MOVING, WMSZ_TOP, reinterpret_cast<LPARAM>(&down));
+  EXPECT_EQ(down.top, work.top + 10);
+}
+
+// A program or tool that cannot be started is told once, with the system's
+// reason: the command prompt "command" (not on this system) and a program of
+// the suite that is missing.
+TEST_F(HubWindowTest, FailedStartsAreToldWithTheReason) {
+  ASSERT_TRUE(Start());
+  std::string reason = SystemErrorText(ERROR_FILE_NOT_FOUND);
+  Command(IDM_COMMAND);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("command"), std::string::npos) << messages_[0];
+  EXPECT_NE(messages_[0].find(reason), std::string::npos) << messages_[0];
+  ASSERT_TRUE(DeleteFileA((suite_ / "cndl\\cindral.exe").c_str()));
+  Command(IDC_PROGRAM_CINDRAL);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_NE(messages_[1].find("cindral.exe"), std::string::npos) << messages_[1];
+  EXPECT_NE(messages_[1].find(reason), std::string::npos) << messages_[1];
+}
+
+// The options page shows the tray switch as both programs set it: on when
+// the memory optimizer's Run value starts the tray.
+TEST_F(HubWindowTest, TraySwitchShowsEitherProgramsRunValue) {
+  HKEY run = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (kScratch + "\\Run").c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &run,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(run, "TidemarkPro", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+  RegCloseKey(run);
+  ASSERT_TRUE(Start());
+  // The hub's start with its switch off leaves the other program's value.
+  char value[16] = {};
+  DWORD size = sizeof value;
+  EXPECT_EQ(SHGetValueA(HKEY_CURRENT_USER, (kScratch + "\\Run").c_str(), "TidemarkPro", nullptr, value, &size),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_FALSE(IsWindowEnabled(Control(IDC_TRAY_ON)));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_TRAY_OFF)));
+  EXPECT_EQ(ControlText(IDC_OPT_TRAYLABEL), Text("174") + ": " + Text("182"));
+  Command(IDC_TRAY_OFF);
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_TRAY_ON)));
+  EXPECT_EQ(ControlText(IDC_OPT_TRAYLABEL), Text("174") + ": " + Text("183"));
+  size = sizeof value;
+  EXPECT_NE(SHGetValueA(HKEY_CURRENT_USER, (kScratch + "\\Run").c_str(), "TidemarkPro", nullptr, value, &size),
+            static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+// Saves the whole screen as <g_shotFolder>\<g_shotName>.bmp and closes the
+// open menu (a timer procedure, run inside the menu's own loop).
+std::string g_shotFolder, g_shotName;
+void CALLBACK ShootScreenAndEndMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DWORD stride = ((w * 3 + 3) & ~3), size = stride * h;
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + size;
+  std::string data(reinterpret_cast<const char*>(&file), sizeof file);
+  data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  data.append(static_cast<const char*>(bits), size);
+  testenv::WriteTextFile(g_shotFolder + "\\" + g_shotName + ".bmp", data);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EndMenu();
+}
+
 // Not a test: saves pictures of the pages for looking at them
 // (--gtest_also_run_disabled_tests; HUB_SHOTS names the folder).
 TEST_F(HubWindowTest, DISABLED_SavePictures) {
@@ -445,8 +685,21 @@ TEST_F(HubWindowTest, DISABLED_SavePictures) {
   save("cindral");
   Hover(IDC_HUB_OPTIONS);
   save("options");
+  // Open menus: the whole screen is saved while the menu's own loop runs.
+  g_shotFolder = folder;
+  auto screenWhileMenu = [&](char mnemonic, const char* name) {
+    g_shotName = name;
+    SetTimer(nullptr, 0, 600, ShootScreenAndEndMenu);
+    SetForegroundWindow(window_);
+    SendMessageA(window_, WM_SYSCOMMAND, SC_KEYMENU, mnemonic);
+    testenv::PumpMessages(300);
+  };
+  screenWhileMenu('o', "menu_options");
+  screenWhileMenu('a', "menu_action");
+  screenWhileMenu(' ', "menu_system");
   Command(IDC_WINDOW_COMPACT);
   save("compact");
+  screenWhileMenu('o', "menu_compact_options");
   Command(IDC_WINDOW_FULL);
 }
 

@@ -137,6 +137,47 @@ TEST_F(TrayTest, OffEndsTheTrayAndRemovesBothRunValues) {
   EXPECT_TRUE(hubtest::WaitForEvents(suite_ / "tdmk\\traylet.standin.txt", "exit", 1));
 }
 
+// The hub's start with its switch off takes back only what the hub did: its
+// own Run value and a tray it started. The memory optimizer's autostart and a
+// tray started otherwise stay; either Run value counts as the tray starting
+// with Windows.
+TEST_F(TrayTest, StartWithTheSwitchOffTakesBackOnlyTheHubsOwn) {
+  setup_.settingsFile = suite_ / "ombrell.ini";
+  std::string tdmkIni = suite_ / "tdmk\\tidemarkpro.ini";
+  SetRun("TidemarkPro", "\"x\"");
+  SetRun("OmbrellTray", "\"y\"");
+  WritePrivateProfileStringA("OPTIONS", "Autostart", "1", tdmkIni.c_str());
+  EXPECT_TRUE(hub::TrayAutostartOn(setup_));
+  // A tray the user (or the memory optimizer's autostart) started.
+  std::string line = "\"" + (suite_ / "tdmk\\traylet.exe") + "\"";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  ASSERT_TRUE(testenv::WaitFor([] { return hub::TrayRunning(); }, 10000));
+
+  EXPECT_FALSE(hub::TrayOffAtStart(setup_));
+  EXPECT_EQ(RegText(runKey_.c_str(), "OmbrellTray"), "<missing>");
+  EXPECT_EQ(RegText(runKey_.c_str(), "TidemarkPro"), "\"x\"");
+  EXPECT_EQ(IniText(tdmkIni, "OPTIONS", "Autostart"), "1");
+  EXPECT_TRUE(hub::TrayAutostartOn(setup_));
+  testenv::PumpMessages(500);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the user's tray was ended";
+  hubtest::CloseAll("TidemarkProWndClass");
+  CloseHandle(pi.hProcess);
+
+  // A tray the hub started is ended with the switch off.
+  ASSERT_TRUE(hub::TrayOn(setup_));
+  ASSERT_TRUE(testenv::WaitFor([] { return hub::TrayRunning(); }, 10000));
+  EXPECT_TRUE(hub::TrayOffAtStart(setup_));
+  EXPECT_TRUE(testenv::WaitFor([] { return !hub::TrayRunning(); }, 10000));
+  // Once: a later start does not end a tray it did not start.
+  EXPECT_FALSE(hub::TrayOffAtStart(setup_));
+  RegDeleteKeyA(HKEY_CURRENT_USER, runKey_.c_str());
+  EXPECT_FALSE(hub::TrayAutostartOn(setup_));
+}
+
 TEST(UptimeText, FormatsHoursMinutesSecondsSafely) {
   struct Case { const char* format; uint64_t ms; const char* text; } cases[] = {
       {"%d:%02d:%02d", 3723000, "1:02:03"},

@@ -269,3 +269,39 @@ TEST_F(RamDriveTest, TheMenuChecksFirstThenAsksThenActs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sizes to put back are saved first: a settings file that cannot be
+// written (here another program holds it open without sharing; the tests run
+// with rights that write read-only files anyway) leaves the pool sizes and
+// the drivers alone, and the switch says so.
+TEST_F(RamDriveTest, SettingsThatCannotBeWrittenChangeNothing) {
+  SetPool(hub::kPagedPool, 0x1234);
+  SetPool(hub::kNonPagedPool, 0x5678);
+  WritePrivateProfileStringA("OPTIONS", "SystemTray", "0", setup_.settingsFile.c_str());
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, setup_.settingsFile.c_str());
+  HANDLE held = CreateFileA(setup_.settingsFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  EXPECT_EQ(hub::InstallRamDrive(setup_), hub::RamDriveResult::SettingsNotSaved);
+  std::vector<hub::RamDriveResult> reported;
+  hub::SwitchSetup switches;
+  switches.ramDrive = setup_;
+  switches.closeTray = [] {};
+  switches.report = [&](hub::RamDriveResult result) { reported.push_back(result); };
+  EXPECT_EQ(hub::RunSwitch(hub::Switch::Install, switches), 7);
+  EXPECT_EQ(reported, std::vector<hub::RamDriveResult>{hub::RamDriveResult::SettingsNotSaved});
+
+  EXPECT_EQ(Pool(hub::kPagedPool), 0x1234);
+  EXPECT_EQ(Pool(hub::kNonPagedPool), 0x5678);
+  EXPECT_EQ(GetFileAttributesA(Record().c_str()), INVALID_FILE_ATTRIBUTES) << "the tool ran";
+
+  // Writable again: the install keeps the sizes and goes ahead.
+  CloseHandle(held);
+  EXPECT_EQ(hub::InstallRamDrive(setup_), hub::RamDriveResult::Done);
+  EXPECT_EQ(Kept(hub::kPagedPool), "4660");
+  EXPECT_EQ(Pool(hub::kPagedPool), 0xFFFFFFFFLL);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "machines.h"
 #include "memopt/freeing.h"
 #include "memopt/memory.h"
+#include "memopt/speedtest.h"
 #include "support/testenv.h"
 
 using namespace memopt;
@@ -158,4 +159,52 @@ TEST(FreeingPass, StopRequestEndsThePassAndReleasesEverything) {
   EXPECT_EQ(r.chunks, 3);
   EXPECT_EQ(r.blockBytes, 0u);
   EXPECT_EQ(heap.held(), 0u);
+}
+
+// A 24 GB machine seen by a 32-bit process: 2 GB of address space whose
+// largest free block is 700 MB. Runs are sized within the address space, in
+// blocks that fit it, and say what they took.
+TEST(FreeingPass, ABigMachineIsFreedInBlocksThatFitTheAddressSpace) {
+  MemorySnapshot snap = Machine(24ull << 30, 23ull << 30, 26ull << 30, 2000000000);
+  snap.largestFreeBlock = 700000000;
+  EXPECT_EQ(BlockLimit(snap), 700000000 - kReserve);
+
+  memtest::RecordingAllocator heap(700000000, 1900000000);
+  PassResult r = RunPass(kMegabyte, snap, heap);
+  EXPECT_EQ(r.target, 2000000000 - kReserve);
+  EXPECT_EQ(r.chunks, 15);  // the 16th does not fit what the process has left
+  EXPECT_EQ(r.chunkBytes, (2000000000 - kReserve) / 16);
+  for (uint64_t size : heap.asked) EXPECT_LE(size, BlockLimit(snap));
+  EXPECT_EQ(r.taken, heap.filled);
+  EXPECT_GT(r.taken, 1800000000u);  // not the 497 MB that halving one block reached
+  EXPECT_EQ(heap.held(), 0u);
+
+  // The speed test's buffer is one block: 30 % (7,241 MB) is cut to what fits.
+  uint64_t buffer = SpeedTestBufferBytes(snap, 30);
+  EXPECT_GT(buffer, 0u);
+  EXPECT_LE(buffer, 700000000 - kReserve);
+  EXPECT_EQ(buffer % kSpeedUnit, 0u);
+
+  // The real address space: the largest free block is there and fits in 4 GiB.
+  uint64_t largest = LargestFreeBlock();
+  EXPECT_GT(largest, 0u);
+  EXPECT_LE(largest, 4ull << 30);
+  EXPECT_EQ(TakeSizingSnapshot().largestFreeBlock > 0, true);
+}
+
+// Not a test: one pass on this machine's real heap, printing what it took
+// (--gtest_also_run_disabled_tests).
+TEST(FreeingPass, DISABLED_OnThisMachine) {
+  MemorySnapshot snap = TakeSizingSnapshot();
+  PassResult r = RunPass(kMegabyte, snap, DefaultAllocator());
+  printf("total %llu MB, available %llu MB, address space free %llu MB, largest block %llu MB\n",
+         static_cast<unsigned long long>(BytesToMb(snap.totalPhys)), static_cast<unsigned long long>(BytesToMb(snap.availPhys)),
+         static_cast<unsigned long long>(BytesToMb(snap.availVirtual)),
+         static_cast<unsigned long long>(BytesToMb(snap.largestFreeBlock)));
+  printf("target %llu MB, %d chunks of %llu MB, block %llu bytes, taken %llu MB\n",
+         static_cast<unsigned long long>(BytesToMb(r.target)), r.chunks,
+         static_cast<unsigned long long>(BytesToMb(r.chunkBytes)), static_cast<unsigned long long>(r.blockBytes),
+         static_cast<unsigned long long>(BytesToMb(r.taken)));
+  printf("speed test buffer at 30 %%: %llu MB\n",
+         static_cast<unsigned long long>(SpeedTestBufferBytes(snap, 30) / kSpeedUnit));
 }

@@ -22,6 +22,7 @@ inline memopt::MemorySnapshot Machine(uint64_t total, uint64_t avail, uint64_t p
   snap.availPageFile = pageFile;
   snap.totalVirtual = 2147352576;
   snap.availVirtual = virt;
+  snap.largestFreeBlock = virt;
   return snap;
 }
 

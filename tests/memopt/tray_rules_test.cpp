@@ -179,22 +179,75 @@ TEST(HotKeys, ReadFromTheSettingsFile) {
   EXPECT_FALSE(valid);
 }
 
+// A layout that types nothing with Ctrl+Alt (as Wine's US layout here).
+unsigned NoAltGr(unsigned) { return 0; }
+
 TEST(HotKeys, RegistrationReportsTakenCombinations) {
   HWND first = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   HWND second = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_TRUE(first && second);
+  const auto R = HotKeyState::Registered, T = HotKeyState::Taken;
   const HotKeyLetters keys{'7', 'K', '3'};
-  EXPECT_EQ(RegisterHotKeys(first, keys), (std::array<bool, 3>{true, true, true}));
+  EXPECT_EQ(RegisterHotKeys(first, keys, NoAltGr), (HotKeyStates{R, R, R}));
   // Another window cannot have the same combinations, and is told so.
-  EXPECT_EQ(RegisterHotKeys(second, keys), (std::array<bool, 3>{false, false, false}));
-  EXPECT_EQ(RegisterHotKeys(second, HotKeyLetters{'8', 'K', '4'}), (std::array<bool, 3>{true, false, true}));
+  EXPECT_EQ(RegisterHotKeys(second, keys, NoAltGr), (HotKeyStates{T, T, T}));
+  EXPECT_EQ(RegisterHotKeys(second, HotKeyLetters{'8', 'K', '4'}, NoAltGr), (HotKeyStates{R, T, R}));
   // Registering other letters gives the old combinations up first.
-  EXPECT_EQ(RegisterHotKeys(first, HotKeyLetters{'5', 'L', '6'}), (std::array<bool, 3>{true, true, true}));
-  EXPECT_EQ(RegisterHotKeys(second, keys), (std::array<bool, 3>{true, true, true}));
+  EXPECT_EQ(RegisterHotKeys(first, HotKeyLetters{'5', 'L', '6'}, NoAltGr), (HotKeyStates{R, R, R}));
+  EXPECT_EQ(RegisterHotKeys(second, keys, NoAltGr), (HotKeyStates{R, R, R}));
   UnregisterHotKeys(first);
   UnregisterHotKeys(second);
   DestroyWindow(first);
   DestroyWindow(second);
+}
+
+// What a German keyboard types with AltGr (Ctrl+Alt) on these keys.
+unsigned GermanAltGr(unsigned vk) {
+  switch (vk) {
+    case 'Q': return '@';
+    case 'E': return 0x80;  // the euro sign in code page 1252
+    case 'M': return 0xB5;  // micro
+    case '2': return 0xB2;  // superscript two
+    case '3': return 0xB3;  // superscript three
+    case '7': return '{';
+    case '8': return '[';
+    case '9': return ']';
+    case '0': return '}';
+    default: return 0;
+  }
+}
+
+// Combinations that type a character on the keyboard layout are left out, so
+// that '@' or '\xB2' can still be typed; the others are registered.
+TEST(HotKeys, CombinationsThatTypeACharacterAreNotRegistered) {
+  HWND window = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  const auto R = HotKeyState::Registered, C = HotKeyState::TypesCharacter;
+  struct Case {
+    const char* letters;
+    HotKeyStates states;
+    const char* skipped;
+  } cases[] = {
+      {"FZQ", {R, R, C}, "Ctrl+Alt+Q"},
+      {"123", {R, C, C}, "Ctrl+Alt+2, Ctrl+Alt+3"},
+      {"FZX", {R, R, R}, ""},
+  };
+  for (const Case& c : cases) {
+    HotKeyLetters letters{c.letters[0], c.letters[1], c.letters[2]};
+    HotKeyStates states = RegisterHotKeys(window, letters, GermanAltGr);
+    EXPECT_EQ(states, c.states) << c.letters;
+    EXPECT_EQ(CombinationsIn(letters, states, HotKeyState::TypesCharacter), c.skipped) << c.letters;
+    // A skipped combination is really free for others.
+    for (int i = 0; i < 3; ++i) {
+      if (states[i] != C) continue;
+      EXPECT_TRUE(RegisterHotKey(nullptr, 200 + i, MOD_CONTROL | MOD_ALT, static_cast<unsigned char>(letters[i])));
+      UnregisterHotKey(nullptr, 200 + i);
+    }
+  }
+  UnregisterHotKeys(window);
+  DestroyWindow(window);
+  // The active layout of this machine (US) types nothing with Ctrl+Alt+Q.
+  EXPECT_EQ(ActiveLayoutAltGrCharacter('Q'), 0u);
 }
 
 TEST(TrayIcon, PercentsModeIsWrittenBackOnce) {

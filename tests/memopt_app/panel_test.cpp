@@ -14,6 +14,7 @@
 
 #include "memopt/monitors.h"
 #include "support/testenv.h"
+#include "ui/syserror.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/appearance.h"
 #include "ui/language.h"
@@ -160,6 +161,7 @@ protected:
     config.commandLine = commandLine;
     config.startTimers = false;
     config.snapshot = [this] { return snap_; };
+    config.altGr = altGr_;
     window_ = memopt::OpenPanel(config);
     return window_;
   }
@@ -174,6 +176,15 @@ protected:
   std::string folder_;
   memopt::MemorySnapshot snap_;
   HWND window_ = nullptr;
+  memopt::AltGrCharacter altGr_ = [](unsigned) { return 0u; };
+  // Sends a command and records the texts of the message boxes it shows.
+  void CommandAnsweringBoxes(int id) {
+    g_boxTexts.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerBox);
+    SendMessageA(window_, WM_COMMAND, id, 0);
+    testenv::PumpMessages(300);
+    KillTimer(nullptr, timer);
+  }
 };
 
 TEST(PanelRules, StartsOnlyBesideTheTrayProgram) {
@@ -241,7 +252,8 @@ TEST_F(PanelTest, FreeRunsOnTheEngineAndEnablesTheButtonAtItsEnd) {
   ASSERT_TRUE(testenv::WaitFor([this] { return memopt::PanelEngineIdle() && IsWindowEnabled(Item(memopt::kIdFree)); }, 20000));
   char status[128] = {};
   GetDlgItemTextA(window_, memopt::kIdRunStatus, status, sizeof status);
-  EXPECT_STREQ(status, "Ready to free memory");
+  // What was claimed and given back: the 22 MB of the run.
+  EXPECT_STREQ(status, "Done: 22,497 KB claimed and given back.");
 }
 
 TEST_F(PanelTest, ClosingSavesTheEditsAndTellsTheTray) {
@@ -544,6 +556,79 @@ TEST_F(PanelTest, AutostartValueHoldsTheQuotedTrayPath) {
   EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "\"" + folder_ + "\\tidemarkpro.exe\"");
   RegDeleteValueA(run, "TidemarkPro");
   RegCloseKey(run);
+}
+
+// Options -> Language starts the chooser from the program's folder; when it
+// cannot be started the user is told once, with the system's reason.
+TEST_F(PanelTest, LanguageChooserThatCannotStartIsTold) {
+  ASSERT_TRUE(Open());
+  CommandAnsweringBoxes(memopt::kCmdLanguage);
+  ASSERT_EQ(g_boxTexts.size(), 1u);
+  EXPECT_NE(g_boxTexts[0].find(folder_ + "\\language.exe"), std::string::npos) << g_boxTexts[0];
+  EXPECT_NE(g_boxTexts[0].find(SystemErrorText(ERROR_FILE_NOT_FOUND)), std::string::npos) << g_boxTexts[0];
+  // A help file that is not there is told too.
+  CommandAnsweringBoxes(4011);
+  ASSERT_EQ(g_boxTexts.size(), 1u);
+  EXPECT_NE(g_boxTexts[0].find(SystemErrorText(ERROR_FILE_NOT_FOUND)), std::string::npos) << g_boxTexts[0];
+}
+
+// The hot-key letters that type a character on the keyboard layout are shown
+// as not registered.
+TEST_F(PanelTest, HotKeysThatTypeACharacterAreShownAsNotRegistered) {
+  altGr_ = [](unsigned vk) -> unsigned { return vk == 'Q' ? '@' : vk == '2' ? 0xB2 : vk == '3' ? 0xB3 : 0; };
+  WritePrivateProfileStringA("OPTIONS", "HotKeys", "123", Ini().c_str());
+  ASSERT_TRUE(Open("5"));
+  char note[256] = {};
+  GetDlgItemTextA(window_, memopt::kIdHotKeyNote, note, sizeof note);
+  EXPECT_NE(std::string(note).find("Ctrl+Alt+2, Ctrl+Alt+3"), std::string::npos) << note;
+  EXPECT_TRUE(IsWindowVisible(Item(memopt::kIdHotKeyNote)));
+  // Typing other letters updates the note.
+  for (int i = 0; i < 3; ++i) SetDlgItemTextA(window_, memopt::kIdHotKey1 + i, i == 0 ? "F" : i == 1 ? "Z" : "X");
+  GetDlgItemTextA(window_, memopt::kIdHotKeyNote, note, sizeof note);
+  EXPECT_STREQ(note, "");
+  SetDlgItemTextA(window_, memopt::kIdHotKey1 + 2, "Q");
+  GetDlgItemTextA(window_, memopt::kIdHotKeyNote, note, sizeof note);
+  EXPECT_NE(std::string(note).find("Ctrl+Alt+Q"), std::string::npos) << note;
+}
+
+// The Autostart box shows whether the tray starts with Windows by either
+// program's Run value; switching it off here switches off the hub's too.
+TEST_F(PanelTest, AutostartShowsEitherProgramsRunValueAndOffMeansOff) {
+  testenv::WriteTextFile(folder_ + "\\traylet.exe", "");
+  std::string hubIni = dir_ / "ombrell.ini";
+  testenv::WriteTextFile(hubIni, "[OPTIONS]\r\nSystemTray=1\r\n");
+  HKEY run;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr), ERROR_SUCCESS);
+  RegSetValueExA(run, "OmbrellTray", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+  WritePrivateProfileStringA("Options", "Autostart", "0", Ini().c_str());
+  ASSERT_TRUE(Open("6"));
+  HWND autostart = Item(memopt::kIdCheckFirst);
+  EXPECT_EQ(SendMessageA(autostart, BM_GETCHECK, 0, 0), BST_CHECKED) << "the hub's Run value starts the tray";
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "OmbrellTray"), "x") << "starting the panel keeps the hub's value";
+  SendMessageA(autostart, BM_CLICK, 0, 0);  // off
+  EXPECT_EQ(SendMessageA(autostart, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "OmbrellTray"), "<none>");
+  EXPECT_EQ(GetPrivateProfileIntA("OPTIONS", "SystemTray", -1, hubIni.c_str()), 0u);
+  SendMessageA(autostart, BM_CLICK, 0, 0);  // on again
+  EXPECT_EQ(SendMessageA(autostart, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_NE(RegText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "<none>");
+  memopt::ClosePanel();
+  RegDeleteValueA(run, "TidemarkPro");
+  RegDeleteValueA(run, "OmbrellTray");
+  RegCloseKey(run);
+}
+
+// A run says what it claimed and gave back, on any tab.
+TEST_F(PanelTest, FreeingRunSaysWhatItTook) {
+  snap_.availPhys = 150ull * memopt::kMegabyte;  // 10 % asks for about 55 MB more
+  WritePrivateProfileStringA("Options", "Passes", "1", Ini().c_str());
+  ASSERT_TRUE(Open("0"));
+  SendMessageA(window_, WM_COMMAND, memopt::kPanelPercentFirstId, 0);  // 10 %
+  ASSERT_TRUE(testenv::WaitFor([] { return memopt::PanelEngineIdle(); }, 20000));
+  testenv::PumpMessages(100);
+  char status[256] = {};
+  SendMessageA(Item(memopt::kIdStatus), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(status));
+  EXPECT_NE(std::string(status).find("claimed and given back"), std::string::npos) << status;
 }
 
 TEST_F(PanelTest, BoostShortcutThatCannotBeWrittenIsReportedAsFailed) {

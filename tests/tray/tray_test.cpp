@@ -12,6 +12,7 @@
 #include "memopt/freeing.h"
 #include "support/testenv.h"
 #include "ui/language.h"
+#include "ui/syserror.h"
 
 void SaveScreen(const std::string& name);
 
@@ -86,10 +87,15 @@ protected:
     config.desktopClass = "TestProgman";
     config.startTimers = false;
     config.snapshot = [this] { return snap_; };
-    config.seams.run = [this](const std::string& e, const std::string& a, const std::string& f) {
-      started_.push_back({e, a, f});
-      return true;
-    };
+    if (!useRealRun_) {
+      config.seams.run = [this](const std::string& e, const std::string& a, const std::string& f) {
+        started_.push_back({e, a, f});
+        if (runFails_) SetLastError(ERROR_FILE_NOT_FOUND);
+        return !runFails_;
+      };
+    }
+    config.seams.tell = [this](HWND, const std::string& text, const std::string&) { told_.push_back(text); };
+    config.altGr = altGr_;
     config.seams.exitWindows = [this](UINT flags) { exits_.push_back(flags); };
     config.seams.ask = [this](HWND, const std::string& text, const std::string&) {
       asked_.push_back(text);
@@ -141,6 +147,11 @@ protected:
   tray::BinState bin_;
   bool emptyClears_ = false;
   bool useRealMenu_ = false;
+  bool useRealRun_ = false;
+  bool runFails_ = false;
+  std::vector<std::string> told_;
+  // The keyboard layout's Ctrl+Alt characters: none unless a test says so.
+  memopt::AltGrCharacter altGr_ = [](unsigned) { return 0u; };
   std::vector<DWORD> emptyFlags_;
   struct Notified {
     DWORD message;
@@ -219,8 +230,9 @@ TEST_F(TrayTest, MenuOffersEveryQuickActionAndSetsAutomaticFreeing) {
   EXPECT_TRUE(Item(tray::kCmdHide3)->checked);
   EXPECT_FALSE(Item(tray::kCmdHide1)->checked);
   EXPECT_EQ(Item(10020)->text, "10% of 2048 MB (205 MB)");
-  // With "HotKeys" missing the labels show the control panel's digits.
-  EXPECT_EQ(Item(tray::kCmdZerkan)->text.back(), '2');
+  // With "HotKeys" missing the labels show the combinations registered.
+  EXPECT_EQ(Item(tray::kCmdZerkan)->text.substr(Item(tray::kCmdZerkan)->text.find('\t')), "\tCtrl+Alt+Z");
+  EXPECT_EQ(Item(tray::kCmdZerkanArg)->text.substr(Item(tray::kCmdZerkanArg)->text.find('\t')), "\tCtrl+Alt+Q");
   EXPECT_EQ(Get("Auto"), 2);
   EXPECT_EQ(tray::CurrentPlan().timerMs, 180000u);
 }
@@ -370,6 +382,63 @@ TEST_F(TrayTest, HotKeysTakenByAnotherProgramAreNamedInABalloon) {
   EXPECT_EQ(Balloons().size(), 1u);
   EXPECT_EQ(tray::RegisteredHotKeys(), (std::array<bool, 3>{true, true, true}));
   DestroyWindow(probe);
+}
+
+// What a German keyboard types with AltGr on the default letters and digits.
+unsigned GermanAltGr(unsigned vk) {
+  switch (vk) {
+    case 'Q': return '@';
+    case '2': return 0xB2;
+    case '3': return 0xB3;
+    default: return 0;
+  }
+}
+
+// On a layout where Ctrl+Alt+Q types '@', that combination is not taken from
+// the user: it is left out, said once in a balloon, and the menu shows only
+// the combinations that work.
+TEST_F(TrayTest, HotKeysThatTypeACharacterAreLeftOutAndToldOnce) {
+  altGr_ = GermanAltGr;
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(tray::RegisteredHotKeys(), (std::array<bool, 3>{true, true, false}));
+  std::vector<Notified> balloons = Balloons();
+  ASSERT_EQ(balloons.size(), 1u);
+  EXPECT_NE(balloons[0].info.find("Ctrl+Alt+Q"), std::string::npos) << balloons[0].info;
+  EXPECT_NE(balloons[0].info.find("AltGr"), std::string::npos) << balloons[0].info;
+  // The control panel closes (reload): nothing new, nothing said again.
+  SendMessageA(window_, tray::kReloadMessage, 0, 0);
+  EXPECT_EQ(Balloons().size(), 1u);
+  Pick(0);
+  EXPECT_NE(Item(tray::kCmdZerkan)->text.find("Ctrl+Alt+Z"), std::string::npos);
+  EXPECT_EQ(Item(tray::kCmdZerkanArg)->text.find("Ctrl+Alt"), std::string::npos) << Item(tray::kCmdZerkanArg)->text;
+  // The digits the control panel offers: both type a character.
+  WritePrivateProfileStringA("OPTIONS", "HotKeys", "123", Ini().c_str());
+  SendMessageA(window_, tray::kReloadMessage, 0, 0);
+  EXPECT_EQ(tray::RegisteredHotKeys(), (std::array<bool, 3>{true, false, false}));
+  ASSERT_EQ(Balloons().size(), 2u);
+  EXPECT_NE(Balloons()[1].info.find("Ctrl+Alt+2, Ctrl+Alt+3"), std::string::npos) << Balloons()[1].info;
+}
+
+// A program that cannot be started is told once, with the system's reason.
+TEST_F(TrayTest, FailedStartsAreToldOnceWithTheReason) {
+  std::string reason = SystemErrorText(ERROR_FILE_NOT_FOUND);
+  ASSERT_TRUE(Start());
+  Pick(tray::kCmdZerkan);  // a start that works says nothing
+  EXPECT_TRUE(told_.empty());
+  runFails_ = true;
+  Pick(tray::kCmdZerkan);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_NE(told_[0].find(folder_ + "\\zerkan.exe"), std::string::npos) << told_[0];
+  EXPECT_NE(told_[0].find(reason), std::string::npos) << told_[0];
+  tray::StopTray();
+  // The real start: the helper program is not there.
+  told_.clear();
+  useRealRun_ = true;
+  ASSERT_TRUE(Start());
+  Pick(tray::kCmdZerkanArg);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_NE(told_[0].find("zerkan.exe"), std::string::npos) << told_[0];
+  EXPECT_NE(told_[0].find(reason), std::string::npos) << told_[0];
 }
 
 TEST_F(TrayTest, ReloadMessageReadsAutomaticFreeingAgain) {
