@@ -209,18 +209,15 @@ void OpenUndoSet() {
 
 // ---- exclusions and options ------------------------------------------------------------
 
+// Each row keeps its key in "EXCLUDEREGISTRY" as its identity.
 void LoadExclusionList() {
   HWND list = g_tabs.exclusions;
   g_tabs.filling = true;
   ListView_DeleteAllItems(list);
   scanreg::ExclusionList exclusions = scanreg::LoadExclusions(SettingsFile());
-  for (const scanreg::Exclusion& exclusion : exclusions) {
-    LVITEMA item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = ListView_GetItemCount(list);
-    item.pszText = const_cast<char*>(exclusion.text.c_str());
-    int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (index >= 0) SetRowChecked(list, index, exclusion.enabled);
+  for (size_t key = 0; key < exclusions.size(); ++key) {
+    int index = AddIdentityRow(list, static_cast<LPARAM>(key), {exclusions[key].text});
+    if (index >= 0) SetRowChecked(list, index, exclusions[key].enabled);
   }
   g_tabs.filling = false;
 }
@@ -274,16 +271,18 @@ void AddExclusion() {
 }
 
 void RemoveExclusions() {
-  std::vector<int> rows = SelectedRows(g_tabs.exclusions);
-  if (rows.empty()) {
+  std::vector<LPARAM> selected = SelectedIdentities(g_tabs.exclusions);
+  if (selected.empty()) {
     ShowWarning("56");
     return;
   }
   if (!AskYesNo("57")) return;
+  // The stored entries, less the chosen ones, in their stored order.
+  scanreg::ExclusionList stored = scanreg::LoadExclusions(SettingsFile());
   scanreg::ExclusionList kept;
-  for (int row = 0; row < ListView_GetItemCount(g_tabs.exclusions); ++row)
-    if (std::find(rows.begin(), rows.end(), row) == rows.end())
-      kept.push_back({ItemText(g_tabs.exclusions, row, 0), RowChecked(g_tabs.exclusions, row)});
+  for (size_t key = 0; key < stored.size(); ++key)
+    if (std::find(selected.begin(), selected.end(), static_cast<LPARAM>(key)) == selected.end())
+      kept.push_back(stored[key]);
   scanreg::SaveExclusions(SettingsFile(), kept);
   LoadExclusionList();
 }
@@ -398,8 +397,10 @@ bool StoreTabsNotify(NMHDR* header) {
   if (header->idFrom == IDC_SR_EXCLUSIONS && header->code == LVN_ITEMCHANGED) {
     auto* change = reinterpret_cast<NMLISTVIEW*>(header);
     if (!g_tabs.filling && change->iItem >= 0 && (change->uChanged & LVIF_STATE) &&
-        ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK))
-      scanreg::SetExclusionEnabled(SettingsFile(), change->iItem, RowChecked(g_tabs.exclusions, change->iItem));
+        ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK)) {
+      LPARAM key = RowIdentity(g_tabs.exclusions, change->iItem);
+      if (key >= 0) scanreg::SetExclusionEnabled(SettingsFile(), static_cast<int>(key), RowChecked(g_tabs.exclusions, change->iItem));
+    }
     return true;
   }
   return false;
@@ -415,7 +416,15 @@ bool AskText(const char* templateName, const char* captionKey, const char* label
   return true;
 }
 
-void EnterStoreTab(int) { SetStatus(1, " "); }
+// Other pages make undo sets and backups too: the lists are read again
+// whenever their tab is shown.
+void EnterStoreTab(int tab) {
+  SetStatus(1, " ");
+  if (tab == kStoreTab && !StoreTabsBusy()) {
+    RefreshBackupList();
+    RefreshUndoList();
+  }
+}
 
 bool StoreTabsBusy() { return g_restoreWorker.Busy() || g_tabs.working; }
 
