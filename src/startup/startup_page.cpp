@@ -51,8 +51,6 @@ struct PageState {
   std::vector<procs::ProcessRecord> processes;  // the process rows' records, found by process id
   std::array<std::vector<int>, kTabCount> tabControls;
   bool fillingLocations = false;                // the locations list is being filled: no settings write
-  bool startupListed = false;                   // the startup list has been filled once
-  bool servicesListed = false;                  // the services list has been filled once
 };
 PageState g;
 
@@ -840,11 +838,11 @@ std::vector<std::vector<std::string>> ListRows(int listId, int columns) {
 std::vector<report::Section> GatherReport() {
   // The pages whose lists the report reads are built and filled first.
   for (int page : {kMainInfoPage, kScanFilesPage, kStartUpPage, kScanRegistryPage}) EnsurePageFilled(page);
-  // The startup entries and the services are listed when their tab is first
-  // shown: a list never filled is filled now, so no section depends on what
-  // was shown before.
-  if (!g.startupListed) RefreshStartupList();
-  if (!g.servicesListed) RefreshServiceList();
+  // The startup entries and the services are listed when their tab is
+  // shown: an empty list is filled now, so no section depends on what was
+  // shown before.
+  if (HWND list = Item(IDC_SU_LIST); list && ListView_GetItemCount(list) == 0) RefreshStartupList();
+  if (HWND list = Item(IDC_SVC_LIST); list && ListView_GetItemCount(list) == 0) RefreshServiceList();
   std::vector<report::Section> sections;
   report::Section system{report::kSystemHeader, {}, true};
   for (const auto& row : ListRows(kMainInfoList, 2)) system.lines.push_back(report::LeaderLine(row[0], row[1]));
@@ -916,7 +914,6 @@ void SetStartupPlaces(const startup::Places& places) { g.places = places; }
 void RefreshStartupList() {
   HWND list = Item(IDC_SU_LIST);
   if (!list) return;
-  g.startupListed = true;
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(list);
   g.entries.clear();
@@ -966,7 +963,6 @@ void RefreshProcessList(bool status) {
 void RefreshServiceList() {
   HWND list = Item(IDC_SVC_LIST);
   if (!list) return;
-  g.servicesListed = true;
   int filter = ServiceFilter();
   CheckRadioButton(Host().window, IDC_SVC_FILTER0, IDC_SVC_FILTER0 + 4, IDC_SVC_FILTER0 + filter);
   SetDlgItemTextA(Host().window, IDC_SVC_LABEL, Lang(procs::FilterLabelKey(filter)).c_str());
