@@ -608,8 +608,13 @@ void ViewFind() {
   LPARAM index = RowData(list, row);
   if (index < 0 || static_cast<size_t>(index) >= State().finds.size()) return;
   const scanfiles::Find& find = State().finds[static_cast<size_t>(index)];
-  if (find.isFolder) RunTool(find.path.c_str(), "", "explore");
-  else RunTool("notepad.exe", ("\"" + find.path + "\"").c_str());
+  bool started = find.isFolder ? RunTool(find.path.c_str(), "", "explore")
+                               : RunTool("notepad.exe", ("\"" + find.path + "\"").c_str());
+  if (!started) {
+    DWORD error = GetLastError();
+    std::string text = FormatText(LangText("9002"), {find.isFolder ? find.path : "notepad.exe", SystemReason(error)});
+    MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+  }
 }
 
 void RemoveAllShortcuts() {

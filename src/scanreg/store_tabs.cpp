@@ -15,6 +15,7 @@
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
 #include "ui/listviews.h"
+#include "ui/shellitems.h"
 
 namespace srpage {
 namespace {
@@ -58,6 +59,13 @@ void FillStored(HWND list, const std::vector<scanreg::StoredEntry>& entries) {
 std::string FirstSelectedName(HWND list) {
   int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
   return row < 0 ? std::string() : ItemText(list, row, 0);
+}
+
+// Starts a tool; a failure is told with the system's reason.
+void RunToolOrSay(const std::string& file, const std::string& parameters = "", const char* verb = "") {
+  if (RunTool(file.c_str(), parameters.c_str(), verb)) return;
+  DWORD error = GetLastError();
+  Message(FormatText(Lang("9002").c_str(), {file, SystemReason(error)}), "53", MB_OK | MB_ICONWARNING);
 }
 
 bool Ask(const std::string& text) { return Message(text, "55", MB_YESNO | MB_ICONQUESTION) == IDYES; }
@@ -119,7 +127,7 @@ void ViewBackup() {
     return;
   }
   std::string quoted = "\"" + BackupFolder() + "\\" + name + "\"";
-  RunTool("notepad.exe", quoted.c_str());
+  RunToolOrSay("notepad.exe", quoted);
 }
 
 // ---- undo sets -----------------------------------------------------------------------
@@ -204,7 +212,7 @@ void OpenUndoSet() {
     ShowWarning("132");
     return;
   }
-  RunTool((UndoFolder() + "\\" + name).c_str(), "", "explore");
+  RunToolOrSay(UndoFolder() + "\\" + name, "", "explore");
 }
 
 // ---- exclusions and options ------------------------------------------------------------

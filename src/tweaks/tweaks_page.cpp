@@ -782,7 +782,11 @@ void TestScreenSaver() {
   int index = SelectedIndex(IDC_TWEAKS_SCREENSAVERS);
   if (index < 0 || static_cast<size_t>(index) >= g_page.screenSavers.size()) return;
   Sleep(500);
-  tweaks::OpenInItsFolder(g_page.screenSavers[static_cast<size_t>(index)].path, "open");
+  const std::string& path = g_page.screenSavers[static_cast<size_t>(index)].path;
+  if (!tweaks::OpenInItsFolder(path, "open")) {
+    DWORD error = GetLastError();
+    Warn(FormatText(Lang("9002").c_str(), {path, SystemReason(error)}), Lang("53"));
+  }
 }
 
 void DeleteDriver() {
@@ -888,7 +892,12 @@ bool TweaksCommand(int id, int, HWND) {
     case IDC_TWEAKS_FILETYPE_REMOVE: RemoveFileTypeAction(); return true;
     case IDC_TWEAKS_SCR_DELETE: DeleteScreenSaver(); return true;
     case IDC_TWEAKS_SCR_TEST: TestScreenSaver(); return true;
-    case IDC_TWEAKS_SCR_SETTINGS: tweaks::OpenScreenSaverSettings(); return true;
+    case IDC_TWEAKS_SCR_SETTINGS:
+      if (!tweaks::OpenScreenSaverSettings()) {
+        DWORD error = GetLastError();
+        Warn(FormatText(Lang("9002").c_str(), {"rundll32.exe", SystemReason(error)}), Lang("53"));
+      }
+      return true;
     case IDC_TWEAKS_DRIVER_DELETE: DeleteDriver(); return true;
     default: return false;
   }

@@ -393,7 +393,12 @@ void RunSetupCommand() {
     ShowWarning("1331", "1330");
     return;
   }
-  if (!RunTool(path.c_str(), "", "open")) ShowWarning("9239");
+  if (!RunTool(path.c_str(), "", "open")) {
+    DWORD error = GetLastError();
+    std::string text = FormatText(Lang("9002").c_str(), {path, SystemReason(error)});
+    std::string caption = Lang("53");
+    MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  }
 }
 
 void BrowseCommand() {

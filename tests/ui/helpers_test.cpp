@@ -931,13 +931,17 @@ TEST(ShellItems, PropertiesNeverStartTheItem) {
   std::string exe = self;
   exe = exe.substr(0, exe.rfind('\\') + 1) + "helpers_child.exe";
   std::atomic<bool> stop{false};
+  std::atomic<int> closed{0};
   // The shell's own dialogs (a properties sheet) are cancelled as they come.
-  std::thread closer([&stop] {
+  std::thread closer([&stop, &closed] {
     while (!stop) {
       for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(w)) PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(w)) {
+          ++closed;
+          PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+        }
       }
       Sleep(50);
     }
@@ -948,6 +952,7 @@ TEST(ShellItems, PropertiesNeverStartTheItem) {
   stop = true;
   closer.join();
   EXPECT_NE(shown, PropertiesShown::No) << error;
+  if (shown == PropertiesShown::Sheet) EXPECT_GE(closed.load(), 1) << "no properties sheet came";
   HWND child = FindWindowA("HelpersChildWindow", nullptr);
   if (child) PostMessageA(child, WM_CLOSE, 0, 0);
   EXPECT_EQ(child, nullptr) << "the program was started";
