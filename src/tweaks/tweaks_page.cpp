@@ -654,6 +654,18 @@ void ApplyFields(GroupId group) {
   ShowApplyResult(result.failed, undo.exportFailed);
 }
 
+// Whether a row's check differs from the applet's state as listed.
+bool AppletsChanged() {
+  HWND list = Item(IDC_TWEAKS_APPLETS);
+  if (!list) return false;
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row) {
+    LPARAM index = RowIdentity(list, row);
+    if (index < 0 || static_cast<size_t>(index) >= g_page.applets.size()) continue;
+    if ((ListView_GetCheckState(list, row) != 0) != g_page.applets[static_cast<size_t>(index)].loaded) return true;
+  }
+  return false;
+}
+
 void ApplyApplets() {
   HWND list = Item(IDC_TWEAKS_APPLETS);
   if (!list) return;
@@ -691,7 +703,7 @@ void Apply() {
   }
   // A group whose boxes all match the system writes nothing.
   const GroupKind kind = tweaks::Group(group).kind;
-  if (kind != GroupKind::List && !GroupChanged(group)) {
+  if (kind == GroupKind::List ? !AppletsChanged() : !GroupChanged(group)) {
     ShowMessage("7652", tweaks::kAppliedCaption, MB_OK | MB_ICONINFORMATION);
     return;
   }

@@ -333,8 +333,8 @@ TEST_F(TweaksPageTest, ApplyWithNothingChangedWritesNothing) {
   ASSERT_TRUE(testenv::WaitFor([this] { return ListView_GetItemCount(Control(IDC_TWEAKS_APPLETS)) == 1; }));
   ASSERT_TRUE(testenv::WaitFor([this] { return IsWindowEnabled(Control(IDC_TWEAKS_APPLY)) != FALSE; }, 3000));
   std::vector<std::string> texts = ApplyAnswering();
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back(), Text("7652"));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], Text("7652"));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, scratch / "dontload")) << "an empty key was made";
   EXPECT_TRUE(Snap(HKEY_CURRENT_USER, scratch.path()) == before);
   EXPECT_TRUE(Files(dir_ / "undo\\TweakEntries-*").empty());
