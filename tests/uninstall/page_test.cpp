@@ -557,7 +557,10 @@ TEST_F(CleanUninstallerPage, NoOpActionsKeepTheSnapshot) {
   EXPECT_TRUE(snapshotKept()) << "No to the removal";
   EXPECT_EQ(2, Rows(IDC_CU_FOLDERS));
   {
-    Answer no(Text("55"), [](HWND box) { Press(box, IDNO); });
+    Answer no(Text("55"), [](HWND box) {
+      SaveShot(box, "discard_question");
+      Press(box, IDNO);
+    });
     ListView_SetCheckState(Control(IDC_CU_FOLDERS), 1, TRUE);
     EXPECT_TRUE(no.seen());
   }
