@@ -98,30 +98,43 @@ bool RestoreDefaults(const std::string& iniFile, const char* section, const char
                               ReadNumberedSection(iniFile, defaults, firstKey));
 }
 
-std::vector<ListRow> BuiltInJunkFolders(const std::vector<std::string>& descriptions) {
-  auto text = [&](size_t i) { return i < descriptions.size() ? descriptions[i] : std::string(); };
+int JunkCheckKey(const ListRow& row) {
+  if (row.key == 0) return row.builtIn >= 0 ? row.builtIn : 0;
+  return kBuiltInJunkPlaces - 1 + row.key;
+}
+
+std::vector<ListRow> BuiltInJunkFoldersFrom(const std::vector<std::string>& paths,
+                                            const std::vector<std::string>& descriptions) {
   std::vector<ListRow> rows;
-  auto add = [&](const std::string& path, size_t i) {
-    if (!path.empty()) rows.push_back({path, text(i), false, 0});
-  };
-  add(SpecialFolder(CSIDL_COOKIES), 0);
-  add(SpecialFolder(CSIDL_HISTORY), 1);
-  add(SpecialFolder(CSIDL_INTERNET_CACHE), 2);
+  for (size_t i = 0; i < paths.size() && i < static_cast<size_t>(kBuiltInJunkPlaces); ++i) {
+    if (paths[i].empty()) continue;
+    ListRow row{paths[i], i < descriptions.size() ? descriptions[i] : std::string(), false, 0};
+    row.builtIn = static_cast<int>(i);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<ListRow> BuiltInJunkFolders(const std::vector<std::string>& descriptions) {
+  std::vector<std::string> paths(kBuiltInJunkPlaces);
+  paths[0] = SpecialFolder(CSIDL_COOKIES);
+  paths[1] = SpecialFolder(CSIDL_HISTORY);
+  paths[2] = SpecialFolder(CSIDL_INTERNET_CACHE);
   char temp[MAX_PATH] = {};
   DWORD got = GetTempPathA(MAX_PATH, temp);
   if (got && got < MAX_PATH) {
     char longForm[MAX_PATH] = {};
     DWORD longGot = GetLongPathNameA(temp, longForm, MAX_PATH);
-    add(longGot && longGot < MAX_PATH ? longForm : temp, 3);
+    paths[3] = longGot && longGot < MAX_PATH ? longForm : temp;
   }
   char windows[MAX_PATH] = {};
   if (GetWindowsDirectoryA(windows, MAX_PATH)) {
     std::string base = windows;
     if (!base.empty() && base.back() == '\\') base.pop_back();
-    add(base + "\\Temp", 4);
-    add(base + "\\Prefetch", 5);
+    paths[4] = base + "\\Temp";
+    paths[5] = base + "\\Prefetch";
   }
-  return rows;
+  return BuiltInJunkFoldersFrom(paths, descriptions);
 }
 
 std::vector<ListRow> LoadJunkFolders(const std::string& iniFile, const std::vector<ListRow>& builtIn) {
@@ -134,16 +147,29 @@ std::vector<ListRow> LoadJunkFolders(const std::string& iniFile, const std::vect
     row.key = key++;
     rows.push_back(row);
   }
-  for (size_t i = 0; i < rows.size(); ++i)
-    rows[i].checked = GetPrivateProfileIntA(kJunkChecks, std::to_string(i).c_str(), 0, iniFile.c_str()) != 0;
+  for (ListRow& row : rows)
+    row.checked =
+        GetPrivateProfileIntA(kJunkChecks, std::to_string(JunkCheckKey(row)).c_str(), 0, iniFile.c_str()) != 0;
   WriteJunkChecks(iniFile, rows);
   return rows;
 }
 
 bool WriteJunkChecks(const std::string& iniFile, const std::vector<ListRow>& rows) {
-  std::vector<std::string> values;
-  for (const ListRow& row : rows) values.push_back(row.checked ? "1" : "0");
-  return WriteNumberedSection(iniFile, kJunkChecks, 0, values);
+  // The built-in folders not shown now keep their stored states.
+  std::vector<std::pair<int, std::string>> values;
+  for (int place = 0; place < kBuiltInJunkPlaces; ++place) {
+    bool shown = false;
+    for (const ListRow& row : rows)
+      if (row.key == 0 && JunkCheckKey(row) == place) shown = true;
+    std::string value;
+    if (!shown && ReadValue(iniFile, kJunkChecks, std::to_string(place), value)) values.emplace_back(place, value);
+  }
+  for (const ListRow& row : rows) values.emplace_back(JunkCheckKey(row), row.checked ? "1" : "0");
+  bool ok = WritePrivateProfileStringA(kJunkChecks, nullptr, nullptr, iniFile.c_str()) != 0;
+  for (const auto& entry : values)
+    ok = WritePrivateProfileStringA(kJunkChecks, std::to_string(entry.first).c_str(), entry.second.c_str(),
+                                    iniFile.c_str()) && ok;
+  return ok;
 }
 
 bool SaveJunkFolders(const std::string& iniFile, const std::vector<ListRow>& rows) {

@@ -31,7 +31,16 @@ struct ListRow {
   std::string second;   // description
   bool checked = false; // the flag character "1" (masks, exclusions) or TRASHCHECK (junk folders)
   int key = 0;          // junk folders: 0 for a built-in row, else its key in TRASHFOLDERS
+  int builtIn = -1;     // junk folders: the built-in folder's place (0 to 5) in the fixed order
 };
+
+// Where a junk folder's check state is stored in TRASHCHECK: a built-in
+// folder under its place in the fixed order (0 to 5) whether or not the system
+// reports the folders before it, a folder of the user under 5 + its key in
+// TRASHFOLDERS. With every built-in folder present this is the row index; with
+// one missing, no row takes over another row's check.
+inline constexpr int kBuiltInJunkPlaces = 6;
+int JunkCheckKey(const ListRow& row);
 
 // The values of a numbered section from `firstKey` up to the first missing key.
 std::vector<std::string> ReadNumberedSection(const std::string& iniFile, const char* section,
@@ -59,11 +68,14 @@ bool RestoreDefaults(const std::string& iniFile, const char* section, const char
 // history, temporary Internet files, the user's temporary folder (long form),
 // Windows\Temp, Windows\Prefetch. `descriptions` holds the six row texts.
 std::vector<ListRow> BuiltInJunkFolders(const std::vector<std::string>& descriptions);
+// The same from six given paths (an empty path: the system reports no such folder).
+std::vector<ListRow> BuiltInJunkFoldersFrom(const std::vector<std::string>& paths,
+                                            const std::vector<std::string>& descriptions);
 
 // The junk-folders list: the built-in rows, then TRASHFOLDERS (key from "1",
-// path ">" description); row i is checked when TRASHCHECK key i is non-zero.
-// The check states are then written back whole, so that TRASHCHECK matches
-// exactly the rows shown.
+// path ">" description); a row is checked when its TRASHCHECK key
+// (JunkCheckKey) is non-zero. The check states are then written back
+// (WriteJunkChecks), so that TRASHCHECK matches the rows shown.
 std::vector<ListRow> LoadJunkFolders(const std::string& iniFile, const std::vector<ListRow>& builtIn);
 
 // Writes TRASHFOLDERS from the non-built-in rows (keys from "1" in list order)
@@ -71,7 +83,9 @@ std::vector<ListRow> LoadJunkFolders(const std::string& iniFile, const std::vect
 // and defaults action, so no row inherits another row's check.
 bool SaveJunkFolders(const std::string& iniFile, const std::vector<ListRow>& rows);
 
-// Rewrites TRASHCHECK whole: key i = "1" or "0" for row i.
+// Rewrites TRASHCHECK: each row's key gets "1" or "0"; the keys of built-in
+// folders the system does not report now keep their values; every other key
+// goes.
 bool WriteJunkChecks(const std::string& iniFile, const std::vector<ListRow>& rows);
 
 // Options of SFOPTIONS read with the defaults the page uses: a missing

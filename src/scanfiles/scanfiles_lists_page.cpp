@@ -133,13 +133,17 @@ void EditFlagged(const FlaggedList& kind) {
   LoadFlagged(kind);
 }
 
+// Removes the chosen rows' entries from the section by their keys; the other
+// entries keep their texts and flags as stored, in their stored order.
 void RemoveFlagged(const FlaggedList& kind) {
-  HWND list = Item(kind.listId);
-  std::vector<int> selected = SelectedRows(list);
+  std::vector<LPARAM> selected = SelectedIdentities(Item(kind.listId));
   if (selected.empty() || !AskYesNo("219")) return;
-  std::vector<scanfiles::ListRow> rows = FlaggedRows(list);
-  for (auto it = selected.rbegin(); it != selected.rend(); ++it) rows.erase(rows.begin() + *it);
-  scanfiles::WriteFlaggedList(IniFile(), kind.section, rows);
+  std::vector<scanfiles::ListRow> stored = scanfiles::ReadFlaggedList(IniFile(), kind.section);
+  std::vector<scanfiles::ListRow> kept;
+  for (size_t key = 0; key < stored.size(); ++key)
+    if (std::find(selected.begin(), selected.end(), static_cast<LPARAM>(key)) == selected.end())
+      kept.push_back(stored[key]);
+  scanfiles::WriteFlaggedList(IniFile(), kind.section, kept);
   LoadFlagged(kind);
 }
 
@@ -167,7 +171,10 @@ void FillJunk() {
   UpdateListButtons(IDC_SF_JUNK);
 }
 
-std::vector<scanfiles::ListRow> BuiltInRows() { return scanfiles::BuiltInJunkFolders(JunkDescriptions()); }
+std::vector<scanfiles::ListRow> BuiltInRows() {
+  if (State().testBuiltIns) return scanfiles::BuiltInJunkFoldersFrom(State().builtInPaths, JunkDescriptions());
+  return scanfiles::BuiltInJunkFolders(JunkDescriptions());
+}
 
 // A folder that may not be a junk folder: said, and false.
 bool AcceptJunkFolder(const std::string& path) {

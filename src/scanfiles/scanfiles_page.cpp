@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "scanfiles/scanfiles_page_internal.h"
 #include "scanfiles/scanfiles_res.h"
@@ -34,16 +35,7 @@ void EnableControl(int id, bool enable) {
 }
 
 int AppendRow(HWND list, const std::vector<std::string>& columns, LPARAM data) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
-  item.iItem = ListView_GetItemCount(list);
-  item.pszText = const_cast<char*>(columns.empty() ? "" : columns[0].c_str());
-  item.lParam = data;
-  int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  if (index < 0) return index;
-  for (size_t c = 1; c < columns.size(); ++c)
-    ListView_SetItemText(list, index, static_cast<int>(c), const_cast<char*>(columns[c].c_str()));
-  return index;
+  return AddIdentityRow(list, data, columns);
 }
 
 std::string RowText(HWND list, int row, int column) {
@@ -65,13 +57,7 @@ std::vector<int> SelectedRows(HWND list) {
   return rows;
 }
 
-LPARAM RowData(HWND list, int row) {
-  LVITEMA item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  return item.lParam;
-}
+LPARAM RowData(HWND list, int row) { return RowIdentity(list, row); }
 
 void FitFirstColumn(HWND list, const std::vector<int>& others) {
   if (!list) return;
@@ -224,11 +210,17 @@ bool OptionCommand(int id) {
   return false;
 }
 
+// The drives list; each row keeps its drive letter as its identity.
 void FillDrives() {
   HWND list = Item(IDC_SF_DRIVES);
   if (!list) return;
   FillDriveList(list);
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row) {
+    std::string text = RowText(list, row, 0);  // " [C:]"
+    if (text.size() >= 3) SetRowIdentity(list, row, static_cast<unsigned char>(toupper(static_cast<unsigned char>(text[2]))));
+  }
 }
+
 
 void SetDriveChecks(bool checked) {
   HWND list = Item(IDC_SF_DRIVES);
@@ -474,6 +466,17 @@ void ShowHide(bool show) {
 
 }  // namespace
 
+void RefillDriveList() {
+  HWND list = Item(IDC_SF_DRIVES);
+  if (!list) return;
+  // The user's checks by drive letter; a drive new to the list starts as the system says.
+  std::vector<std::pair<LPARAM, bool>> before;
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row)
+    before.emplace_back(RowIdentity(list, row), ListView_GetCheckState(list, row) != 0);
+  FillDrives();
+  for (const auto& drive : before) SetIdentityChecked(list, drive.first, drive.second);
+}
+
 void ShowCurrentTab(bool show) {
   PageState& page = State();
   std::vector<int> visible;
@@ -515,6 +518,12 @@ PageOps ScanFilesPageOps() {
   ops.enter = sfpage::EnterPage;
   ops.fill = sfpage::Fill;
   return ops;
+}
+
+void SetScanFilesBuiltInJunkFolders(const std::vector<std::string>* paths) {
+  sfpage::PageState& page = sfpage::State();
+  page.testBuiltIns = paths != nullptr;
+  page.builtInPaths = paths ? *paths : std::vector<std::string>{};
 }
 
 void SetScanFilesSearchPlaces(const std::vector<std::string>& roots, const scanfiles::SystemFolders* folders) {

@@ -95,6 +95,10 @@ PageOps ScanFilesPageOps();
 // `folders` null go back to the drives list and the system.
 void SetScanFilesSearchPlaces(const std::vector<std::string>& roots, const scanfiles::SystemFolders* folders);
 
+// The six built-in junk folders in their fixed order, an empty path for one
+// the system does not report (tests); null goes back to the system's folders.
+void SetScanFilesBuiltInJunkFolders(const std::vector<std::string>* paths);
+
 // True while the page's file search or removal runs, and while its shortcut
 // search or removal runs.
 bool ScanFilesBusy();

@@ -29,6 +29,8 @@ struct PageState {
   bool shortcutShown = false;              // the same on the shortcuts tab
   std::vector<std::string> testRoots;      // see SetScanFilesSearchPlaces
   bool testFolders = false;
+  bool testBuiltIns = false;               // see SetScanFilesBuiltInJunkFolders
+  std::vector<std::string> builtInPaths;
   scanfiles::SystemFolders folders;
 };
 PageState& State();
@@ -50,6 +52,8 @@ void FitFirstColumn(HWND list, const std::vector<int>& others);
 // Shows the controls of the current tab (and hides the others) when `show`.
 void ShowCurrentTab(bool show);
 void EnableControl(int id, bool enable);
+// Fills the drives list again (after a removal) keeping the user's checks.
+void RefillDriveList();
 
 // ---- lists tab (scanfiles_lists_page.cpp) ----
 void LoadMasks();

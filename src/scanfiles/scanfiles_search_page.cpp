@@ -20,6 +20,7 @@
 #include "shell/settings.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
+#include "ui/shellitems.h"
 
 namespace sfpage {
 
@@ -318,7 +319,7 @@ void RemovalEnded(int listId, RemovalEnd& end) {
     else ResetShortcutsList();
   }
   if (g_pageVisible) ShowCurrentTab(true);
-  if (HWND drives = Item(IDC_SF_DRIVES)) FillDriveList(drives);
+  RefillDriveList();
   end.text = FormatText(LangText(files ? "109" : "104"),
                         {end.summary.removed, end.summary.skipped, end.summary.failed});
   SetVisibleStatus(0, Lang("1111"));
@@ -520,6 +521,7 @@ void StartSearch() {
   EnableWindow(list, TRUE);
   SetFindButtons(false);
   EnableControl(IDC_SF_DRIVES, false);
+  EnableControl(IDC_SF_STOP, true);
   page.searchShown = true;
   if (g_pageVisible) ShowCurrentTab(true);
   SetVisibleStatus(0, " ");
@@ -540,7 +542,10 @@ void StartSearch() {
   }
 }
 
+// A Stop that arrives after the search has ended (pressed as it ended) finds
+// nothing to stop and leaves the buttons alone.
 void StopSearch() {
+  if (!State().searchShown || !SearchWorker().Busy()) return;
   g_searchStop = true;
   SearchWorker().RequestStop();
   // Start comes back only when the run has ended.
@@ -561,6 +566,7 @@ void StartShortcutSearch() {
   page.shortcuts.clear();
   EnableWindow(list, TRUE);
   SetShortcutButtons(false);
+  EnableControl(IDC_SF_LNKSTOP, true);
   page.shortcutShown = true;
   if (g_pageVisible) ShowCurrentTab(true);
   g_shortcutStop = false;
@@ -580,6 +586,7 @@ void StartShortcutSearch() {
 }
 
 void StopShortcutSearch() {
+  if (!State().shortcutShown || !ShortcutWorker().Busy()) return;
   g_shortcutStop = true;
   ShortcutWorker().RequestStop();
   EnableControl(IDC_SF_LNKSTOP, false);
@@ -601,8 +608,13 @@ void ViewFind() {
   LPARAM index = RowData(list, row);
   if (index < 0 || static_cast<size_t>(index) >= State().finds.size()) return;
   const scanfiles::Find& find = State().finds[static_cast<size_t>(index)];
-  if (find.isFolder) RunTool(find.path.c_str(), "", "explore");
-  else RunTool("notepad.exe", ("\"" + find.path + "\"").c_str());
+  bool started = find.isFolder ? RunTool(find.path.c_str(), "", "explore")
+                               : RunTool("notepad.exe", ("\"" + find.path + "\"").c_str());
+  if (!started) {
+    DWORD error = GetLastError();
+    std::string text = FormatText(LangText("9002"), {find.isFolder ? find.path : "notepad.exe", SystemReason(error)});
+    MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+  }
 }
 
 void RemoveAllShortcuts() {
@@ -619,7 +631,12 @@ void ShortcutProperties() {
   int row = ChosenRow(list);
   if (row < 0) return;
   std::string path = RowText(list, row, 0);
-  RunTool(path.c_str(), "", "properties");
+  // The properties, or the folder with the shortcut selected; never the shortcut's target.
+  DWORD error = 0;
+  if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
+    std::string text = FormatText(LangText("9271"), {path, SystemReason(error)});
+    MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+  }
 }
 
 void EnterPage() {

@@ -57,28 +57,24 @@ PageWorker g_removeWorker({0, 0, IDC_SR_REMOVE_PROGRESS,
 
 bool Busy() { return g_scanWorker.Busy() || g_removeWorker.Busy() || g_tab.removingSelected; }
 
+// Each row keeps its category number, so a sorted list still stores each
+// check under its own category.
 void FillCategories() {
   HWND list = g_tab.categories;
   std::vector<bool> checked = scanreg::ReadScanMethods(SettingsFile());
   g_tab.filling = true;
-  for (int row = 0; row < scanreg::kCategoryCount; ++row) {
-    std::string label = Lang(kCategoryKeys[row][0]);
-    LVITEMA item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.pszText = const_cast<char*>(label.c_str());
-    int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    std::string description = Lang(kCategoryKeys[row][1]);
-    ListView_SetItemText(list, index, 1, const_cast<char*>(description.c_str()));
-    SetRowChecked(list, index, checked[static_cast<size_t>(row)]);
+  for (int category = 0; category < scanreg::kCategoryCount; ++category) {
+    int index = AddIdentityRow(list, category,
+                               {Lang(kCategoryKeys[category][0]), Lang(kCategoryKeys[category][1])});
+    if (index >= 0) SetRowChecked(list, index, checked[static_cast<size_t>(category)]);
   }
   g_tab.filling = false;
 }
 
 std::vector<bool> CheckedCategories() {
   std::vector<bool> checked(scanreg::kCategoryCount, false);
-  for (int row = 0; row < scanreg::kCategoryCount && row < ListView_GetItemCount(g_tab.categories); ++row)
-    checked[static_cast<size_t>(row)] = RowChecked(g_tab.categories, row);
+  for (int category = 0; category < scanreg::kCategoryCount; ++category)
+    checked[static_cast<size_t>(category)] = IdentityChecked(g_tab.categories, category);
   return checked;
 }
 

@@ -1,5 +1,6 @@
 // Tabs 1 and 2 of the Scan Registry page: the software keys and the uninstall
 // entries, with their removals through the deletion routines with undo.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "uninstall/software.h"
 #include "ui/format.h"
 #include "ui/listviews.h"
+#include "ui/shellitems.h"
 
 namespace srpage {
 namespace {
@@ -93,6 +95,26 @@ void TellKept(const scanreg::RemovalCounts& counts) {
           "53", MB_OK | MB_ICONWARNING);
 }
 
+// Removes `rows` of `list` (list order), last to first, into one undo set;
+// `remove` deletes one row's keys. A row whose keys could not all be removed
+// safely stays.
+template <class RemoveRow>
+void RemoveRows(HWND list, const std::vector<int>& rows, const char* stem, RemoveRow remove) {
+  g_tabs.running = true;
+  scanreg::UndoSet set(UndoFolder(), stem, Options().undo);
+  set.pumpMessages = true;
+  UndoRemover remover(set);
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    int keptBefore = remover.counts().kept();
+    remove(static_cast<size_t>(ItemParam(list, *it)), remover);
+    if (remover.counts().kept() == keptBefore) ListView_DeleteItem(list, *it);
+  }
+  g_tabs.running = false;
+  RefreshUndoList();
+  ShowCount(CurrentTab());
+  TellKept(remover.counts());
+}
+
 // Removes the checked rows of `list`, last to first; `remove` deletes one row's keys.
 template <class RemoveRow>
 void RemoveChecked(HWND list, const char* stem, RemoveRow remove) {
@@ -103,20 +125,21 @@ void RemoveChecked(HWND list, const char* stem, RemoveRow remove) {
     return;
   }
   if (!ConfirmRemoval(static_cast<int>(rows.size()))) return;
-  g_tabs.running = true;
-  scanreg::UndoSet set(UndoFolder(), stem, Options().undo);
-  set.pumpMessages = true;
-  UndoRemover remover(set);
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    int keptBefore = remover.counts().kept();
-    remove(static_cast<size_t>(ItemParam(list, *it)), remover);
-    // A row whose keys could not all be removed safely stays.
-    if (remover.counts().kept() == keptBefore) ListView_DeleteItem(list, *it);
-  }
-  g_tabs.running = false;
-  RefreshUndoList();
-  ShowCount(CurrentTab());
-  TellKept(remover.counts());
+  RemoveRows(list, rows, stem, remove);
+}
+
+void RemoveUninstallRow(size_t index, UndoRemover& remover) {
+  uninstall::RemoveUninstallEntry(g_tabs.entries[index].subkey, remover);
+}
+
+// The command names a program file that is not there (a "rundll32" command
+// is always in order).
+bool UninstallerMissing(const std::string& command) {
+  std::string lower = command;
+  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  if (lower.find("rundll32") != std::string::npos || lower.find(":\\") == std::string::npos) return false;
+  std::string program = uninstall::CommandProgramPath(command);
+  return !program.empty() && GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 void OpenEditorPath(const std::string& path) {
@@ -175,6 +198,12 @@ void RunUninstaller() {
     ShowWarning("123", "122");
     return;
   }
+  // An uninstaller that is gone cannot run: offer to remove the entry instead.
+  if (UninstallerMissing(command)) {
+    if (Message(FormatText(Lang("9272").c_str(), {entry.displayName}), "55", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      RemoveRows(g_tabs.uninstall, {row}, "UninstallEntries-", RemoveUninstallRow);
+    return;
+  }
   if (Options().confirm &&
       Message(Lang("118") + entry.displayName + "\"?", "55", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
@@ -203,6 +232,16 @@ void RunUninstaller() {
   FillUninstall();
   ShowWindow(Host().window, SW_RESTORE);
   ShowCount(kUninstallTab);
+}
+
+// The system's Add/Remove Programs applet, started by its control.exe (a
+// shell execute of a ".cpl" does nothing on some systems); a failure is told
+// with the system's reason.
+void OpenAddRemovePrograms() {
+  DWORD error = 0;
+  if (!StartControlApplet("appwiz.cpl", &error))
+    Message(FormatText(Lang("9002").c_str(), {"control.exe appwiz.cpl", SystemReason(error)}), "53",
+            MB_OK | MB_ICONWARNING);
 }
 
 void LayOut() {
@@ -273,15 +312,13 @@ bool SoftwareTabsCommand(int id) {
       });
       return true;
     case IDC_SR_UNIN_REMOVE:
-      RemoveChecked(g_tabs.uninstall, "UninstallEntries-", [](size_t index, UndoRemover& remover) {
-        uninstall::RemoveUninstallEntry(g_tabs.entries[index].subkey, remover);
-      });
+      RemoveChecked(g_tabs.uninstall, "UninstallEntries-", RemoveUninstallRow);
       return true;
     case IDC_SR_SOFT_OPEN: OpenSoftwareKey(); return true;
     case IDC_SR_UNIN_OPEN: OpenUninstallEntry(); return true;
     case IDC_SR_SOFT_MARK: MarkByText(); return true;
     case IDC_SR_UNIN_RUN: RunUninstaller(); return true;
-    case IDC_SR_UNIN_APPWIZ: RunTool("appwiz.cpl"); return true;
+    case IDC_SR_UNIN_APPWIZ: OpenAddRemovePrograms(); return true;
   }
   return false;
 }

@@ -15,6 +15,7 @@
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
 #include "ui/listviews.h"
+#include "ui/shellitems.h"
 
 namespace srpage {
 namespace {
@@ -58,6 +59,13 @@ void FillStored(HWND list, const std::vector<scanreg::StoredEntry>& entries) {
 std::string FirstSelectedName(HWND list) {
   int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
   return row < 0 ? std::string() : ItemText(list, row, 0);
+}
+
+// Starts a tool; a failure is told with the system's reason.
+void RunToolOrSay(const std::string& file, const std::string& parameters = "", const char* verb = "") {
+  if (RunTool(file.c_str(), parameters.c_str(), verb)) return;
+  DWORD error = GetLastError();
+  Message(FormatText(Lang("9002").c_str(), {file, SystemReason(error)}), "53", MB_OK | MB_ICONWARNING);
 }
 
 bool Ask(const std::string& text) { return Message(text, "55", MB_YESNO | MB_ICONQUESTION) == IDYES; }
@@ -119,7 +127,7 @@ void ViewBackup() {
     return;
   }
   std::string quoted = "\"" + BackupFolder() + "\\" + name + "\"";
-  RunTool("notepad.exe", quoted.c_str());
+  RunToolOrSay("notepad.exe", quoted);
 }
 
 // ---- undo sets -----------------------------------------------------------------------
@@ -204,23 +212,20 @@ void OpenUndoSet() {
     ShowWarning("132");
     return;
   }
-  RunTool((UndoFolder() + "\\" + name).c_str(), "", "explore");
+  RunToolOrSay(UndoFolder() + "\\" + name, "", "explore");
 }
 
 // ---- exclusions and options ------------------------------------------------------------
 
+// Each row keeps its key in "EXCLUDEREGISTRY" as its identity.
 void LoadExclusionList() {
   HWND list = g_tabs.exclusions;
   g_tabs.filling = true;
   ListView_DeleteAllItems(list);
   scanreg::ExclusionList exclusions = scanreg::LoadExclusions(SettingsFile());
-  for (const scanreg::Exclusion& exclusion : exclusions) {
-    LVITEMA item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = ListView_GetItemCount(list);
-    item.pszText = const_cast<char*>(exclusion.text.c_str());
-    int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (index >= 0) SetRowChecked(list, index, exclusion.enabled);
+  for (size_t key = 0; key < exclusions.size(); ++key) {
+    int index = AddIdentityRow(list, static_cast<LPARAM>(key), {exclusions[key].text});
+    if (index >= 0) SetRowChecked(list, index, exclusions[key].enabled);
   }
   g_tabs.filling = false;
 }
@@ -274,16 +279,18 @@ void AddExclusion() {
 }
 
 void RemoveExclusions() {
-  std::vector<int> rows = SelectedRows(g_tabs.exclusions);
-  if (rows.empty()) {
+  std::vector<LPARAM> selected = SelectedIdentities(g_tabs.exclusions);
+  if (selected.empty()) {
     ShowWarning("56");
     return;
   }
   if (!AskYesNo("57")) return;
+  // The stored entries, less the chosen ones, in their stored order.
+  scanreg::ExclusionList stored = scanreg::LoadExclusions(SettingsFile());
   scanreg::ExclusionList kept;
-  for (int row = 0; row < ListView_GetItemCount(g_tabs.exclusions); ++row)
-    if (std::find(rows.begin(), rows.end(), row) == rows.end())
-      kept.push_back({ItemText(g_tabs.exclusions, row, 0), RowChecked(g_tabs.exclusions, row)});
+  for (size_t key = 0; key < stored.size(); ++key)
+    if (std::find(selected.begin(), selected.end(), static_cast<LPARAM>(key)) == selected.end())
+      kept.push_back(stored[key]);
   scanreg::SaveExclusions(SettingsFile(), kept);
   LoadExclusionList();
 }
@@ -398,8 +405,10 @@ bool StoreTabsNotify(NMHDR* header) {
   if (header->idFrom == IDC_SR_EXCLUSIONS && header->code == LVN_ITEMCHANGED) {
     auto* change = reinterpret_cast<NMLISTVIEW*>(header);
     if (!g_tabs.filling && change->iItem >= 0 && (change->uChanged & LVIF_STATE) &&
-        ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK))
-      scanreg::SetExclusionEnabled(SettingsFile(), change->iItem, RowChecked(g_tabs.exclusions, change->iItem));
+        ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK)) {
+      LPARAM key = RowIdentity(g_tabs.exclusions, change->iItem);
+      if (key >= 0) scanreg::SetExclusionEnabled(SettingsFile(), static_cast<int>(key), RowChecked(g_tabs.exclusions, change->iItem));
+    }
     return true;
   }
   return false;
@@ -415,7 +424,15 @@ bool AskText(const char* templateName, const char* captionKey, const char* label
   return true;
 }
 
-void EnterStoreTab(int) { SetStatus(1, " "); }
+// Other pages make undo sets and backups too: the lists are read again
+// whenever their tab is shown.
+void EnterStoreTab(int tab) {
+  SetStatus(1, " ");
+  if (tab == kStoreTab && !StoreTabsBusy()) {
+    RefreshBackupList();
+    RefreshUndoList();
+  }
+}
 
 bool StoreTabsBusy() { return g_restoreWorker.Busy() || g_tabs.working; }
 

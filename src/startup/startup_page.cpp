@@ -30,6 +30,7 @@
 #include "ui/format.h"
 #include "ui/win32_handles.h"
 #include "ui/listviews.h"
+#include "ui/shellitems.h"
 
 namespace {
 
@@ -285,7 +286,15 @@ void OpenStartupRow(int row) {
   std::string command = Cell(Item(IDC_SU_LIST), row, 1);
   size_t slash = command.rfind('\\');
   if (slash == std::string::npos) {
-    RunTool(command.c_str(), "", "properties");
+    // The properties of the program the search path finds; never the program itself.
+    char found[MAX_PATH] = {};
+    DWORD length = SearchPathA(nullptr, command.c_str(), nullptr, MAX_PATH, found, nullptr);
+    std::string path = length && length < MAX_PATH ? std::string(found) : command;
+    DWORD error = 0;
+    if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
+      std::string text = FormatText(LangText("9271"), {command, SystemReason(error)});
+      MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+    }
     return;
   }
   std::string folder = command.substr(0, slash + 1);
@@ -829,6 +838,11 @@ std::vector<std::vector<std::string>> ListRows(int listId, int columns) {
 std::vector<report::Section> GatherReport() {
   // The pages whose lists the report reads are built and filled first.
   for (int page : {kMainInfoPage, kScanFilesPage, kStartUpPage, kScanRegistryPage}) EnsurePageFilled(page);
+  // The startup entries and the services are listed when their tab is
+  // shown: an empty list is filled now, so no section depends on what was
+  // shown before.
+  if (HWND list = Item(IDC_SU_LIST); list && ListView_GetItemCount(list) == 0) RefreshStartupList();
+  if (HWND list = Item(IDC_SVC_LIST); list && ListView_GetItemCount(list) == 0) RefreshServiceList();
   std::vector<report::Section> sections;
   report::Section system{report::kSystemHeader, {}, true};
   for (const auto& row : ListRows(kMainInfoList, 2)) system.lines.push_back(report::LeaderLine(row[0], row[1]));

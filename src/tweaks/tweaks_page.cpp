@@ -22,6 +22,7 @@
 #include "ui/buttonex.h"
 #include "ui/format.h"
 #include "ui/listviews.h"
+#include "ui/shellitems.h"
 
 using tweaks::GroupDef;
 using tweaks::GroupId;
@@ -55,6 +56,8 @@ struct PageState {
   std::vector<int> groupControls[kGroupCount];  // shown while the group is current
   std::vector<std::unique_ptr<tweaks::SwitchGroup>> switches;  // by group index (null for others)
   std::vector<std::unique_ptr<tweaks::FieldGroup>> fields;
+  std::vector<std::string> fieldBase[kGroupCount];  // each field group's texts as read or last applied
+  bool asking = false;  // the question about unapplied changes is open
   bool filling = false;  // the GUI thread is (re)filling a list: item changes are not the user's
   std::vector<tweaks::AppletRow> applets;
   std::vector<tweaks::NewMenuRow> newMenu;
@@ -312,8 +315,10 @@ void ShowControls(const std::vector<int>& ids, bool show) {
 }
 
 bool PageShown() { return Host().currentPage == kPage; }
+void SettleUnappliedChanges();
 
 void ShowPageControls(bool show) {
+  if (!show && PageShown()) SettleUnappliedChanges();
   for (size_t s = 0; s < tweaks::kSectionCount; ++s) {
     ShowControls({IDC_TWEAKS_SECTION_FIRST + static_cast<int>(s)}, show);
     ShowControls({kTabIds[s]}, show && static_cast<int>(s) == g_page.section);
@@ -331,8 +336,10 @@ GroupId TabGroup(int section) {
 }
 
 // Makes the group of the section's selected tab current; the list groups
-// refill their lists first. Check boxes are not read again.
+// refill their lists first. Check boxes are not read again. Changes not
+// applied in the group being left are applied or put back first.
 void SelectGroup(int section) {
+  if (TabGroup(section) != g_page.current) SettleUnappliedChanges();
   g_page.section = section;
   g_page.current = TabGroup(section);
   switch (g_page.current) {
@@ -383,6 +390,8 @@ void ReadGroups() {
     } else if (def.kind == GroupKind::Fields) {
       auto& fields = *g_page.fields[GroupIndex(group)];
       fields.Read();
+      g_page.fieldBase[GroupIndex(group)].assign(fields.size(), std::string());
+      for (size_t i = 0; i < fields.size(); ++i) g_page.fieldBase[GroupIndex(group)][i] = fields.text(i);
       for (size_t i = 0; i < fields.size(); ++i) {
         SetDlgItemTextA(Host().window, FieldId(group, i), fields.text(i).c_str());
         EnableWindow(Item(FieldId(group, i)), fields.enabled(i));
@@ -566,10 +575,68 @@ void ShowApplyResult(const std::vector<std::string>& failed, bool exportFailed) 
   Warn(FormatText(pattern.c_str(), {names}), Lang("53"));
 }
 
+// Hands the group's boxes or fields to its engine object.
+void SyncGroup(GroupId group) {
+  const GroupKind kind = tweaks::Group(group).kind;
+  if (kind == GroupKind::Switches && g_page.switches[GroupIndex(group)]) {
+    auto& switches = *g_page.switches[GroupIndex(group)];
+    for (size_t i = 0; i < switches.size(); ++i)
+      switches.set(i, IsDlgButtonChecked(Host().window, SwitchId(group, i)) == BST_CHECKED);
+  } else if (kind == GroupKind::Fields && g_page.fields[GroupIndex(group)]) {
+    auto& fields = *g_page.fields[GroupIndex(group)];
+    for (size_t i = 0; i < fields.size(); ++i) {
+      HWND edit = Item(FieldId(group, i));
+      if (!edit) continue;
+      int length = GetWindowTextLengthA(edit);
+      std::string text(static_cast<size_t>(length) + 1, '\0');
+      GetWindowTextA(edit, &text[0], length + 1);
+      text.resize(static_cast<size_t>(length));
+      fields.set(i, text);
+    }
+  }
+}
+
+// Whether a box or field of the group differs from what the system holds
+// (as read, or as last applied).
+bool GroupChanged(GroupId group) {
+  SyncGroup(group);
+  const GroupKind kind = tweaks::Group(group).kind;
+  if (kind == GroupKind::Switches && g_page.switches[GroupIndex(group)]) {
+    const auto& switches = *g_page.switches[GroupIndex(group)];
+    for (size_t i = 0; i < switches.size(); ++i)
+      if (switches.changed(i)) return true;
+  } else if (kind == GroupKind::Fields && g_page.fields[GroupIndex(group)]) {
+    const auto& fields = *g_page.fields[GroupIndex(group)];
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (fields.changed(i)) return true;
+  }
+  return false;
+}
+
+// Puts the group's boxes and fields back as the system holds them.
+void RevertGroup(GroupId group) {
+  const GroupKind kind = tweaks::Group(group).kind;
+  if (kind == GroupKind::Switches && g_page.switches[GroupIndex(group)]) {
+    auto& switches = *g_page.switches[GroupIndex(group)];
+    for (size_t i = 0; i < switches.size(); ++i) {
+      if (!switches.changed(i)) continue;
+      switches.set(i, !switches.checked(i));
+      CheckDlgButton(Host().window, SwitchId(group, i), switches.checked(i) ? BST_CHECKED : BST_UNCHECKED);
+    }
+  } else if (kind == GroupKind::Fields && g_page.fields[GroupIndex(group)]) {
+    auto& fields = *g_page.fields[GroupIndex(group)];
+    const auto& base = g_page.fieldBase[GroupIndex(group)];
+    for (size_t i = 0; i < fields.size() && i < base.size(); ++i) {
+      if (!fields.changed(i)) continue;
+      fields.set(i, base[i]);
+      SetDlgItemTextA(Host().window, FieldId(group, i), base[i].c_str());
+    }
+  }
+}
+
 void ApplySwitches(GroupId group) {
   auto& switches = *g_page.switches[GroupIndex(group)];
-  for (size_t i = 0; i < switches.size(); ++i)
-    switches.set(i, IsDlgButtonChecked(Host().window, SwitchId(group, i)) == BST_CHECKED);
+  SyncGroup(group);
   ApplyUndo undo;
   tweaks::ApplyResult result = switches.Apply(undo.Hooks());
   ShowApplyResult(result.failed, undo.exportFailed);
@@ -577,29 +644,46 @@ void ApplySwitches(GroupId group) {
 
 void ApplyFields(GroupId group) {
   auto& fields = *g_page.fields[GroupIndex(group)];
-  for (size_t i = 0; i < fields.size(); ++i) {
-    HWND edit = Item(FieldId(group, i));
-    int length = edit ? GetWindowTextLengthA(edit) : 0;
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    if (edit) GetWindowTextA(edit, &text[0], length + 1);
-    text.resize(static_cast<size_t>(length));
-    fields.set(i, text);
-  }
+  SyncGroup(group);
   ApplyUndo undo;
   tweaks::ApplyResult result = fields.Apply(undo.Hooks());
+  auto& base = g_page.fieldBase[GroupIndex(group)];
+  base.resize(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (!fields.changed(i)) base[i] = fields.text(i);
   ShowApplyResult(result.failed, undo.exportFailed);
+}
+
+// Whether a row's check differs from the applet's state as listed.
+bool AppletsChanged() {
+  HWND list = Item(IDC_TWEAKS_APPLETS);
+  if (!list) return false;
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row) {
+    LPARAM index = RowIdentity(list, row);
+    if (index < 0 || static_cast<size_t>(index) >= g_page.applets.size()) continue;
+    if ((ListView_GetCheckState(list, row) != 0) != g_page.applets[static_cast<size_t>(index)].loaded) return true;
+  }
+  return false;
 }
 
 void ApplyApplets() {
   HWND list = Item(IDC_TWEAKS_APPLETS);
   if (!list) return;
   int count = ListView_GetItemCount(list);
+  bool changed = false;
   for (int row = 0; row < count; ++row) {
     LVITEMA item{};
     item.mask = LVIF_PARAM;
     item.iItem = row;
     if (!ListView_GetItem(list, &item) || static_cast<size_t>(item.lParam) >= g_page.applets.size()) continue;
-    g_page.applets[static_cast<size_t>(item.lParam)].loaded = ListView_GetCheckState(list, row) != 0;
+    auto& applet = g_page.applets[static_cast<size_t>(item.lParam)];
+    bool loaded = ListView_GetCheckState(list, row) != 0;
+    if (loaded != applet.loaded) changed = true;
+    applet.loaded = loaded;
+  }
+  if (!changed) {
+    ShowMessage("7652", tweaks::kAppliedCaption, MB_OK | MB_ICONINFORMATION);
+    return;
   }
   std::vector<std::string> failed;
   if (!AppletList().Apply(g_sources.applets, g_page.applets, failed)) {
@@ -617,6 +701,12 @@ void Apply() {
     ShowWarning("7639");
     return;
   }
+  // A group whose boxes all match the system writes nothing.
+  const GroupKind kind = tweaks::Group(group).kind;
+  if (kind == GroupKind::List ? !AppletsChanged() : !GroupChanged(group)) {
+    ShowMessage("7652", tweaks::kAppliedCaption, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   if (!AskYesNo(tweaks::kApplyQuestion)) return;
   BusyAnimation();
   switch (tweaks::Group(group).kind) {
@@ -624,6 +714,24 @@ void Apply() {
     case GroupKind::Fields: ApplyFields(group); break;
     case GroupKind::List: ApplyApplets(); break;
   }
+}
+
+// The group being left has boxes or fields that differ from the system:
+// asks whether to apply them now; otherwise they are put back, so the page
+// never shows a state the system does not hold.
+void SettleUnappliedChanges() {
+  const GroupId group = g_page.current;
+  const GroupKind kind = tweaks::Group(group).kind;
+  if (g_page.asking || kind == GroupKind::List || !GroupChanged(group)) return;
+  g_page.asking = true;
+  if (AskYesNo("7651")) {
+    BusyAnimation();
+    if (kind == GroupKind::Switches) ApplySwitches(group);
+    else ApplyFields(group);
+  } else {
+    RevertGroup(group);
+  }
+  g_page.asking = false;
 }
 
 // ---- list commands ------------------------------------------------------------
@@ -653,7 +761,12 @@ void OpenApplet() {
     ShowWarning(tweaks::kOpenNoSelectionText, tweaks::kWarningCaption);
     return;
   }
-  tweaks::OpenInItsFolder(g_page.applets[static_cast<size_t>(index)].path);
+  // control.exe starts an applet on every system; a shell execute of a
+  // ".cpl" file does nothing on some.
+  const std::string& path = g_page.applets[static_cast<size_t>(index)].path;
+  DWORD error = 0;
+  if (!StartControlApplet(path, &error))
+    Warn(FormatText(Lang("9002").c_str(), {path, SystemReason(error)}), Lang("53"));
 }
 
 void DeleteApplet() {
@@ -681,7 +794,11 @@ void TestScreenSaver() {
   int index = SelectedIndex(IDC_TWEAKS_SCREENSAVERS);
   if (index < 0 || static_cast<size_t>(index) >= g_page.screenSavers.size()) return;
   Sleep(500);
-  tweaks::OpenInItsFolder(g_page.screenSavers[static_cast<size_t>(index)].path, "open");
+  const std::string& path = g_page.screenSavers[static_cast<size_t>(index)].path;
+  if (!tweaks::OpenInItsFolder(path, "open")) {
+    DWORD error = GetLastError();
+    Warn(FormatText(Lang("9002").c_str(), {path, SystemReason(error)}), Lang("53"));
+  }
 }
 
 void DeleteDriver() {
@@ -787,7 +904,12 @@ bool TweaksCommand(int id, int, HWND) {
     case IDC_TWEAKS_FILETYPE_REMOVE: RemoveFileTypeAction(); return true;
     case IDC_TWEAKS_SCR_DELETE: DeleteScreenSaver(); return true;
     case IDC_TWEAKS_SCR_TEST: TestScreenSaver(); return true;
-    case IDC_TWEAKS_SCR_SETTINGS: tweaks::OpenScreenSaverSettings(); return true;
+    case IDC_TWEAKS_SCR_SETTINGS:
+      if (!tweaks::OpenScreenSaverSettings()) {
+        DWORD error = GetLastError();
+        Warn(FormatText(Lang("9002").c_str(), {"rundll32.exe", SystemReason(error)}), Lang("53"));
+      }
+      return true;
     case IDC_TWEAKS_DRIVER_DELETE: DeleteDriver(); return true;
     default: return false;
   }

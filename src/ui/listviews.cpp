@@ -149,3 +149,63 @@ void AddListColumn(HWND list, int index, const char* text, int width) {
   column.iSubItem = index;
   SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
 }
+
+int AddIdentityRow(HWND list, LPARAM identity, const std::vector<std::string>& columns, int image) {
+  static const std::string kEmpty;
+  const std::string& first = columns.empty() ? kEmpty : columns[0];
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM | (image != I_IMAGENONE ? LVIF_IMAGE : 0);
+  item.iItem = ListView_GetItemCount(list);
+  item.pszText = const_cast<char*>(first.c_str());
+  item.iImage = image;
+  item.lParam = identity;
+  int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  for (size_t column = 1; row >= 0 && column < columns.size(); ++column) {
+    LVITEMA sub{};
+    sub.iSubItem = static_cast<int>(column);
+    sub.pszText = const_cast<char*>(columns[column].c_str());
+    SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+  }
+  return row;
+}
+
+LPARAM RowIdentity(HWND list, int row) {
+  if (row < 0 || row >= ListView_GetItemCount(list)) return -1;
+  return ItemParam(list, row);
+}
+
+void SetRowIdentity(HWND list, int row, LPARAM identity) { SetItemParam(list, row, identity); }
+
+int FindIdentityRow(HWND list, LPARAM identity) {
+  LVFINDINFOA find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = identity;
+  return static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
+bool IdentityChecked(HWND list, LPARAM identity) {
+  int row = FindIdentityRow(list, identity);
+  return row >= 0 && StateImage(list, row) == kChecked;
+}
+
+bool SetIdentityChecked(HWND list, LPARAM identity, bool checked) {
+  int row = FindIdentityRow(list, identity);
+  if (row < 0) return false;
+  SetItemState(list, row, checked ? kChecked : kUnchecked, kStateImageMask);
+  return true;
+}
+
+std::vector<LPARAM> CheckedIdentities(HWND list) {
+  std::vector<LPARAM> identities;
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row)
+    if (StateImage(list, row) == kChecked) identities.push_back(ItemParam(list, row));
+  return identities;
+}
+
+std::vector<LPARAM> SelectedIdentities(HWND list) {
+  std::vector<LPARAM> identities;
+  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list, row, LVNI_SELECTED))
+    identities.push_back(ItemParam(list, row));
+  return identities;
+}

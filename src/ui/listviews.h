@@ -2,8 +2,10 @@
 // List views: check boxes (state image 1 = unchecked, 2 = checked) and the
 // column-click sort shared by every list of a program.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 // List views with check boxes (state image 1 = unchecked, 2 = checked)
 
@@ -26,3 +28,27 @@ void AddListColumn(HWND list, int index, const char* text, int width);
 inline void AddListColumn(HWND list, int index, const std::string& text, int width) {
   AddListColumn(list, index, text.c_str(), width);
 }
+
+// Rows that stand for stored entries (a settings key, a category number, an
+// index into the page's table of entries) keep that identity in their item
+// data. Every read and write of such a row finds it through its identity, so
+// sorting the list or a row missing above it never makes one entry's check
+// land on another. Identities of one list are all different.
+
+// Appends a row with `identity` as its item data; `columns` gives column 0
+// and the following ones; `image` is the small icon (I_IMAGENONE for none).
+// The row's index, or -1.
+int AddIdentityRow(HWND list, LPARAM identity, const std::vector<std::string>& columns, int image = I_IMAGENONE);
+// The identity kept by the row at `row` (its item data); -1 when there is no such row.
+LPARAM RowIdentity(HWND list, int row);
+// Gives the row at `row` its identity (rows filled by a routine that sets none).
+void SetRowIdentity(HWND list, int row, LPARAM identity);
+// The row that keeps `identity`, or -1.
+int FindIdentityRow(HWND list, LPARAM identity);
+// Whether the row of `identity` is checked (false when it is not listed).
+bool IdentityChecked(HWND list, LPARAM identity);
+// Checks or unchecks the row of `identity`; false when it is not listed.
+bool SetIdentityChecked(HWND list, LPARAM identity, bool checked);
+// The identities of the checked rows, and of the selected rows, in list order.
+std::vector<LPARAM> CheckedIdentities(HWND list);
+std::vector<LPARAM> SelectedIdentities(HWND list);

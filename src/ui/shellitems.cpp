@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/apilookup.h"
 #include "ui/win32_handles.h"
@@ -156,3 +157,131 @@ int ControlPanelAppletName(const char* appletFile, std::string& name) {
   return 1;
 }
 
+
+namespace {
+
+// The folder part of a path and its last name ("C:\\a\\b.exe": "C:\\a", "b.exe").
+void SplitParent(const std::string& path, std::string& folder, std::string& name) {
+  std::string trimmed = path;
+  while (trimmed.size() > 3 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  size_t slash = trimmed.find_last_of("\\/");
+  if (slash == std::string::npos) {
+    folder.clear();
+    name = trimmed;
+    return;
+  }
+  folder = trimmed.substr(0, slash);
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  name = trimmed.substr(slash + 1);
+}
+
+// Asks the item's own context menu for its "properties" verb: unlike a shell
+// execute of that verb, the menu never falls back to opening the item.
+HRESULT InvokePropertiesVerb(HWND owner, const std::string& path) {
+  std::string folder, name;
+  SplitParent(path, folder, name);
+  if (folder.empty() || name.empty()) return E_INVALIDARG;
+  auto desktopOf = Shell32<decltype(&SHGetDesktopFolder)>("SHGetDesktopFolder");
+  auto freeList = Ole32<decltype(&CoTaskMemFree)>("CoTaskMemFree");
+  if (!desktopOf || !freeList) return E_NOTIMPL;
+  ComPtr<IShellFolder> desktop;
+  HRESULT hr = desktopOf(reinterpret_cast<IShellFolder**>(desktop.put()));
+  if (FAILED(hr)) return hr;
+  std::wstring wideFolder = Widen(folder.c_str()), wideName = Widen(name.c_str());
+  LPITEMIDLIST folderList = nullptr;
+  hr = desktop->ParseDisplayName(owner, nullptr, &wideFolder[0], nullptr, &folderList, nullptr);
+  if (FAILED(hr)) return hr;
+  ComPtr<IShellFolder> parent;
+  hr = desktop->BindToObject(folderList, nullptr, IID_IShellFolder, parent.put());
+  freeList(folderList);
+  if (FAILED(hr)) return hr;
+  LPITEMIDLIST child = nullptr;
+  hr = parent->ParseDisplayName(owner, nullptr, &wideName[0], nullptr, &child, nullptr);
+  if (FAILED(hr)) return hr;
+  ComPtr<IContextMenu> menu;
+  LPCITEMIDLIST children[1] = {child};
+  hr = parent->GetUIObjectOf(owner, 1, children, IID_IContextMenu, nullptr, menu.put());
+  freeList(child);
+  if (FAILED(hr)) return hr;
+  CMINVOKECOMMANDINFO invoke{};
+  invoke.cbSize = sizeof invoke;
+  invoke.hwnd = owner;
+  invoke.lpVerb = "properties";
+  invoke.nShow = SW_SHOWNORMAL;
+  return menu->InvokeCommand(&invoke);
+}
+
+bool StartCommandLine(const std::string& program, const std::string& commandLine, DWORD* error) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    if (error) *error = GetLastError();
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+std::string WindowsFolder(bool system) {
+  char path[MAX_PATH] = {};
+  UINT length = system ? GetSystemDirectoryA(path, MAX_PATH) : GetWindowsDirectoryA(path, MAX_PATH);
+  if (!length || length >= MAX_PATH) return std::string();
+  std::string folder = path;
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+PropertiesShown ShowItemProperties(HWND owner, const std::string& path, DWORD* error) {
+  if (error) *error = 0;
+  if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (error) *error = path.empty() ? ERROR_FILE_NOT_FOUND : GetLastError();
+    return PropertiesShown::No;
+  }
+  {
+    ComScope com;
+    if (SUCCEEDED(InvokePropertiesVerb(owner, path))) return PropertiesShown::Sheet;
+  }
+  // The folder with the item selected, by the system's file browser.
+  std::string windows = WindowsFolder(false);
+  std::string explorer = windows + "\\explorer.exe";
+  DWORD failure = 0;
+  if (!windows.empty() && StartCommandLine(explorer, "\"" + explorer + "\" /select,\"" + path + "\"", &failure))
+    return PropertiesShown::InFolder;
+  if (error) *error = failure ? failure : ERROR_FILE_NOT_FOUND;
+  return PropertiesShown::No;
+}
+
+bool StartControlApplet(const std::string& applet, DWORD* error) {
+  if (error) *error = 0;
+  std::string system = WindowsFolder(true);
+  if (system.empty()) {
+    if (error) *error = GetLastError();
+    return false;
+  }
+  // An applet named by its full path must be there; control.exe would say nothing.
+  if (applet.find('\\') != std::string::npos && GetFileAttributesA(applet.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (error) *error = GetLastError();
+    return false;
+  }
+  std::string control = system + "\\control.exe";
+  return StartCommandLine(control, "\"" + control + "\" \"" + applet + "\"", error);
+}
+
+std::string SystemReason(DWORD error) {
+  char* text = nullptr;
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string out = text ? text : "";
+  if (text) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
+    out.pop_back();
+  if (out.empty()) out = "error " + std::to_string(error);
+  return out;
+}

@@ -26,3 +26,23 @@ bool CreateLink(const char* target, const char* description, const char* linkPat
 // initialisation succeeded, 0 otherwise (then `name` is empty).
 int ControlPanelAppletName(const char* appletFile, std::string& name);
 
+
+// How ShowItemProperties reached the item.
+enum class PropertiesShown {
+  Sheet,     // the shell's properties sheet was asked for
+  InFolder,  // the folder holding the item was opened with the item selected
+  No,        // neither: `error` tells why
+};
+// Shows the properties of the file or folder `path` through the item's own
+// shell menu, owned by `owner`. When the shell cannot show them, opens the
+// folder that holds the item with the item selected. The item itself is
+// never started or opened, whatever the shell would do with another verb.
+PropertiesShown ShowItemProperties(HWND owner, const std::string& path, DWORD* error = nullptr);
+
+// Starts the control-panel applet `applet` ("appwiz.cpl", or a full path)
+// with the system folder's control.exe. False when it could not be started;
+// `error` then holds the system's error code.
+bool StartControlApplet(const std::string& applet, DWORD* error = nullptr);
+
+// The system's text for an error code, without its line end.
+std::string SystemReason(DWORD error);

@@ -253,6 +253,26 @@ void DropSnapshot() {
   RefreshSnapshotStatus();
 }
 
+bool HasSnapshot() { return uninstall::HasAnySnapshotFile(DataFolder()); }
+
+// Asks before a change would discard the snapshot taken before a setup
+// (`question` first when given); true without a question when there is none.
+bool MayDiscardSnapshot(const char* question = nullptr) {
+  if (!HasSnapshot()) return question ? AskYesNo(question) : true;
+  std::string text = question ? Lang(question) + "\n\n" + Lang("9270") : Lang("9270");
+  std::string caption = Lang("55");
+  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// The snapshot's own remove button.
+void ClearSnapshotCommand() {
+  if (!HasSnapshot() || !MayDiscardSnapshot()) {
+    RefreshSnapshotStatus();
+    return;
+  }
+  DropSnapshot();
+}
+
 uninstall::MonitorConfig CurrentConfig() {
   uninstall::MonitorConfig config = uninstall::LoadMonitorConfig(SettingsFile());
   // The installation with its data folder and records is never an addition.
@@ -306,22 +326,6 @@ struct RunReport {
   }
 };
 
-// The monitor's own unchecking: a folder on an included drive is covered by
-// the drive's listing and gets none of its own (shown in the list only).
-void UncheckCoveredFolders(const uninstall::MonitorConfig& config) {
-  HWND list = Item(IDC_CU_FOLDERS);
-  g_filling = true;
-  for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i) {
-    std::string text = RowText(list, i);
-    if (text.empty()) continue;
-    char letter = text[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (std::find(config.drives.begin(), config.drives.end(), letter) != config.drives.end())
-      ListView_SetCheckState(list, i, FALSE);
-  }
-  g_filling = false;
-}
-
 std::string SnapshotWork(PageWorker&) {
   const uninstall::MonitorConfig config = CurrentConfig();
   const int steps = uninstall::ProgressSteps(config);
@@ -329,7 +333,8 @@ std::string SnapshotWork(PageWorker&) {
   SetBar(IDC_CU_ANALYSIS_BAR, 0, steps);
   SetText(IDC_CU_SNAPSHOT_LINE, Lang("44"));
   SetText(IDC_CU_ANALYSIS_LINE, Lang("3"));
-  UncheckCoveredFolders(config);
+  // A folder on an included drive gets no listing of its own (the drive's
+  // covers it); its row keeps showing its stored state.
   RunReport report;
   uninstall::TakeSnapshot(DataFolder(), config, report.Events(IDC_CU_SNAPSHOT_BAR));
   RefreshSnapshotStatus();
@@ -388,7 +393,12 @@ void RunSetupCommand() {
     ShowWarning("1331", "1330");
     return;
   }
-  if (!RunTool(path.c_str(), "", "open")) ShowWarning("9239");
+  if (!RunTool(path.c_str(), "", "open")) {
+    DWORD error = GetLastError();
+    std::string text = FormatText(Lang("9002").c_str(), {path, SystemReason(error)});
+    std::string caption = Lang("53");
+    MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  }
 }
 
 void BrowseCommand() {
@@ -429,8 +439,8 @@ void FillDrives() {
     if (drive.root.empty()) continue;
     char letter = drive.root[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    int row = InsertRow(list, drive.display, DriveImageIndex(drive.driveType), static_cast<LPARAM>(letter));
-    ListView_SetCheckState(list, row, drives.ReadInt(std::string(1, letter).c_str(), 0) != 0);
+    int row = AddIdentityRow(list, static_cast<LPARAM>(letter), {drive.display}, DriveImageIndex(drive.driveType));
+    if (row >= 0) ListView_SetCheckState(list, row, drives.ReadInt(std::string(1, letter).c_str(), 0) != 0);
   }
   g_filling = false;
 }
@@ -446,8 +456,8 @@ void FillNumbered(int listId) {
     const std::string key = std::to_string(n);
     if (!section.Has(key.c_str())) break;
     std::string value = section.ReadText(key.c_str(), "", 310);
-    int row = InsertRow(list, value.size() > 1 ? value.substr(1) : std::string(), I_IMAGENONE, n);
-    ListView_SetCheckState(list, row, !value.empty() && value[0] == '1');
+    int row = AddIdentityRow(list, n, {value.size() > 1 ? value.substr(1) : std::string()});
+    if (row >= 0) ListView_SetCheckState(list, row, !value.empty() && value[0] == '1');
   }
   g_filling = false;
 }
@@ -460,13 +470,22 @@ void FillSettings() {
                KelvaneSettings("SYSFILES").ReadInt("Check", 0) ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-// The user checked or unchecked a row: the snapshot goes, the flag is stored.
+// The user checked or unchecked a row: after the question about the
+// snapshot, the snapshot goes and the flag is stored under the row's identity
+// (drive letter or key); on No the box goes back.
 void SettingsRowChanged(int listId, const NMLISTVIEW& change) {
   if (g_filling || !(change.uChanged & LVIF_STATE)) return;
   const UINT before = (change.uOldState & LVIS_STATEIMAGEMASK) >> 12;
   const UINT after = (change.uNewState & LVIS_STATEIMAGEMASK) >> 12;
   if (before == 0 || after == 0 || before == after) return;
   const bool checked = after == 2;
+  HWND list = Item(listId);
+  if (!MayDiscardSnapshot()) {
+    g_filling = true;
+    SetIdentityChecked(list, change.lParam, !checked);
+    g_filling = false;
+    return;
+  }
   DropSnapshot();
   SettingsSection section = KelvaneSettings(SectionOf(listId));
   if (listId == IDC_CU_DRIVES) {
@@ -481,6 +500,7 @@ void SettingsRowChanged(int listId, const NMLISTVIEW& change) {
 }
 
 void ToggleSystemFiles() {
+  if (!MayDiscardSnapshot()) return;
   DropSnapshot();
   SettingsSection section = KelvaneSettings("SYSFILES");
   const bool on = section.ReadInt("Check", 0) == 0;
@@ -489,40 +509,46 @@ void ToggleSystemFiles() {
 }
 
 void AddFolderCommand() {
-  DropSnapshot();
   std::string path;
   if (!BrowseFolder(path, LangText("101")) || path.empty()) return;
+  if (!MayDiscardSnapshot()) return;
+  DropSnapshot();
   const std::string key = std::to_string(RowCount(IDC_CU_FOLDERS));
   KelvaneSettings("UNINSTALLFOLDERS").WriteText(key.c_str(), ("1" + path).c_str());
   FillNumbered(IDC_CU_FOLDERS);
 }
 
 void AddKeyCommand() {
-  DropSnapshot();
   std::string stored;
   if (!ShowAddKeyDialog(Host().window, stored)) return;
+  if (!MayDiscardSnapshot()) return;
+  DropSnapshot();
   const std::string key = std::to_string(RowCount(IDC_CU_REGISTRY));
   KelvaneSettings("UNINSTALLREGISTRY").WriteText(key.c_str(), ("1" + stored).c_str());
   FillNumbered(IDC_CU_REGISTRY);
 }
 
+// Removes the chosen rows' entries by their keys; the others keep their
+// stored values (flag and text), numbered again from "0" in stored order.
 void RemoveRowsCommand(int listId) {
-  DropSnapshot();
-  HWND list = Item(listId);
-  std::vector<int> selected = SelectedRows(list);
+  std::vector<LPARAM> selected = SelectedIdentities(Item(listId));
   if (selected.empty()) {
     ShowWarning("56", "53");
     return;
   }
-  if (!AskYesNo("57")) return;
-  for (auto it = selected.rbegin(); it != selected.rend(); ++it) ListView_DeleteItem(list, *it);
+  if (!MayDiscardSnapshot("57")) return;
   const char* section = SectionOf(listId);
-  WritePrivateProfileStringA(section, nullptr, nullptr, SettingsFile());
   SettingsSection settings = KelvaneSettings(section);
-  for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i) {
-    const std::string value = (ListView_GetCheckState(list, i) ? "1" : "0") + RowText(list, i);
-    settings.WriteText(std::to_string(i).c_str(), value.c_str());
+  std::vector<std::string> kept;
+  for (int n = 0;; ++n) {
+    const std::string key = std::to_string(n);
+    if (!settings.Has(key.c_str())) break;
+    if (std::find(selected.begin(), selected.end(), static_cast<LPARAM>(n)) == selected.end())
+      kept.push_back(settings.ReadText(key.c_str(), "", 310));
   }
+  DropSnapshot();
+  WritePrivateProfileStringA(section, nullptr, nullptr, SettingsFile());
+  for (size_t i = 0; i < kept.size(); ++i) settings.WriteText(std::to_string(i).c_str(), kept[i].c_str());
   FillNumbered(listId);
 }
 
@@ -688,7 +714,13 @@ void PropertiesCommand() {
     return;
   }
   const std::string path = RowText(list, row);
-  RunTool(path.c_str(), "", "properties");
+  // The properties, or the folder with the item selected; never the item itself.
+  DWORD error = 0;
+  if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
+    std::string text = FormatText(Lang("9271").c_str(), {path, SystemReason(error)});
+    std::string caption = Lang("53");
+    MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  }
 }
 
 void RegeditCommand() {
@@ -892,7 +924,7 @@ bool PageCommand(int id, int code, HWND) {
     case IDC_CU_RUN: RunSetupCommand(); return true;
     case IDC_CU_BROWSE: BrowseCommand(); return true;
     case IDC_CU_ANALYSE: AnalyseCommand(); return true;
-    case IDC_CU_CLEAR: DropSnapshot(); return true;
+    case IDC_CU_CLEAR: ClearSnapshotCommand(); return true;
     case IDC_CU_SYSFILES:
       if (code == BN_CLICKED) ToggleSystemFiles();
       return true;

@@ -78,18 +78,23 @@ TEST(Lists, DefaultsReplaceTheSection) {
   EXPECT_EQ(ini.Get(kJunkSection, "2"), "<none>");
 }
 
-// Check states of the junk folders are stored by row index. Removing a row,
-// or loading rows that differ from the stored states, must not hand one row's
-// check to another.
-TEST(Lists, JunkChecksFollowTheirRows) {
+// A junk folder's check state is stored under a key of its own: a built-in
+// folder under its place in the fixed order (0 to 5), a folder of the user
+// under 5 + its key. A built-in folder the system does not report, or a
+// removed row, must not hand one folder's check to another.
+TEST(Lists, JunkChecksFollowTheirFolders) {
   IniFile ini;
-  std::vector<ListRow> builtIn = {{"C:\\b0", "b0", false, 0}, {"C:\\b1", "b1", false, 0}};
+  // The second built-in folder is not reported.
+  std::vector<ListRow> builtIn = BuiltInJunkFoldersFrom({"C:\\b0", "", "C:\\b2"}, {"b0", "b1", "b2"});
+  ASSERT_EQ(builtIn.size(), 2u);
+  EXPECT_EQ(builtIn[1].builtIn, 2);
   ini.Put(kJunkSection, "1", "D:\\A>a");
   ini.Put(kJunkSection, "2", "D:\\B>b");
   ini.Put(kJunkSection, "3", "D:\\C>c");
-  ini.Put(kJunkChecks, "1", "1");
-  ini.Put(kJunkChecks, "2", "1");
-  ini.Put(kJunkChecks, "7", "1");  // a stale key beyond the rows
+  ini.Put(kJunkChecks, "1", "1");   // the missing built-in folder's own state
+  ini.Put(kJunkChecks, "2", "1");   // b2
+  ini.Put(kJunkChecks, "6", "1");   // D:\A
+  ini.Put(kJunkChecks, "12", "1");  // a stale key beyond the rows
 
   std::vector<ListRow> rows = LoadJunkFolders(ini.path, builtIn);
   ASSERT_EQ(rows.size(), 5u);
@@ -100,9 +105,10 @@ TEST(Lists, JunkChecksFollowTheirRows) {
   std::vector<bool> checks;
   for (const auto& r : rows) checks.push_back(r.checked);
   EXPECT_EQ(checks, (std::vector<bool>{false, true, true, false, false}));
-  // Loading wrote the states back whole: the stale key is gone.
-  EXPECT_EQ(ini.Get(kJunkChecks, "7"), "<none>");
-  EXPECT_EQ(ini.Get(kJunkChecks, "4"), "0");
+  // Loading wrote the states back: the stale key is gone, the missing folder's kept.
+  EXPECT_EQ(ini.Get(kJunkChecks, "12"), "<none>");
+  EXPECT_EQ(ini.Get(kJunkChecks, "8"), "0");
+  EXPECT_EQ(ini.Get(kJunkChecks, "1"), "1");
 
   // Remove the checked D:\A: D:\B (unchecked) must stay unchecked.
   rows.erase(rows.begin() + 2);
@@ -115,7 +121,16 @@ TEST(Lists, JunkChecksFollowTheirRows) {
   EXPECT_TRUE(rows[1].checked);
   EXPECT_FALSE(rows[2].checked) << rows[2].first;
   EXPECT_FALSE(rows[3].checked) << rows[3].first;
-  EXPECT_EQ(ini.Get(kJunkChecks, "4"), "<none>");
+  EXPECT_EQ(ini.Get(kJunkChecks, "8"), "<none>");
+
+  // The same folders with every built-in folder reported: each keeps its state.
+  std::vector<ListRow> all =
+      BuiltInJunkFoldersFrom({"C:\\b0", "C:\\b1", "C:\\b2", "C:\\b3", "C:\\b4", "C:\\b5"}, {});
+  rows = LoadJunkFolders(ini.path, all);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_TRUE(rows[1].checked);
+  EXPECT_TRUE(rows[2].checked);
+  EXPECT_FALSE(rows[6].checked) << rows[6].first;
 }
 
 TEST(Lists, BuiltInJunkFoldersInTheirOrder) {
@@ -129,6 +144,7 @@ TEST(Lists, BuiltInJunkFoldersInTheirOrder) {
   EXPECT_EQ(rows.back().first, std::string(windows) + "\\Prefetch");
   EXPECT_EQ(rows.back().second, "t5");
   for (const auto& r : rows) EXPECT_EQ(r.key, 0);
+  EXPECT_EQ(rows.back().builtIn, 5);
   // The temporary folder in its long form, without a short name in it.
   bool tempSeen = false;
   for (const auto& r : rows)

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,10 +18,13 @@
 #include "scanfiles/fixture.h"
 #include "scanfiles/lists.h"
 #include "scanfiles/scanfiles_page.h"
+#include "scanreg/scanreg_res.h"
 #include "shell/kelvane_fixture.h"
+#include "startup/startup_page.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
 #include "ui/shellitems.h"
+#include "uninstall/uninstall_page.h"
 
 namespace {
 
@@ -92,6 +97,7 @@ protected:
   void TearDown() override {
     testenv::WaitFor([] { return !ScanFilesBusy() && !ScanFilesShortcutsBusy(); }, 20000);
     SetScanFilesSearchPlaces({}, nullptr);
+    SetScanFilesBuiltInJunkFolders(nullptr);
     KelvaneWindowTest::TearDown();
   }
 
@@ -519,3 +525,144 @@ TEST(ScanFilesDefaults, ShippedSettingsHoldTheCarefulMasks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every key and value of a settings section.
+std::map<std::string, std::string> SectionOf(const std::string& iniPath, const char* section) {
+  std::vector<char> buffer(32768);
+  DWORD n = GetPrivateProfileSectionA(section, buffer.data(), static_cast<DWORD>(buffer.size()), iniPath.c_str());
+  std::map<std::string, std::string> values;
+  for (const char* line = buffer.data(); line < buffer.data() + n && *line; line += strlen(line) + 1) {
+    std::string text = line;
+    size_t equals = text.find('=');
+    if (equals != std::string::npos) values[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  return values;
+}
+
+// A list whose rows stand for stored entries: where it is shown, its
+// section, and the rows toggled after each sort with the key each must change.
+struct StoredList {
+  const char* name;
+  int pageCommand;  // the page button's command
+  int tabControl;   // 0: the page has no tab for it
+  int tab;
+  int listId;
+  const char* section;
+  std::vector<std::pair<std::string, std::string>> toggles;  // row text (column 0), key it stands for
+};
+
+}  // namespace
+
+// Sorted either way, a list still writes a toggled row's check into that
+// row's own entry and nowhere else; the junk folders also with a built-in
+// folder the system does not report.
+TEST_F(ScanFilesPageTest, EveryStoredListRowIsItsEntryWhateverTheOrder) {
+  const std::vector<std::string> builtIns = {"", "C:\\b1", "C:\\b2", "C:\\b3", "C:\\b4", "C:\\b5"};
+  SetScanFilesBuiltInJunkFolders(&builtIns);
+  std::string ini =
+      "[TRASHFILES]\n0=1*.tmp>Temporary\n1=0*.bak>Backups\n2=1*.old>Old\n"
+      "[TRASHFOLDERS]\n1=C:\\Photos>Photos\n2=C:\\Junk>Junk\n"
+      "[TRASHCHECK]\n1=0\n2=0\n3=0\n4=0\n5=1\n6=0\n7=1\n"
+      "[EXCLUDEFOLDERS]\n0=1C:\\Keep>k\n1=0C:\\Also>a\n2=1C:\\Zed>z\n"
+      "[SRMETHODS]\n0=1\n1=0\n2=1\n3=0\n4=1\n5=0\n6=1\n7=0\n8=1\n9=0\n10=1\n"
+      "[EXCLUDEREGISTRY]\n0=1zeta\n1=1alpha\n2=0mid\n"
+      "[UNINSTALLFOLDERS]\n0=1C:\\Watched\n1=0C:\\Other\n2=1C:\\Alpha\n"
+      "[UNINSTALLREGISTRY]\n0=1HKEY_CURRENT_USER\\Software\\Zed\\\n1=0HKEY_CURRENT_USER\\Software\\Alpha\\\n"
+      "[UNINSTALLDRIVES]\nC=1\n"
+      "[SULOCATIONS]\n0=1\n1=0\n2=1\n3=0\n4=1\n5=0\n6=1\n7=0\n8=1\n9=0\n10=1\n";
+  StartPage(ini);
+
+  // The missing built-in folder moved no row onto another folder's check.
+  ShowTab(2);
+  EXPECT_FALSE(ListView_GetCheckState(Control(IDC_SF_JUNK), RowOf(IDC_SF_JUNK, "C:\\Photos")));
+  EXPECT_TRUE(ListView_GetCheckState(Control(IDC_SF_JUNK), RowOf(IDC_SF_JUNK, "C:\\Junk")));
+  EXPECT_TRUE(ListView_GetCheckState(Control(IDC_SF_JUNK), RowOf(IDC_SF_JUNK, "C:\\b5")));
+
+  const StoredList lists[] = {
+      {"masks", 501, IDC_SF_TAB, 1, IDC_SF_MASKS, "TRASHFILES", {{"*.bak", "1"}, {"*.tmp", "0"}}},
+      {"junk folders", 501, IDC_SF_TAB, 2, IDC_SF_JUNK, "TRASHCHECK", {{"C:\\Photos", "6"}, {"C:\\b2", "2"}}},
+      {"exclusions", 501, IDC_SF_TAB, 3, IDC_SF_EXCLUSIONS, "EXCLUDEFOLDERS", {{"C:\\Also", "1"}, {"C:\\Zed", "2"}}},
+      {"scan categories", 502, IDC_SR_TABS, 0, IDC_SR_CATEGORIES, "SRMETHODS", {{Text("260"), "8"}, {Text("246"), "0"}}},
+      {"registry exclusions", 502, IDC_SR_TABS, 5, IDC_SR_EXCLUSIONS, "EXCLUDEREGISTRY",
+       {{"alpha", "1"}, {"zeta", "0"}}},
+      {"monitored folders", 500, IDC_CU_TAB, 2, IDC_CU_FOLDERS, "UNINSTALLFOLDERS",
+       {{"C:\\Other", "1"}, {"C:\\Alpha", "2"}}},
+      {"monitored keys", 500, IDC_CU_TAB, 2, IDC_CU_REGISTRY, "UNINSTALLREGISTRY",
+       {{"HKEY_CURRENT_USER\\Software\\Zed\\", "0"}, {"HKEY_CURRENT_USER\\Software\\Alpha\\", "1"}}},
+      {"monitored drives", 500, IDC_CU_TAB, 2, IDC_CU_DRIVES, "UNINSTALLDRIVES", {{" [C:]", "C"}}},
+      {"startup locations", 503, IDC_SU_TAB, 3, IDC_SU_LOCATIONS, "SULOCATIONS", {{Text("78"), "2"}, {Text("85"), "9"}}},
+  };
+  for (const StoredList& stored : lists) {
+    SCOPED_TRACE(stored.name);
+    Command(stored.pageCommand);
+    HWND tabs = Control(stored.tabControl);
+    ASSERT_TRUE(tabs);
+    TabCtrl_SetCurSel(tabs, stored.tab);
+    NMHDR change{tabs, static_cast<UINT_PTR>(stored.tabControl), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageA(window_, WM_NOTIFY, stored.tabControl, reinterpret_cast<LPARAM>(&change));
+    HWND list = Control(stored.listId);
+    ASSERT_TRUE(list);
+    ASSERT_GT(Count(stored.listId), 0);
+    for (int sort = 0; sort < 2; ++sort) {
+      // A click on the first column's header: one sort each way.
+      NMLISTVIEW click{};
+      click.hdr = {list, static_cast<UINT_PTR>(stored.listId), static_cast<UINT>(LVN_COLUMNCLICK)};
+      click.iItem = -1;
+      click.iSubItem = 0;
+      SendMessageA(window_, WM_NOTIFY, stored.listId, reinterpret_cast<LPARAM>(&click));
+      const auto& toggle = stored.toggles[static_cast<size_t>(sort) % stored.toggles.size()];
+      int row = RowOf(stored.listId, toggle.first);
+      ASSERT_GE(row, 0) << toggle.first;
+      std::map<std::string, std::string> before = SectionOf(IniPath(), stored.section);
+      ASSERT_TRUE(before.count(toggle.second)) << toggle.second;
+      bool checked = ListView_GetCheckState(list, row) != 0;
+      ListView_SetCheckState(list, row, checked ? FALSE : TRUE);
+      testenv::PumpMessages();
+      std::map<std::string, std::string> expected = before;
+      std::string& value = expected[toggle.second];
+      value[0] = value[0] == '1' ? '0' : '1';
+      EXPECT_EQ(SectionOf(IniPath(), stored.section), expected) << "sort " << sort << ", row " << toggle.first;
+      EXPECT_EQ(ListView_GetCheckState(list, RowOf(stored.listId, toggle.first)) != 0, !checked);
+    }
+  }
+}
+
+// A Stop that arrives as the search ends (after it ended) leaves the next
+// search stoppable.
+TEST_F(ScanFilesPageTest, StopPressedAsTheSearchEndsKeepsTheNextSearchStoppable) {
+  tree_.File("a.tmp");
+  StartPage(std::string("[SFOPTIONS]\nConfirm=0\n") + kMasks);
+  Search();
+  Command(IDC_SF_STOP);
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_SF_STOP)));
+  for (int i = 0; i < 400; ++i) tree_.File("d" + std::to_string(i) + "\\f.tmp");
+  Command(IDC_SF_START);
+  EXPECT_TRUE(IsWindowVisible(Control(IDC_SF_STOP)));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_SF_STOP)));
+  Command(IDC_SF_STOP);
+  WaitIdle();
+  EXPECT_EQ(StatusText(0), Text("1111"));
+}
+
+// After a removal the drives list is filled again with the user's checks.
+TEST_F(ScanFilesPageTest, RemovalKeepsTheUsersDriveChoice) {
+  tree_.File("a.tmp");
+  StartPage(std::string("[SFOPTIONS]\nConfirm=0\nRemove=1\n") + kMasks);
+  ASSERT_GT(Count(IDC_SF_DRIVES), 0);
+  std::vector<bool> chosen;
+  for (int row = 0; row < Count(IDC_SF_DRIVES); ++row) {
+    bool flipped = !ListView_GetCheckState(Control(IDC_SF_DRIVES), row);
+    ListView_SetCheckState(Control(IDC_SF_DRIVES), row, flipped ? TRUE : FALSE);
+    chosen.push_back(flipped);
+  }
+  Search();
+  ASSERT_EQ(Count(IDC_SF_RESULTS), 1);
+  Command(IDC_SF_REMOVEALL);
+  WaitIdle();
+  EXPECT_EQ(Count(IDC_SF_RESULTS), 0);
+  ASSERT_EQ(Count(IDC_SF_DRIVES), static_cast<int>(chosen.size()));
+  for (int row = 0; row < Count(IDC_SF_DRIVES); ++row)
+    EXPECT_EQ(ListView_GetCheckState(Control(IDC_SF_DRIVES), row) != 0, chosen[static_cast<size_t>(row)]) << row;
+}

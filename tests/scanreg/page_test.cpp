@@ -407,4 +407,59 @@ TEST_F(ScanRegistryPageTest, BackupIsCheckedAndRestoringAsksFirstAndReportsWhatF
   EXPECT_EQ(0u, answerer.Texts()[3].find(Text("9315"))) << answerer.Texts()[3];
 }
 
+// The undo-set list is read again whenever its tab is shown: sets made by
+// other pages appear.
+TEST_F(ScanRegistryPageTest, UndoListIsReadAgainWhenShown) {
+  ASSERT_TRUE(Start("2", Settings("")));
+  ChooseTab(4);
+  ASSERT_EQ(0, Rows(IDC_SR_UNDO_LIST));
+  CreateDirectoryA((dir_ / "undo\\TweakEntries-1").c_str(), nullptr);
+  testenv::WriteTextFile(dir_ / "bkup\\BkUp_2.reg", "x");
+  ChooseTab(0);
+  ChooseTab(4);
+  EXPECT_EQ(1, Rows(IDC_SR_UNDO_LIST));
+  EXPECT_EQ(1, Rows(IDC_SR_BACKUP_LIST));
+}
+
+// An entry whose uninstaller is missing is not run: removing the entry is
+// offered instead, with an undo set.
+TEST_F(ScanRegistryPageTest, MissingUninstallerOffersToRemoveTheEntry) {
+  ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
+  ChooseTab(2);
+  int entry = -1;
+  for (int row = 0; row < Rows(IDC_SR_UNINSTALL); ++row)
+    if (Cell(IDC_SR_UNINSTALL, row, 0) == "SrFxQuiet") entry = row;
+  ASSERT_GE(entry, 0);
+  EXPECT_EQ(Text("1370"), Cell(IDC_SR_UNINSTALL, entry, 2));
+  const std::string name = Cell(IDC_SR_UNINSTALL, entry, 1);
+  Select(IDC_SR_UNINSTALL, {entry});
+  {
+    BoxAnswerer answerer;
+    Click(IDC_SR_UNIN_RUN);
+    ASSERT_FALSE(answerer.Texts().empty());
+    EXPECT_EQ(FormatText(Text("9272").c_str(), {name}), answerer.Texts()[0]);
+  }
+  EXPECT_FALSE(scanreg::RegKeyOpens(HKEY_LOCAL_MACHINE,
+                                    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SrFxQuiet"));
+  for (int row = 0; row < Rows(IDC_SR_UNINSTALL); ++row) EXPECT_NE("SrFxQuiet", Cell(IDC_SR_UNINSTALL, row, 0));
+  std::vector<std::string> sets = UndoSets();
+  ASSERT_EQ(1u, sets.size());
+  EXPECT_EQ(0u, sets[0].find("UninstallEntries-"));
+}
+
+// Add/Remove Programs starts the system's applet through control.exe.
+TEST_F(ScanRegistryPageTest, AddRemoveProgramsOpensTheApplet) {
+  ASSERT_TRUE(Start("2", Settings("")));
+  ChooseTab(2);
+  BoxAnswerer answerer;  // a failure would be told in a box
+  Click(IDC_SR_UNIN_APPWIZ);
+  HWND applet = nullptr;
+  EXPECT_TRUE(testenv::WaitFor([&] {
+    applet = FindWindowA(nullptr, "Add/Remove Programs");
+    return applet != nullptr;
+  }, 20000));
+  if (applet) PostMessageA(applet, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(answerer.Texts().empty()) << answerer.Texts()[0];
+}
+
 }  // namespace

@@ -523,7 +523,8 @@ TEST_F(StartUpPageTest, ReportHoldsTheListsAsTheyStand) {
   for (const char* header : {report::kSystemHeader, report::kDrivesHeader, report::kStartupHeader,
                              report::kProcessesHeader})
     EXPECT_NE(text.find(std::string("\r\n") + header + "\r\n"), std::string::npos) << header;
-  EXPECT_EQ(text.find(report::kServicesHeader), std::string::npos);  // the services list was never filled
+  // The services tab was never shown: its list is filled for the report.
+  EXPECT_NE(text.find(std::string("\r\n") + report::kServicesHeader + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("[x] UserTool"), std::string::npos);
   EXPECT_NE(text.find("[ ] Resting"), std::string::npos);
   EXPECT_NE(text.find(" Kelvane Path:"), std::string::npos);
@@ -542,6 +543,7 @@ TEST_F(StartUpPageTest, ReportFillsTheListsOfPagesNeverShown) {
   const char name[] = "Report Probe";
   RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
   RegCloseKey(key);
+  SetValue(user_ + "\\Run", "UserTool", "C:\\u.exe");
   ASSERT_TRUE(Start("", kAllPlaces));  // Main Info
   EXPECT_EQ(0, ListView_GetItemCount(Control(610)));  // Scan Registry's installed programs: not read at start
   const bool written = WriteSystemReport(false);
@@ -550,6 +552,10 @@ TEST_F(StartUpPageTest, ReportFillsTheListsOfPagesNeverShown) {
   std::string text = testenv::ReadTextFile(dir_ / "sysreport.txt");
   EXPECT_NE(text.find("KelvaneReportProbe"), std::string::npos);
   EXPECT_NE(text.find("Report Probe"), std::string::npos);
+  // The StartUp entries and the services, though their page was never shown.
+  EXPECT_NE(text.find(std::string("\r\n") + report::kStartupHeader + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[x] UserTool"), std::string::npos);
+  EXPECT_NE(text.find(std::string("\r\n") + report::kServicesHeader + "\r\n"), std::string::npos);
 }
 
 TEST_F(StartUpPageTest, ReportThatCannotBeWrittenIsToldToTheUser) {

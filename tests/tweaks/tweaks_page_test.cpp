@@ -216,7 +216,14 @@ TEST_F(TweaksPageTest, ApplyWritesOnlyTheChangedBoxesOfTheShownGroupAfterSavingT
 
   Open(2, 0);  // System
   Tick(SwitchId(GroupId::System, "400"), true);   // NoLowDiskSpaceChecks
-  Open(2, 1);  // AutoRun: the System change stays unwritten
+  {
+    Boxes boxes(IDNO);  // leaving System: No puts the box back, nothing is written
+    Open(2, 1);         // AutoRun
+    std::vector<std::string> texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], Text("7651"));
+  }
+  EXPECT_FALSE(Checked(SwitchId(GroupId::System, "400")));
   Tick(SwitchId(GroupId::AutoRun, "406"), false);  // clear bit 0x04 only
 
   // No: nothing happens.
@@ -241,8 +248,10 @@ TEST_F(TweaksPageTest, ApplyWritesOnlyTheChangedBoxesOfTheShownGroupAfterSavingT
   ASSERT_EQ(sets.size(), 1u);
   EXPECT_EQ(Files(dir_ / ("undo\\" + sets[0] + "\\TweakHKCU*.reg")).size(), 1u);
 
-  // Back on System: its box is written now, and DisableMSI 1 stays as it was.
+  // Back on System: its box, ticked again, is written now, and DisableMSI 1 stays as it was.
   Open(2, 0);
+  EXPECT_FALSE(Checked(SwitchId(GroupId::System, "400")));
+  Tick(SwitchId(GroupId::System, "400"), true);
   ApplyAnswering();
   EXPECT_EQ(GetDword(HKEY_CURRENT_USER, At("HKCU", kPE), "NoLowDiskSpaceChecks"), 1u);
   EXPECT_EQ(GetDword(HKEY_CURRENT_USER, At("HKLM", "Software\\Policies\\Microsoft\\Windows\\Installer"), "DisableMSI"),
@@ -303,6 +312,85 @@ TEST_F(TweaksPageTest, BootOptionsWriteOnlyTheChangedKeyAndKeepTheAttributes) {
   GetPrivateProfileStringA("Options", "DrvSpace", "<none>", value, sizeof value, (dir_ / "msdos.sys").c_str());
   EXPECT_STREQ(value, "<none>");
   EXPECT_EQ(GetFileAttributesA((dir_ / "msdos.sys").c_str()), attributes);
+}
+
+// Apply where nothing differs from the system writes nothing at all (no
+// undo set, no key made) and says so.
+TEST_F(TweaksPageTest, ApplyWithNothingChangedWritesNothing) {
+  const std::string fixtures = testenv::UnixToWin(TWEAKS_FIXTURE_DIR);
+  ASSERT_TRUE(CopyFileA((fixtures + "\\cplfix1.cpl").c_str(), (dir_ / "sys\\two.cpl").c_str(), FALSE));
+  PutDword(At("HKCU", kPE), "NoDesktop", 1);
+  ASSERT_TRUE(StartPage());
+  const Snapshot before = Snap(HKEY_CURRENT_USER, scratch.path());
+  for (const auto& tab : {std::pair<int, int>{0, 0}, {1, 0}, {2, 1}}) {
+    Open(tab.first, tab.second);
+    std::vector<std::string> texts = ApplyAnswering();
+    ASSERT_EQ(texts.size(), 1u) << tab.first << " " << tab.second;
+    EXPECT_EQ(texts[0], Text("7652"));
+  }
+  Open(5, 0);
+  ASSERT_TRUE(testenv::WaitFor([] { return !TweakAppletFillRunning(); }, 15000));
+  ASSERT_TRUE(testenv::WaitFor([this] { return ListView_GetItemCount(Control(IDC_TWEAKS_APPLETS)) == 1; }));
+  ASSERT_TRUE(testenv::WaitFor([this] { return IsWindowEnabled(Control(IDC_TWEAKS_APPLY)) != FALSE; }, 3000));
+  std::vector<std::string> texts = ApplyAnswering();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], Text("7652"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, scratch / "dontload")) << "an empty key was made";
+  EXPECT_TRUE(Snap(HKEY_CURRENT_USER, scratch.path()) == before);
+  EXPECT_TRUE(Files(dir_ / "undo\\TweakEntries-*").empty());
+  EXPECT_EQ(GetFileAttributesA((dir_ / "control.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Leaving a group (or the page) whose boxes were changed but not applied
+// asks: Yes applies them, No puts them back.
+TEST_F(TweaksPageTest, LeavingAChangedGroupAppliesOrRevertsIt) {
+  PutDword(At("HKCU", kPE), "NoRun", 0);
+  ASSERT_TRUE(StartPage());
+  Open(4, 0);  // Restrictions
+  Tick(SwitchId(GroupId::Restrictions, "439"), true);
+  {
+    Boxes boxes(IDYES);
+    Open(4, 1);
+    std::vector<std::string> texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], Text("7651"));
+    EXPECT_EQ(texts[1], Text("273"));
+  }
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, At("HKCU", kPE), "NoRun"), 1u);
+  EXPECT_TRUE(Checked(SwitchId(GroupId::Restrictions, "439")));
+
+  Open(4, 0);
+  Tick(SwitchId(GroupId::Restrictions, "439"), false);
+  {
+    Boxes boxes(IDNO);
+    SendMessageA(window_, WM_COMMAND, MAKEWPARAM(501, BN_CLICKED), 0);  // another page
+    std::vector<std::string> texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], Text("7651"));
+  }
+  EXPECT_TRUE(Checked(SwitchId(GroupId::Restrictions, "439")));
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, At("HKCU", kPE), "NoRun"), 1u);
+}
+
+// Open starts the applet with the system's control.exe; a failure is told
+// with the system's reason.
+TEST_F(TweaksPageTest, AppletOpenThatFailsSaysWhy) {
+  const std::string fixtures = testenv::UnixToWin(TWEAKS_FIXTURE_DIR);
+  ASSERT_TRUE(CopyFileA((fixtures + "\\cplfix1.cpl").c_str(), (dir_ / "sys\\two.cpl").c_str(), FALSE));
+  ASSERT_TRUE(StartPage());
+  Open(5, 0);
+  ASSERT_TRUE(testenv::WaitFor([] { return !TweakAppletFillRunning(); }, 15000));
+  HWND list = Control(IDC_TWEAKS_APPLETS);
+  ASSERT_TRUE(testenv::WaitFor([list] { return ListView_GetItemCount(list) == 1; }));
+  ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+  ASSERT_TRUE(DeleteFileA((dir_ / "sys\\two.cpl").c_str()));
+  Boxes boxes;
+  Press(IDC_TWEAKS_APPLET_OPEN);
+  std::vector<std::string> texts = boxes.texts();
+  ASSERT_EQ(texts.size(), 1u);
+  const std::string pattern = Text("9002");
+  EXPECT_EQ(texts[0].find(dir_ / "sys\\two.cpl"), 0u) << texts[0];
+  EXPECT_NE(texts[0].find(pattern.substr(pattern.find("%s") + 2, 10)), std::string::npos) << texts[0];
 }
 
 // ---------------------------------------------------------------------------

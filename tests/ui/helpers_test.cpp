@@ -3,7 +3,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -603,6 +605,33 @@ TEST_F(ListFixture, CountCheckedAndSyncChecks) {
   }
 }
 
+// Rows that keep an identity are found, checked and read through it, in
+// whatever order the list shows them.
+TEST_F(ListFixture, IdentityRowsSurviveSorting) {
+  HWND list = MakeList({}, true);
+  const std::vector<std::pair<LPARAM, std::string>> entries = {{7, "zeta"}, {2, "alpha"}, {5, "mid"}};
+  for (const auto& entry : entries) EXPECT_GE(AddIdentityRow(list, entry.first, {entry.second, "x"}), 0);
+  for (int sort = 0; sort < 2; ++sort) {
+    SortListByColumn(list, 0);
+    for (const auto& entry : entries) {
+      int row = FindIdentityRow(list, entry.first);
+      ASSERT_GE(row, 0);
+      EXPECT_EQ(Column(list, 0)[static_cast<size_t>(row)], entry.second);
+      EXPECT_EQ(RowIdentity(list, row), entry.first);
+    }
+    EXPECT_TRUE(SetIdentityChecked(list, 2, sort == 0));
+    EXPECT_EQ(IdentityChecked(list, 2), sort == 0);
+    EXPECT_FALSE(IdentityChecked(list, 7));
+    EXPECT_EQ(CheckedIdentities(list), sort == 0 ? std::vector<LPARAM>{2} : std::vector<LPARAM>{});
+  }
+  ListView_SetItemState(list, FindIdentityRow(list, 5), LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(SelectedIdentities(list), std::vector<LPARAM>{5});
+  EXPECT_EQ(FindIdentityRow(list, 99), -1);
+  EXPECT_FALSE(SetIdentityChecked(list, 99, true));
+  EXPECT_EQ(RowIdentity(list, 3), -1);
+  DestroyWindow(list);
+}
+
 TEST_F(ListFixture, ColumnSortSharesOneDirection) {
   HWND first = MakeList({{"beta", "3"}, {"Alpha", "x"}, {"Gamma", "1"}, {"ALPHA2", "y"}});
   HWND second = MakeList({{"r1", "b"}, {"r2", "C"}, {"r3", "a"}});
@@ -893,6 +922,45 @@ private:
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
 };
+
+// The properties of a program are shown, or its folder, or nothing: the
+// program itself never starts.
+TEST(ShellItems, PropertiesNeverStartTheItem) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string exe = self;
+  exe = exe.substr(0, exe.rfind('\\') + 1) + "helpers_child.exe";
+  std::atomic<bool> stop{false};
+  std::atomic<int> closed{0};
+  // The shell's own dialogs (a properties sheet) are cancelled as they come.
+  std::thread closer([&stop, &closed] {
+    while (!stop) {
+      for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(w)) {
+          ++closed;
+          PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+        }
+      }
+      Sleep(50);
+    }
+  });
+  DWORD error = 0;
+  PropertiesShown shown = ShowItemProperties(nullptr, exe, &error);
+  Sleep(2000);
+  stop = true;
+  closer.join();
+  EXPECT_NE(shown, PropertiesShown::No) << error;
+  if (shown == PropertiesShown::Sheet) EXPECT_GE(closed.load(), 1) << "no properties sheet came";
+  HWND child = FindWindowA("HelpersChildWindow", nullptr);
+  if (child) PostMessageA(child, WM_CLOSE, 0, 0);
+  EXPECT_EQ(child, nullptr) << "the program was started";
+
+  EXPECT_EQ(ShowItemProperties(nullptr, exe + ".missing", &error), PropertiesShown::No);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(SystemReason(ERROR_FILE_NOT_FOUND).empty());
+}
 
 const char kChildTitle[] = "HelpersChild-0123456789-0123456789-0123456789-0123456789-0123456";
 

@@ -137,6 +137,45 @@ void SaveShot(HWND window, const char* name) {
 
 void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
+// Cancels every dialog window of this process shown while it lives (the
+// shell's own dialogs have no caption known beforehand) and counts them.
+class CancelDialogs {
+public:
+  CancelDialogs()
+      : thread_([this] {
+          while (!stop_) {
+            EnumWindows(Cancel, reinterpret_cast<LPARAM>(this));
+            Sleep(50);
+          }
+        }) {}
+  ~CancelDialogs() {
+    stop_ = true;
+    thread_.join();
+  }
+  int seen() const { return seen_; }
+
+private:
+  static BOOL CALLBACK Cancel(HWND window, LPARAM self) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(window)) {
+      auto* me = reinterpret_cast<CancelDialogs*>(self);
+      if (me->last_ != window) {
+        me->last_ = window;
+        ++me->seen_;
+      }
+      PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return TRUE;
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<int> seen_{0};
+  HWND last_ = nullptr;
+  std::thread thread_;
+};
+
 class CleanUninstallerPage : public KelvaneWindowTest {
 protected:
   void SetUp() override {
@@ -249,7 +288,11 @@ TEST_F(CleanUninstallerPage, SettingsListsShowAndStoreTheConfiguration) {
   EXPECT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_CU_CLEAR)));
   ShowTab(IDC_CU_TAB, 2);
-  ListView_SetCheckState(Control(IDC_CU_FOLDERS), 1, TRUE);
+  {
+    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });  // the snapshot will be discarded
+    ListView_SetCheckState(Control(IDC_CU_FOLDERS), 1, TRUE);
+    EXPECT_TRUE(yes.seen());
+  }
   testenv::PumpMessages();
   EXPECT_EQ("1C:\\NotWatched", Ini("UNINSTALLFOLDERS", "1"));
   EXPECT_EQ(Text("2"), ControlText(IDC_CU_SNAPSHOT_LINE));
@@ -475,6 +518,135 @@ TEST_F(CleanUninstallerPage, TheInstallationAndItsRecordsAreNeverAdditions) {
   EXPECT_FALSE(Exists(dir_ / "data\\earlier - 1"));
   EXPECT_EQ(0, Rows(IDC_CU_RECORDS));
   EXPECT_EQ(0, Rows(IDC_CU_FILES));
+}
+
+// Actions that change nothing keep the snapshot taken before a setup; a
+// change that would discard it asks first, and No keeps both.
+TEST_F(CleanUninstallerPage, NoOpActionsKeepTheSnapshot) {
+  StartPage();
+  Click(IDC_CU_SNAPSHOT);
+  WaitIdle();
+  auto snapshotKept = [&] { return ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")) == 0; };
+  ASSERT_TRUE(snapshotKept());
+  const std::string folders = Ini("UNINSTALLFOLDERS", "0") + "|" + Ini("UNINSTALLFOLDERS", "1");
+  ShowTab(IDC_CU_TAB, 2);
+  {
+    CancelDialogs cancel;  // the folder browser
+    Click(IDC_CU_ADD_FOLDER);
+  }
+  EXPECT_TRUE(snapshotKept()) << "Cancel in the folder dialog";
+  {
+    Answer cancel(Text("31"), [](HWND d) { Press(d, IDCANCEL); });
+    Click(IDC_CU_ADD_KEY);
+    EXPECT_TRUE(cancel.seen());
+  }
+  EXPECT_TRUE(snapshotKept()) << "Cancel in the key dialog";
+  ListView_SetItemState(Control(IDC_CU_FOLDERS), -1, 0, LVIS_SELECTED);
+  {
+    Answer warning(Text("53"), [](HWND box) { Press(box, IDOK); });
+    Click(IDC_CU_REMOVE_FOLDERS);
+    EXPECT_TRUE(warning.seen());
+  }
+  EXPECT_TRUE(snapshotKept()) << "Remove without a selection";
+  SelectOnly(IDC_CU_FOLDERS, 1);
+  {
+    Answer no(Text("55"), [](HWND box) { Press(box, IDNO); });
+    Click(IDC_CU_REMOVE_FOLDERS);
+    EXPECT_TRUE(no.seen());
+  }
+  EXPECT_TRUE(snapshotKept()) << "No to the removal";
+  EXPECT_EQ(2, Rows(IDC_CU_FOLDERS));
+  {
+    Answer no(Text("55"), [](HWND box) {
+      SaveShot(box, "discard_question");
+      Press(box, IDNO);
+    });
+    ListView_SetCheckState(Control(IDC_CU_FOLDERS), 1, TRUE);
+    EXPECT_TRUE(no.seen());
+  }
+  testenv::PumpMessages();
+  EXPECT_TRUE(snapshotKept()) << "No to discarding it for a check";
+  EXPECT_FALSE(ListView_GetCheckState(Control(IDC_CU_FOLDERS), 1));
+  EXPECT_EQ(folders, Ini("UNINSTALLFOLDERS", "0") + "|" + Ini("UNINSTALLFOLDERS", "1"));
+  {
+    Answer no(Text("55"), [](HWND box) { Press(box, IDNO); });
+    Click(IDC_CU_SYSFILES);
+    EXPECT_TRUE(no.seen());
+  }
+  EXPECT_TRUE(snapshotKept()) << "No for the system files";
+  ShowTab(IDC_CU_TAB, 0);
+  {
+    Answer no(Text("55"), [](HWND box) { Press(box, IDNO); });
+    Click(IDC_CU_CLEAR);
+    EXPECT_TRUE(no.seen());
+  }
+  EXPECT_TRUE(snapshotKept()) << "No to the snapshot's own remove";
+  {
+    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    Click(IDC_CU_CLEAR);
+    EXPECT_TRUE(yes.seen());
+  }
+  EXPECT_EQ(Text("2"), ControlText(IDC_CU_SNAPSHOT_LINE));
+}
+
+// After a snapshot that covers a drive, the folders on it still show their
+// stored state, and removing another row writes no other row's state.
+TEST_F(CleanUninstallerPage, RowsKeepTheirStoredStateAndRemoveTouchesOnlyTheChosenEntry) {
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string drive(1, windows[0]);
+  const std::string onDrive = drive + ":\\Users";
+  ASSERT_TRUE(Start("0", "[UNINSTALLDRIVES]\r\n" + drive + "=1\r\n[UNINSTALLFOLDERS]\r\n0=1" + onDrive +
+                             "\r\n1=0Q:\\Other\r\n2=1" + watched_.path() + "\r\n"));
+  Click(IDC_CU_SNAPSHOT);
+  WaitIdle();
+  ASSERT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
+  ShowTab(IDC_CU_TAB, 2);
+  EXPECT_TRUE(ListView_GetCheckState(Control(IDC_CU_FOLDERS), FindRow(IDC_CU_FOLDERS, onDrive)));
+  EXPECT_TRUE(ListView_GetCheckState(Control(IDC_CU_FOLDERS), FindRow(IDC_CU_FOLDERS, watched_.path())));
+
+  // Sorted, then the middle entry removed: the others keep text and flag.
+  NMLISTVIEW click{};
+  click.hdr = {Control(IDC_CU_FOLDERS), static_cast<UINT_PTR>(IDC_CU_FOLDERS), static_cast<UINT>(LVN_COLUMNCLICK)};
+  click.iItem = -1;
+  SendMessageA(window_, WM_NOTIFY, IDC_CU_FOLDERS, reinterpret_cast<LPARAM>(&click));
+  SendMessageA(window_, WM_NOTIFY, IDC_CU_FOLDERS, reinterpret_cast<LPARAM>(&click));
+  SelectOnly(IDC_CU_FOLDERS, FindRow(IDC_CU_FOLDERS, "Q:\\Other"));
+  {
+    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    Click(IDC_CU_REMOVE_FOLDERS);
+    EXPECT_TRUE(yes.seen());
+  }
+  EXPECT_EQ("1" + onDrive, Ini("UNINSTALLFOLDERS", "0"));
+  EXPECT_EQ("1" + watched_.path(), Ini("UNINSTALLFOLDERS", "1"));
+  EXPECT_EQ("<missing>", Ini("UNINSTALLFOLDERS", "2"));
+  EXPECT_EQ(Text("2"), ControlText(IDC_CU_SNAPSHOT_LINE));  // the monitored set changed
+}
+
+// Properties of a listed program, by the button or a double click, never
+// start it: the properties are shown, or the folder, or a message.
+TEST_F(CleanUninstallerPage, PropertiesNeverStartTheItem) {
+  StartPage();
+  const std::string program = ExeFolder() + "\\uninstall_page_setup.exe";
+  const std::string record = dir_ / "data\\record - 1";
+  CreateDirectoryA(record.c_str(), nullptr);
+  testenv::WriteTextFile(record + "\\harddisk.dog", program + "\r\n");
+  Click(IDC_CU_REFRESH_RECORDS);
+  ShowTab(IDC_CU_TAB, 1);
+  ASSERT_EQ(1, Rows(IDC_CU_FILES));
+  SelectOnly(IDC_CU_FILES, 0);
+  {
+    CancelDialogs cancel;
+    Click(IDC_CU_PROPERTIES);
+    NMITEMACTIVATE dbl{};
+    dbl.hdr = {Control(IDC_CU_FILES), static_cast<UINT_PTR>(IDC_CU_FILES), static_cast<UINT>(NM_DBLCLK)};
+    dbl.iItem = 0;
+    SendMessageA(window_, WM_NOTIFY, IDC_CU_FILES, reinterpret_cast<LPARAM>(&dbl));
+    Sleep(2000);
+    testenv::PumpMessages(200);
+  }
+  EXPECT_FALSE(Exists(watched_ / "App\\setup.done")) << "the listed program was started";
+  EXPECT_FALSE(Exists(watched_ / "App"));
 }
 
 }  // namespace
