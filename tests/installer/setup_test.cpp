@@ -335,3 +335,95 @@ TEST(SuiteSetup, InstallsUpdatesKeepingSettingsAndUninstallsLeavingOnlyTheUsersF
   RemoveDirectoryA(app.c_str());
 #endif
 }
+
+namespace {
+
+// A top-level dialog of the uninstaller: the message box whose text begins
+// with `text`, or (empty text) its main window, which has the button 1.
+HWND UninstallerDialog(const std::string& text) {
+  HWND found = nullptr;
+  for (HWND w = FindWindowA("#32770", nullptr); w && !found; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+    char title[128] = "";
+    GetWindowTextA(w, title, sizeof title);
+    if (std::string(title).find("Ombrell") == std::string::npos || !IsWindowVisible(w)) continue;
+    bool isMessage = false;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char caption[256] = "";
+      GetWindowTextA(c, caption, sizeof caption);
+      if (std::string(caption).rfind("Also remove", 0) == 0) isMessage = true;
+    }
+    if (text.empty() ? !isMessage && GetDlgItem(w, IDOK) : isMessage) found = w;
+  }
+  return found;
+}
+
+void Click(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Runs the uninstaller with its window: Uninstall, then `answer` (IDYES or
+// IDNO) to the question about the user's data, then Close.
+bool UninstallAnswering(const std::string& uninstaller, int answer) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::string line = "\"" + uninstaller + "\"";
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  HWND main = nullptr, question = nullptr;
+  if (!testenv::WaitFor([&] { return (main = UninstallerDialog("")) != nullptr; }, 30000)) return false;
+  Click(main, IDOK);  // "Uninstall" on the confirmation page
+  if (!testenv::WaitFor([&] { return (question = UninstallerDialog("Also remove")) != nullptr; }, 30000))
+    return false;
+  Click(question, answer);
+  // The page of progress ends with its Close button enabled.
+  bool closed = testenv::WaitFor(
+      [&] {
+        HWND w = UninstallerDialog("");
+        if (!w) return true;
+        if (IsWindowEnabled(GetDlgItem(w, IDOK)) && !Exists(uninstaller)) Click(w, IDOK);
+        return false;
+      },
+      30000);
+  return closed;
+}
+
+}  // namespace
+
+// The uninstaller with its window asks about the user's data: No keeps the
+// settings, records, undo sets and backups (and a new install over them keeps
+// them too); Yes removes them with the folder.
+TEST(SuiteSetup, UninstallerAsksBeforeRemovingTheUsersData) {
+#ifndef SUITE_SETUP_EXE
+  GTEST_SKIP() << "makensis was not found at configure time";
+#else
+  const std::string setup = testenv::UnixToWin(SUITE_SETUP_EXE);
+  const std::string app = ShellFolder(CSIDL_PROGRAM_FILES) + "\\Suite Setup Question";
+  const std::vector<std::string> userData = {"kelv\\kelvane.ini", "ombrell.ini", "tdmk\\tidemarkpro.ini",
+                                             "kelv\\data\\Trial - 1234\\harddisk.dog",
+                                             "kelv\\undo\\Registry-1234\\1.reg", "kelv\\bkup\\software.reg"};
+  ASSERT_TRUE(RunAndWait("\"" + setup + "\" /S /D=" + app));
+  for (const std::string& rel : userData) {
+    const std::string path = app + "\\" + rel;
+    CreateDirectoryA(path.substr(0, path.find_last_of('\\')).c_str(), nullptr);
+    ASSERT_TRUE(testenv::WriteTextFile(path, "the user's " + rel)) << rel;
+  }
+
+  ASSERT_TRUE(UninstallAnswering(app + "\\uninstall.exe", IDNO));
+  EXPECT_FALSE(Exists(app + "\\kelv\\kelvane.exe"));
+  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, kUninstallKey));
+  for (const std::string& rel : userData)
+    EXPECT_EQ(testenv::ReadTextFile(app + "\\" + rel), "the user's " + rel) << rel;
+
+  // Installing again finds them and keeps them.
+  ASSERT_TRUE(RunAndWait("\"" + setup + "\" /S /D=" + app));
+  EXPECT_TRUE(Exists(app + "\\kelv\\kelvane.exe"));
+  for (const std::string& rel : userData)
+    EXPECT_EQ(testenv::ReadTextFile(app + "\\" + rel), "the user's " + rel) << rel;
+
+  ASSERT_TRUE(UninstallAnswering(app + "\\uninstall.exe", IDYES));
+  EXPECT_FALSE(Exists(app));
+  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, kUninstallKey));
+#endif
+}
