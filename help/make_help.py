@@ -14,7 +14,8 @@ chmcmd stores each context's topic as the project folder's absolute path on
 the build machine plus the file name, which no help viewer can find inside
 the file. The compiled file is therefore read back and written again with the
 context strings made relative to the file ("/topic.htm"), every stream kept
-as it was; the rewritten file keeps all its streams uncompressed.
+as it was; the rewritten file stores every topic and index stream
+uncompressed.
 """
 import html
 import os
@@ -178,14 +179,11 @@ def listing_chunks(entries):
 
 
 def write_chm(path, streams):
-    """A compiled help file holding `streams` uncompressed (section 0)."""
-    kept = [(n, d) for n, d in streams if not n.startswith(b"::DataSpace/")]
-    names = ["Uncompressed"]
-    namelist = struct.pack("<H", len(names))
-    for n in names:
-        namelist += struct.pack("<H", len(n)) + n.encode("utf-16-le") + b"\0\0"
-    namelist = struct.pack("<H", (len(namelist) + 2) // 2) + namelist
-    kept.append((b"::DataSpace/NameList", namelist))
+    """A compiled help file holding `streams`, every one stored in the
+    uncompressed section. The compressed section's own streams (name list,
+    control data, reset table, content) are kept as chmcmd wrote them, so the
+    file keeps the usual two sections; no file lies in the compressed one."""
+    kept = list(streams)
     content, entries = b"", []
     for name, data in kept:
         if name.endswith(b"/") and not data:
@@ -194,6 +192,9 @@ def write_chm(path, streams):
         entries.append((name, len(content), len(data)))
         content += data
     chunks = listing_chunks(entries)
+    # Without an index chunk, readers look in the first listing chunk only.
+    if len(chunks) != 1:
+        raise SystemExit("make_help: the directory needs %d chunks; only one is written" % len(chunks))
     itsp = (b"ITSP" + struct.pack("<IIIIIiiiiiiI", 1, 0x54, 0x0A, CHUNK, DENSITY, 1, -1, 0, len(chunks) - 1, -1,
                                    len(chunks), 0x409)
             + bytes.fromhex("6a92025d2e21d0119df900a0c922e6ec") + struct.pack("<Iiii", 0x54, -1, -1, -1))
