@@ -61,6 +61,18 @@ VIAddVersionKey "LegalCopyright" "Copyright (C) ${PUBLISHER}"
   !insertmacro CloseProgram "OMBRELLClass"
 !macroend
 
+; Deletes a start entry of the current user when it starts this installation's
+; tray program (quoted, as the programs write it, or not).
+!macro DeleteOwnRunValue NAME
+  ReadRegStr $0 HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "${NAME}"
+  ${If} $0 == '"$INSTDIR\tdmk\traylet.exe"'
+  ${OrIf} $0 == "$INSTDIR\tdmk\traylet.exe"
+  ${OrIf} $0 == '"$INSTDIR\tdmk\tidemarkpro.exe"'
+  ${OrIf} $0 == "$INSTDIR\tdmk\tidemarkpro.exe"
+    DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "${NAME}"
+  ${EndIf}
+!macroend
+
 ; A shortcut to a program's help file, named as its language file says.
 !macro HelpShortcut LINK LANGUAGE_FILE HELP_FOLDER
   ReadINIStr $1 "${LANGUAGE_FILE}" "LANGUAGE" "4"
@@ -130,10 +142,15 @@ Section "Uninstall"
   RMDir "${MENU_FOLDER}"
 
   ; What the programs write while they run: the hub's suite key and the tray's
-  ; start entries.
-  DeleteRegKey HKLM "${SUITE_KEY}"
-  DeleteRegKey /ifempty HKLM "Software\${PUBLISHER}"
-  DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "OmbrellTray"
-  DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "TidemarkPro"
+  ; start entries, when they name this installation (another copy of the
+  ; suite may have written them).
+  ReadRegStr $0 HKLM "${SUITE_KEY}" "Path"
+  ${If} $0 == "$INSTDIR\"
+  ${OrIf} $0 == "$INSTDIR"
+    DeleteRegKey HKLM "${SUITE_KEY}"
+    DeleteRegKey /ifempty HKLM "Software\${PUBLISHER}"
+  ${EndIf}
+  !insertmacro DeleteOwnRunValue "OmbrellTray"
+  !insertmacro DeleteOwnRunValue "TidemarkPro"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

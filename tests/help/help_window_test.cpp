@@ -134,6 +134,7 @@ TEST(HelpFiles, EachProgramOpensItsHelp) {
       {"ombrell.exe", "OMBRELLClass", WM_KEYDOWN, VK_F1},           // F1
       {"tdmk\\tidemarkcp.exe", "Lumbra", WM_COMMAND, 4011},         // Help > Contents
       {"tdmk\\traylet.exe", "TidemarkProWndClass", WM_COMMAND, 10062},  // tray: How to use
+      {"tdmk\\traylet.exe", "TidemarkProWndClass", WM_COMMAND, 10033},  // tray: Help contents
   };
   for (const Case& c : cases) {
     Started started;

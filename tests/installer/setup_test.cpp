@@ -26,6 +26,8 @@ using testenv::TempDir;
 namespace {
 
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ombrell";
+// Where the hub records the folder it runs from.
+const char kSuiteKey[] = "Software\\Farrowgate\\Ombrell";
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -216,6 +218,10 @@ TEST(SuiteSetup, InstallsUpdatesKeepingSettingsAndUninstallsLeavingOnlyTheUsersF
   // A folder of the user's choosing, with a blank in its name.
   const std::string app = pf + "\\Suite Setup Test", menu = menus + "\\Ombrell";
   ASSERT_FALSE(Exists(app));
+
+  // Other tests of this session start the hub, which records its folder in
+  // the suite key: start from a machine where no copy of the suite ran.
+  uttest::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Farrowgate");
 
   TempDir dir;
   const std::string data = dir / "data";
@@ -422,8 +428,20 @@ TEST(SuiteSetup, UninstallerAsksBeforeRemovingTheUsersData) {
   for (const std::string& rel : userData)
     EXPECT_EQ(testenv::ReadTextFile(app + "\\" + rel), "the user's " + rel) << rel;
 
+  // The suite key and a start entry of another copy of the suite stay.
+  uttest::SetString(HKEY_LOCAL_MACHINE, kSuiteKey, "Path", "C:\\Another Copy\\");
+  const char run[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  uttest::SetString(HKEY_CURRENT_USER, run, "OmbrellTray", "\"C:\\Another Copy\\tdmk\\traylet.exe\"");
   ASSERT_TRUE(UninstallAnswering(app + "\\uninstall.exe", IDYES));
   EXPECT_FALSE(Exists(app));
   EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kSuiteKey, "Path"), "C:\\Another Copy\\");
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, run, "OmbrellTray"), "\"C:\\Another Copy\\tdmk\\traylet.exe\"");
+  uttest::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Farrowgate");
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, run, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    RegDeleteValueA(key, "OmbrellTray");
+    RegCloseKey(key);
+  }
 #endif
 }
