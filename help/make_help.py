@@ -15,7 +15,8 @@ the build machine plus the file name, which no help viewer can find inside
 the file. The compiled file is therefore read back and written again with the
 context strings made relative to the file ("/topic.htm"), every stream kept
 as it was; the rewritten file stores every topic and index stream
-uncompressed.
+uncompressed. chmcmd also keeps one context number per topic, so the
+context map (#IVB) is written again from the whole table.
 """
 import html
 import os
