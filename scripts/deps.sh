@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the cross compiler, Wine (32-bit), Xvfb, ImageMagick, makensis and the JSON headers when they are missing.
+# Installs the cross compiler, Wine (32-bit), Xvfb, ImageMagick, makensis, the
+# help compiler and the JSON headers when they are missing.
 # Quiet and quick when everything is already there.
 set -euo pipefail
 
@@ -13,10 +14,13 @@ command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
 command -v xauth >/dev/null 2>&1 || need+=(xauth)
 command -v import >/dev/null 2>&1 || need+=(imagemagick)
 command -v python3 >/dev/null 2>&1 || need+=(python3)
-# Builds the setup program the installation monitor's round trip runs.
+# Builds the suite's setup and the installation monitor's round-trip setup.
 command -v makensis >/dev/null 2>&1 || need+=(nsis)
 # JSON for the console program (header-only; the build links its headers alone).
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+# Compiles the help files (chmcmd) and reads them back (the system Python's chm module).
+command -v chmcmd >/dev/null 2>&1 || need+=(fp-utils)
+/usr/bin/python3 -c "import chm.chmlib" >/dev/null 2>&1 || need+=(python3-chm)
 # Wine's own fonts (window-frame glyphs, dialog fonts).
 dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 

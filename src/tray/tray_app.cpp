@@ -461,10 +461,20 @@ bool MonitorRunning(const char* key, const char* windowClass) {
   return false;
 }
 
-std::string HelpPath() {
+// The tray's help lives in the memory optimizer's compiled HTML help file
+// (its own folder's help\ and the language file's name for it), opened at a
+// context number or, with 0, at its table of contents. WinHelp and its .hlp
+// files are gone from current Windows.
+void ShowHelp(int context) {
   char name[260];
   lang::HelpFileName(g_tray->lng.c_str(), name);
-  return g_tray->installDir + "\\help\\" + name;
+  std::string path = g_tray->config.ownFolder + "\\help\\" + name;
+  using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+  static win::Library library("hhctrl.ocx");
+  auto help = library.proc<HtmlHelpFn>("HtmlHelpA");
+  if (!help || !name[0]) return;
+  if (context) help(g_tray->window, path.c_str(), 0x000F /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(context));
+  else help(g_tray->window, path.c_str(), 0x0001 /* HH_DISPLAY_TOC */, 0);
 }
 
 void Shutdown(UINT flags) {
@@ -712,9 +722,9 @@ void Command(UINT id) {
     case kCmdForcedRestart: return Shutdown(EWX_REBOOT | EWX_FORCE);
     case kCmdWebSite: return Run("https://tidemark.example.org/", "", "");
     case kCmdMail: return Run("mailto:support@tidemark.example.org?subject=Report%20about%20Ombrell%202008", "", "");
-    case kCmdHelpContext3: WinHelpA(g_tray->window, HelpPath().c_str(), HELP_CONTEXT, 3); return;
-    case kCmdHelpContext5: WinHelpA(g_tray->window, HelpPath().c_str(), HELP_CONTEXT, 5); return;
-    case kCmdHelpContents: WinHelpA(g_tray->window, HelpPath().c_str(), HELP_FINDER, 0); return;
+    case kCmdHelpContext3: return ShowHelp(3);
+    case kCmdHelpContext5: return ShowHelp(5);
+    case kCmdHelpContents: return ShowHelp(0);
   }
 }
 
