@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the cross compiler, Wine (32-bit), Xvfb, ImageMagick, makensis, the
-# help compiler and the JSON headers when they are missing.
+# help compiler, the JSON headers and Ansible when they are missing.
 # Quiet and quick when everything is already there.
 set -euo pipefail
 
@@ -21,6 +21,8 @@ command -v makensis >/dev/null 2>&1 || need+=(nsis)
 # Compiles the help files (chmcmd) and reads them back (the system Python's chm module).
 command -v chmcmd >/dev/null 2>&1 || need+=(fp-utils)
 /usr/bin/python3 -c "import chm.chmlib" >/dev/null 2>&1 || need+=(python3-chm)
+# Checks the fleet guide's playbook (ansible-playbook --syntax-check).
+command -v ansible-playbook >/dev/null 2>&1 || need+=(ansible)
 # Wine's own fonts (window-frame glyphs, dialog fonts).
 dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 
