@@ -25,21 +25,29 @@ void MakeTree(const std::string& root, const std::vector<std::string>& paths) {
   }
 }
 
-bool DeleteKeyTree(HKEY root, const std::string& path) {
+namespace {
+
+// Each level is opened below its parent's handle, so keys deeper than the
+// registry's path limit go as well.
+bool DeleteKeyBelow(HKEY parent, const std::string& name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
   std::vector<std::string> subkeys;
-  char name[512];
+  std::vector<char> buffer(32768);
   for (DWORD i = 0;; ++i) {
-    DWORD len = sizeof name;
-    LONG r = RegEnumKeyExA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+    DWORD len = static_cast<DWORD>(buffer.size());
+    LONG r = RegEnumKeyExA(key, i, buffer.data(), &len, nullptr, nullptr, nullptr, nullptr);
     if (r != ERROR_SUCCESS) break;
-    subkeys.push_back(name);
+    subkeys.emplace_back(buffer.data(), len);
   }
+  for (const std::string& sub : subkeys) DeleteKeyBelow(key, sub);
   RegCloseKey(key);
-  for (const std::string& sub : subkeys) DeleteKeyTree(root, path + "\\" + sub);
-  return RegDeleteKeyA(root, path.c_str()) == ERROR_SUCCESS;
+  return RegDeleteKeyA(parent, name.c_str()) == ERROR_SUCCESS;
 }
+
+}  // namespace
+
+bool DeleteKeyTree(HKEY root, const std::string& path) { return DeleteKeyBelow(root, path); }
 
 ScratchKey::ScratchKey(const std::string& name) : path_("Software\\KelvaneTest\\uninstall\\" + name) {
   DeleteKeyTree(HKEY_CURRENT_USER, path_);
