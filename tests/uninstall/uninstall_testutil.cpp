@@ -105,9 +105,7 @@ bool RecordingRemover::DeleteValue(HKEY root, const std::string& keyPath, const 
   return ok;
 }
 
-namespace {
-
-std::string UnixName(const std::string& path) {
+std::string HostPath(const std::string& path) {
   using Fn = char*(CDECL*)(LPCWSTR);
   auto fn = reinterpret_cast<Fn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
@@ -120,7 +118,7 @@ std::string UnixName(const std::string& path) {
   return out;
 }
 
-bool RunHost(const std::string& commandLine) {
+bool RunOnHost(const std::string& commandLine) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -132,20 +130,18 @@ bool RunHost(const std::string& commandLine) {
   return true;
 }
 
-}  // namespace
-
 bool MakeDirLink(const std::string& target, const std::string& link) {
-  std::string t = UnixName(target), l = UnixName(link);
+  std::string t = HostPath(target), l = HostPath(link);
   if (t.empty() || l.empty()) return false;
-  RunHost("/bin/ln -s \"" + t + "\" \"" + l + "\"");
+  RunOnHost("/bin/ln -s \"" + t + "\" \"" + l + "\"");
   // The host's new entry shows up after a moment.
   return testenv::WaitFor([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; }, 3000);
 }
 
 bool RemoveDirLink(const std::string& link) {
-  std::string l = UnixName(link);
+  std::string l = HostPath(link);
   if (l.empty()) return false;
-  RunHost("/bin/rm -f \"" + l + "\"");
+  RunOnHost("/bin/rm -f \"" + l + "\"");
   return testenv::WaitFor([&] { return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 3000);
 }
 
