@@ -192,23 +192,27 @@ PathRefusal PathGuard::CheckComponent(const std::string& path, const std::wstrin
                                       std::wstring& final) {
   const PathRefusal linked = isItem ? PathRefusal::Link : PathRefusal::OutsideTree;
   final.clear();
-  // The entry as its folder lists it: its true name and attributes, never followed.
-  WIN32_FIND_DATAW data;
-  HANDLE found = FindFirstFileW(Widen(path).c_str(), &data);
-  if (found == INVALID_HANDLE_VALUE) return OpenFailure(GetLastError());
-  FindClose(found);
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return linked;
-
+  const std::wstring wide = Widen(path);
+  // The entry's own attributes: a link that says so is never followed.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return OpenFailure(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return linked;
+  // Without final paths the attribute check is all there is.
+  if (parentFinal.empty()) return PathRefusal::None;
   win::Handle file(OpenItself(path));
   if (!file) return OpenFailure(GetLastError());
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(file.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return linked;
-  // Without final paths the attribute checks are all there is.
-  if (parentFinal.empty() || !FinalPathOf(file.get(), final)) return PathRefusal::None;
+  if (!FinalPathOf(file.get(), final)) return PathRefusal::None;
   // A link that does not say so (a file link under Wine) ends elsewhere: its
   // final path is not its folder's final path followed by its own name.
-  if (final != parentFinal + L"\\" + Upper(data.cFileName)) return linked;
+  const size_t slash = path.find_last_of('\\');
+  const std::wstring expected = parentFinal + L"\\";
+  if (final == expected + Upper(Widen(path.substr(slash + 1)))) return PathRefusal::None;
+  // The path may give a short name: compare the entry's long name as well.
+  WIN32_FIND_DATAW data;
+  HANDLE found = FindFirstFileW(wide.c_str(), &data);
+  if (found == INVALID_HANDLE_VALUE) return OpenFailure(GetLastError());
+  FindClose(found);
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || final != expected + Upper(data.cFileName)) return linked;
   return PathRefusal::None;
 }
 
@@ -382,14 +386,27 @@ bool IsOrHoldsSystemFolder(const std::string& path) {
   return GetFileIdentity(path, id) && Sets().holders.count(id) != 0;
 }
 
-bool IsInsideWindowsFolder(const std::string& path) {
-  const SystemSets& sets = Sets();
-  if (!sets.haveWindows) return false;
-  const std::string plain = Trimmed(WithoutLongPathPrefix(path));
-  for (std::string up = ParentOf(plain); !up.empty(); up = ParentOf(up)) {
-    FileIdentity id;
-    if (GetFileIdentity(up, id) && id == sets.windows) return true;
-    if (IsRootText(Trimmed(up))) break;
+bool IsInsideWindowsFolder(const std::string& path) { return WindowsFolderTest().Inside(path); }
+
+bool WindowsFolderTest::FolderInside(const std::string& folder) {
+  const std::string key = LowerAnsi(folder);
+  auto it = folders_.find(key);
+  if (it != folders_.end()) return it->second;
+  bool inside = false;
+  FileIdentity id;
+  if (GetFileIdentity(folder, id) && id == Sets().windows) {
+    inside = true;
+  } else if (!IsRootText(Trimmed(folder))) {
+    const std::string parent = ParentOf(Trimmed(folder));
+    inside = !parent.empty() && FolderInside(parent);
   }
-  return false;
+  if (folders_.size() > 4096) folders_.clear();
+  folders_[key] = inside;
+  return inside;
+}
+
+bool WindowsFolderTest::Inside(const std::string& path) {
+  if (!Sets().haveWindows) return false;
+  const std::string parent = ParentOf(Trimmed(WithoutLongPathPrefix(path)));
+  return !parent.empty() && FolderInside(parent);
 }

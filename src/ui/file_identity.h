@@ -98,3 +98,13 @@ bool IsSystemFolder(const std::string& path);
 bool IsOrHoldsSystemFolder(const std::string& path);
 // `path` lies inside the Windows folder (its own folders compared by identity).
 bool IsInsideWindowsFolder(const std::string& path);
+
+// The same for many paths: each folder is looked at once.
+class WindowsFolderTest {
+public:
+  bool Inside(const std::string& path);
+
+private:
+  bool FolderInside(const std::string& folder);
+  std::map<std::string, bool> folders_;  // lower-case folder -> is or lies inside the Windows folder
+};

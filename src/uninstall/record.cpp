@@ -294,13 +294,23 @@ bool RecycleFile(const std::string& path) {
 
 bool NoSetupOwns(const std::string& path) { return IsOrHoldsSystemFolder(path) || IsInsideWindowsFolder(path); }
 
-PathRefusal ListedPathRefusal(const std::string& path, PathGuard& guard) {
-  PathRefusal why = guard.Check(path);
-  if (why == PathRefusal::None && NoSetupOwns(path)) why = PathRefusal::SystemFolder;
-  return why;
-}
-
 namespace {
+
+// What the checks of many listed paths share: the folders on the way, and
+// which of them lie inside the Windows folder, are each looked at once.
+struct PathChecks {
+  PathGuard guard;  // every path from its drive root
+  WindowsFolderTest windows;
+
+  PathRefusal Refusal(const std::string& path) {
+    PathRefusal why = guard.Check(path);
+    if (why != PathRefusal::None) return why;
+    const DWORD a = Attributes(path);
+    if (((a & FILE_ATTRIBUTE_DIRECTORY) && IsOrHoldsSystemFolder(path)) || windows.Inside(path))
+      return PathRefusal::SystemFolder;
+    return PathRefusal::None;
+  }
+};
 
 std::string WithoutTrailingSlashes(const std::string& listed) {
   std::string path = listed;
@@ -315,10 +325,10 @@ bool Refused(PathRefusal why, PathRefusal* refused) {
   return why == PathRefusal::Missing;
 }
 
-bool RemoveChecked(const std::string& listed, const Recycler& recycle, PathGuard& guard, PathRefusal* refused) {
+bool RemoveChecked(const std::string& listed, const Recycler& recycle, PathChecks& checks, PathRefusal* refused) {
   if (refused) *refused = PathRefusal::None;
   const std::string path = WithoutTrailingSlashes(listed);
-  PathRefusal why = ListedPathRefusal(path, guard);
+  PathRefusal why = checks.Refusal(path);
   if (why != PathRefusal::None) return Refused(why, refused);
   DWORD a = Attributes(path);
   if (a == INVALID_FILE_ATTRIBUTES) return true;
@@ -334,20 +344,25 @@ bool RemoveChecked(const std::string& listed, const Recycler& recycle, PathGuard
 
 }  // namespace
 
+PathRefusal ListedPathRefusal(const std::string& path) {
+  PathChecks checks;
+  return checks.Refusal(WithoutTrailingSlashes(path));
+}
+
 bool RemoveListedPath(const std::string& listed, const Recycler& recycle, PathRefusal* refused) {
-  PathGuard guard;
-  return RemoveChecked(listed, recycle, guard, refused);
+  PathChecks checks;
+  return RemoveChecked(listed, recycle, checks, refused);
 }
 
 bool RemoveFolderRow(const std::string& listed, const Recycler& recycle, PathRefusal* refused) {
   if (refused) *refused = PathRefusal::None;
   const std::string path = WithoutTrailingSlashes(listed);
-  PathGuard guard;
-  PathRefusal why = ListedPathRefusal(path, guard);
+  PathChecks checks;
+  PathRefusal why = checks.Refusal(path);
   if (why != PathRefusal::None) return Refused(why, refused);
   DWORD a = Attributes(path);
   if (a == INVALID_FILE_ATTRIBUTES) return true;
-  if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return RemoveChecked(path, recycle, guard, refused);
+  if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return RemoveChecked(path, recycle, checks, refused);
   (recycle ? recycle : Recycler(RecycleFile))(path);
   return !PathExists(path);
 }
@@ -359,11 +374,11 @@ std::vector<std::string> DeleteRecordFiles(const std::vector<std::string>& files
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Depth(files[a]) > Depth(files[b]); });
   std::vector<bool> left(files.size(), false);
-  PathGuard guard;  // every path from its drive root
+  PathChecks checks;
   for (size_t i : order) {
     Item(events, files[i]);
     PathRefusal why = PathRefusal::None;
-    if (RemoveChecked(files[i], recycle, guard, &why)) continue;
+    if (RemoveChecked(files[i], recycle, checks, &why)) continue;
     left[i] = true;
     if (why != PathRefusal::None) {
       if (events.onRefused) events.onRefused(files[i], why);

@@ -123,7 +123,7 @@ bool NoSetupOwns(const std::string& path);
 // link of any kind, with no link on the way from its drive root), by a name
 // the system can open, and one a setup may own. None when it may go,
 // Missing when it is gone already.
-PathRefusal ListedPathRefusal(const std::string& path, PathGuard& guard);
+PathRefusal ListedPathRefusal(const std::string& path);
 
 // Removes one listed path: a file goes to the Recycle Bin (`recycle`), a
 // folder is removed only when it is empty. A refused path (see

@@ -60,18 +60,24 @@ public:
     // Wine names C:\ through its drive link, ".../dosdevices/c:": the new
     // letter goes beside it.
     device_ = drive.substr(0, drive.rfind('/')) + "/" + static_cast<char>(letter | 0x20) + ":";
-    uttest::RunOnHost("/bin/ln -s \"" + drive + "\" \"" + device_ + "\"");
+    // The host's programs may end after Wine says so: each step waits until
+    // the drive is seen gone or there.
+    Remove();
+    uttest::RunOnHost("/bin/ln -sfn \"" + drive + "\" \"" + device_ + "\"");
     ok_ = testenv::WaitFor([&] { return Exists(root() + "windows"); }, 3000);
   }
-  ~SecondDrive() {
-    if (!device_.empty()) uttest::RunOnHost("/bin/rm -f \"" + device_ + "\"");
-  }
+  ~SecondDrive() { Remove(); }
   bool ok() const { return ok_; }
   std::string root() const { return std::string(1, letter_) + ":\\"; }
   // The same path on this drive.
   std::string On(const std::string& path) const { return std::string(1, letter_) + path.substr(1); }
 
 private:
+  void Remove() {
+    if (device_.empty()) return;
+    uttest::RunOnHost("/bin/rm -f \"" + device_ + "\"");
+    testenv::WaitFor([&] { return !Exists(root() + "windows"); }, 3000);
+  }
   char letter_;
   std::string device_;
   bool ok_ = false;
