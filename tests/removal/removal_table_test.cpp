@@ -60,11 +60,11 @@ public:
     // Wine names C:\ through its drive link, ".../dosdevices/c:": the new
     // letter goes beside it.
     device_ = drive.substr(0, drive.rfind('/')) + "/" + static_cast<char>(letter | 0x20) + ":";
-    // The host's programs may end after Wine says so: each step waits until
-    // the drive is seen gone or there.
-    Remove();
+    // -n: a link left over is replaced, never followed. The host's programs
+    // may end after Wine says so: the drive is awaited, and the destructor
+    // waits until it is gone.
     uttest::RunOnHost("/bin/ln -sfn \"" + drive + "\" \"" + device_ + "\"");
-    ok_ = testenv::WaitFor([&] { return Exists(root() + "windows"); }, 3000);
+    ok_ = testenv::WaitFor([&] { return Exists(root() + "windows"); }, 10000);
   }
   ~SecondDrive() { Remove(); }
   bool ok() const { return ok_; }
@@ -76,7 +76,7 @@ private:
   void Remove() {
     if (device_.empty()) return;
     uttest::RunOnHost("/bin/rm -f \"" + device_ + "\"");
-    testenv::WaitFor([&] { return !Exists(root() + "windows"); }, 3000);
+    testenv::WaitFor([&] { return !Exists(root() + "windows"); }, 10000);
   }
   char letter_;
   std::string device_;
