@@ -11,7 +11,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 make_prefix() {
   local dir
   dir="$(realpath -m "$1")"
-  if [ ! -f "$dir/.ready-2" ]; then
+  if [ ! -f "$dir/.ready-3" ]; then
     rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
     echo "prefix: creating $dir" >&2
@@ -27,18 +27,22 @@ make_prefix() {
     # show letters: put it where the Windows fonts live. (Its Tahoma is left
     # out: with it, "MS Shell Dlg" is measured in one face and drawn in another.)
     cp /usr/share/wine/fonts/marlett.ttf "$dir/drive_c/windows/Fonts/" 2>/dev/null || true
-    touch "$dir/.ready-2"
+    touch "$dir/.ready-3"
   fi
 }
 
 # unlink_home_folders DIR: a fresh prefix links Desktop, Documents, Downloads,
-# Music, Pictures and Videos to the host's home folder. Scans and deletions in
-# the prefix must never reach the host: make each of them a real empty folder.
+# Music, Pictures, Videos, AppData\Roaming\Microsoft\Windows\Templates (and
+# whatever a later Wine adds) to the host's home folder. Scans and deletions in
+# the prefix must never reach the host: every symbolic link under drive_c that
+# names a folder becomes a real empty folder, any other link is removed.
 unlink_home_folders() {
   local link
-  for link in "$1"/drive_c/users/*/*; do
-    if [ -L "$link" ]; then
+  find "$1/drive_c" -type l -print0 | while IFS= read -r -d '' link; do
+    if [ -d "$link" ]; then
       rm -f "$link" && mkdir -p "$link"
+    else
+      rm -f "$link"
     fi
   done
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <map>
+
 #include "scanfiles/paths.h"
 #include "ui/helpers.h"
 
@@ -47,31 +49,31 @@ Outcome CheckFolder(const std::string& path) {
 // never enters one, so a found item has none below its search root. `checked`
 // remembers the last folder found plain, so the items of one folder, which
 // come one after another, cost one look.
-bool WayIsPlain(const std::string& path, std::string& checked) {
+PathRefusal WayRefusal(const std::string& path, std::string& checked) {
   size_t slash = path.find_last_of('\\');
-  if (slash == std::string::npos) return true;
+  if (slash == std::string::npos) return PathRefusal::None;
   // Compared in place: no copy of the parent for the items of a folder already looked at.
-  if (slash == checked.size() && path.compare(0, slash, checked) == 0) return true;
+  if (slash == checked.size() && path.compare(0, slash, checked) == 0) return PathRefusal::None;
   std::string parent = path.substr(0, slash);
   // The first folder looked at: the one below "C:\" or below "\\server\share\".
   size_t start = 3;
   if (parent.compare(0, 2, "\\\\") == 0) {
     start = parent.find('\\', 2);
     if (start != std::string::npos) start = parent.find('\\', start + 1);
-    if (start == std::string::npos) return true;  // directly in the share
+    if (start == std::string::npos) return PathRefusal::None;  // directly in the share
     ++start;
   } else if (parent.size() <= 2) {
-    return true;  // directly in a drive root
+    return PathRefusal::None;  // directly in a drive root
   }
   for (size_t i = parent.find('\\', start); ; i = parent.find('\\', i + 1)) {
     std::string folder = i == std::string::npos ? parent : parent.substr(0, i);
     DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathRefusal::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathRefusal::OutsideTree;
     if (i == std::string::npos) break;
   }
   checked = std::move(parent);
-  return true;
+  return PathRefusal::None;
 }
 
 std::string NameOf(const std::string& path) {
@@ -132,6 +134,7 @@ RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
                           const std::atomic<bool>* stop) {
   RemoveSummary summary;
   summary.outcomes.assign(items.size(), Outcome::NotTried);
+  summary.reasons.assign(items.size(), PathRefusal::None);
   if (mode == RemoveMode::None) {
     summary.status = RemoveStatus::NoOperation;
     return summary;
@@ -158,6 +161,7 @@ RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
                    });
 
   std::string plainFolder;
+  std::map<std::string, PathGuard> guards;  // one per searched tree
   for (size_t index : order) {
     if (stop && stop->load(std::memory_order_relaxed)) {
       summary.status = RemoveStatus::Stopped;
@@ -166,13 +170,37 @@ RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
     const Find& item = items[index];
     std::string path = WithoutTrailingSlash(item.path);
     Outcome outcome = Outcome::Skipped;
-    if (PathFitsAnsi(path) && WayIsPlain(path, plainFolder))
-      outcome = item.isFolder ? CheckFolder(path) : CheckFile(path, item);
+    PathRefusal why = PathRefusal::None;
+    if (PathFitsAnsi(path)) {
+      why = WayRefusal(path, plainFolder);
+      if (why == PathRefusal::None) {
+        // What the path really names, just before it is touched.
+        auto guard = guards.find(item.root);
+        if (guard == guards.end()) guard = guards.emplace(item.root, PathGuard(item.root)).first;
+        why = guard->second.Check(path);
+      }
+      if (why == PathRefusal::None && item.isFolder && IsOrHoldsSystemFolder(path)) why = PathRefusal::SystemFolder;
+      switch (why) {
+        case PathRefusal::None:
+          outcome = item.isFolder ? CheckFolder(path) : CheckFile(path, item);
+          break;
+        case PathRefusal::Missing:
+        case PathRefusal::CannotOpen:
+          outcome = Outcome::Skipped;
+          break;
+        case PathRefusal::Link:
+        case PathRefusal::OutsideTree:
+        case PathRefusal::SystemFolder:
+          outcome = Outcome::Refused;
+          break;
+      }
+    }
     if (outcome == Outcome::Removed) {
       // A call that reports failure is checked: what counts is whether the
       // item left its place.
       if (!Act(path, item.isFolder, mode, moveFolder) && Exists(path)) outcome = Outcome::Failed;
     }
+    if (why != PathRefusal::Missing) summary.reasons[index] = why;
     summary.outcomes[index] = outcome;
     switch (outcome) {
       case Outcome::Removed:
@@ -180,6 +208,7 @@ RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
         if (!item.isFolder) summary.bytesRemoved += item.size;
         break;
       case Outcome::Skipped: ++summary.skipped; break;
+      case Outcome::Refused: ++summary.refused; break;
       case Outcome::Failed: ++summary.failed; break;
       case Outcome::NotTried: break;
     }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "scanfiles/paths.h"
+#include "ui/file_identity.h"
 #include "ui/helpers.h"
 #include "ui/win32_handles.h"
 
@@ -97,7 +98,7 @@ private:
   void EmptyFoldersRecursive(const std::string& root, const std::string& label);
   void JunkFolder(const JunkFolderRow& row);
   void MaskWalk(const std::string& root);
-  void MasksInFolder(const std::string& folder, const std::vector<Entry>& entries);
+  void MasksInFolder(const std::string& root, const std::string& folder, const std::vector<Entry>& entries);
 
   const SearchSettings& settings_;
   SearchSink& sink_;
@@ -125,7 +126,7 @@ void Search::LogFiles() {
     std::string path = JoinPath(windows, e.name);
     if (!PathFitsAnsi(path)) { ++result_.longPathsSkipped; continue; }
     if (!OpensForReading(path)) continue;
-    Report({path, settings_.logFilesLabel, false, e.size, e.lastWrite, Stage::LogFiles});
+    Report({path, settings_.logFilesLabel, false, e.size, e.lastWrite, Stage::LogFiles, windows});
   }
 }
 
@@ -138,7 +139,7 @@ void Search::EmptyFoldersDirect(const std::string& root, const std::string& labe
     if (lstrcmpiA(e.name.c_str(), "temp") == 0) continue;
     std::string path = JoinPath(root, e.name);
     if (!PathFitsAnsi(path)) { ++result_.longPathsSkipped; continue; }
-    if (FolderIsEmpty(path)) Report({path, label, true, 0, {}, stage});
+    if (FolderIsEmpty(path)) Report({path, label, true, 0, {}, stage, root});
   }
 }
 
@@ -166,7 +167,7 @@ void Search::EmptyFoldersRecursive(const std::string& root, const std::string& l
   for (size_t i = tree.size(); i-- > 1;) {
     std::string lower = LowerCopy(tree[i]);
     if (lower == userStartup || lower == commonStartup) continue;
-    if (FolderIsEmpty(tree[i])) Report({tree[i], label, true, 0, {}, Stage::StartMenu});
+    if (FolderIsEmpty(tree[i])) Report({tree[i], label, true, 0, {}, Stage::StartMenu, root});
   }
 }
 
@@ -198,17 +199,17 @@ void Search::JunkFolder(const JunkFolderRow& row) {
         path += '\\';
         if (!PathFitsAnsi(path)) { ++result_.longPathsSkipped; continue; }
         queue.push_back(path);
-        Report({path, reason, true, 0, {}, Stage::JunkFolders});
+        Report({path, reason, true, 0, {}, Stage::JunkFolders, top});
       } else {
         if (!PathFitsAnsi(path)) { ++result_.longPathsSkipped; continue; }
         if (!OpensForReading(path)) continue;
-        Report({path, reason, false, e.size, e.lastWrite, Stage::JunkFolders});
+        Report({path, reason, false, e.size, e.lastWrite, Stage::JunkFolders, top});
       }
     }
   }
 }
 
-void Search::MasksInFolder(const std::string& folder, const std::vector<Entry>& entries) {
+void Search::MasksInFolder(const std::string& root, const std::string& folder, const std::vector<Entry>& entries) {
   for (const MaskRow* mask : masks_) {
     for (const Entry& e : entries) {
       if (IsDirectory(e.attributes) || IsReparse(e.attributes)) continue;
@@ -217,7 +218,7 @@ void Search::MasksInFolder(const std::string& folder, const std::vector<Entry>& 
       if (!PathFitsAnsi(path)) { ++result_.longPathsSkipped; continue; }
       if (IsExcluded(path, settings_.exclusions) || AlreadyListed(path)) continue;
       if (!OpensForReading(path)) continue;
-      Report({path, mask->mask, false, e.size, e.lastWrite, Stage::Masks});
+      Report({path, mask->mask, false, e.size, e.lastWrite, Stage::Masks, root});
     }
   }
 }
@@ -235,7 +236,7 @@ void Search::MaskWalk(const std::string& root) {
     if (!first) sink_.OnFolder(folder);
     first = false;
     if (!ListFolder(folder, entries)) continue;
-    MasksInFolder(folder, entries);
+    MasksInFolder(root, folder, entries);
     for (const Entry& e : entries) {
       if (!IsDirectory(e.attributes) || IsReparse(e.attributes)) continue;
       if (FindNoCase(e.name.c_str(), "RECYCLE")) continue;
@@ -376,19 +377,13 @@ bool IsExcluded(const std::string& path, const std::vector<ExclusionRow>& exclus
 
 namespace {
 
-// The folders a junk folder must neither be nor contain, in comparable form.
+// The folders a junk folder must neither be nor contain, in comparable form:
+// the text test for folders that do not exist (yet); existing ones are
+// compared by identity.
 const std::vector<std::string>& ProtectedFolders() {
   static const std::vector<std::string> folders = [] {
     std::vector<std::string> out;
-    char buf[MAX_PATH] = {};
-    if (GetWindowsDirectoryA(buf, MAX_PATH)) out.push_back(ComparableFolder(buf));
-    if (GetSystemDirectoryA(buf, MAX_PATH)) out.push_back(ComparableFolder(buf));
-    for (int csidl : {CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
-                      CSIDL_PROFILE, CSIDL_PERSONAL, CSIDL_DESKTOPDIRECTORY,
-                      CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_DESKTOPDIRECTORY}) {
-      std::string path = SpecialFolder(csidl);
-      if (!path.empty()) out.push_back(ComparableFolder(path));
-    }
+    for (const std::string& path : SystemFolderPaths()) out.push_back(ComparableFolder(path));
     return out;
   }();
   return folders;
@@ -396,8 +391,10 @@ const std::vector<std::string>& ProtectedFolders() {
 
 }  // namespace
 
-JunkRefusal CheckJunkFolder(const std::string& path) {
-  if (!PathFitsAnsi(path)) return JunkRefusal::TooLong;
+JunkRefusal CheckJunkFolder(const std::string& typed) {
+  if (!PathFitsAnsi(typed)) return JunkRefusal::TooLong;
+  // "\\?\C:\x" is "C:\x": the prefix must not hide what the folder is.
+  const std::string path = WithoutLongPathPrefix(typed);
   bool driveForm = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
                    path[1] == ':' && path[2] == '\\';
   bool shareForm = path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
@@ -410,6 +407,10 @@ JunkRefusal CheckJunkFolder(const std::string& path) {
     for (size_t i = 2; i < folder.size(); ++i) slashes += folder[i] == '\\';
     if (slashes <= 1) return JunkRefusal::DriveRoot;
   }
+  // By identity: another drive letter, a short name or any other spelling of
+  // a drive root or a system folder is the same folder.
+  if (IsDriveRootPath(path)) return JunkRefusal::DriveRoot;
+  if (IsOrHoldsSystemFolder(path)) return JunkRefusal::CoversSystemFolder;
   for (const std::string& guarded : ProtectedFolders())
     if (IsSameOrBelow(guarded, folder)) return JunkRefusal::CoversSystemFolder;
   DWORD attributes = GetFileAttributesA(path.c_str());

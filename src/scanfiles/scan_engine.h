@@ -28,6 +28,10 @@ struct Find {
   uint64_t size = 0;         // files only
   FILETIME lastWrite = {};   // files only: compared again before removal
   Stage stage = Stage::Masks;
+  // The folder tree the find was made in (a junk folder, a drive "C:", a
+  // folder of an option stage); the removal refuses an item whose final path
+  // leaves it. Empty: the item's drive root.
+  std::string root;
 };
 
 // A row of the masks, junk-folders or exclusions list as the search reads it.

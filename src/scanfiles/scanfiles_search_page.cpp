@@ -322,6 +322,7 @@ void RemovalEnded(int listId, RemovalEnd& end) {
   RefillDriveList();
   end.text = FormatText(LangText(files ? "109" : "104"),
                         {end.summary.removed, end.summary.skipped, end.summary.failed});
+  if (end.summary.refused) end.text += "  " + FormatText(LangText("5221"), {end.summary.refused});
   SetVisibleStatus(0, Lang("1111"));
 }
 
@@ -435,7 +436,9 @@ void DeleteSelected(int listId, const std::vector<scanfiles::Find>& store, const
     if (summary.outcomes[i] == scanfiles::Outcome::Removed) gone.push_back(data[i]);
   DeleteRows(list, gone);
   SetStatus(0, LangText("1111"));
-  SetStatus(1, FormatText(LangText(summaryKey), {summary.removed, summary.skipped, summary.failed}).c_str());
+  std::string counts = FormatText(LangText(summaryKey), {summary.removed, summary.skipped, summary.failed});
+  if (summary.refused) counts += "  " + FormatText(LangText("5221"), {summary.refused});
+  SetStatus(1, counts.c_str());
   if (ListView_GetItemCount(list) > 0) {
     ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   } else if (listId == IDC_SF_RESULTS) {

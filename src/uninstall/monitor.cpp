@@ -18,6 +18,24 @@ namespace uninstall {
 namespace {
 
 const char kIndexName[] = "listings.idx";
+const char kPartSuffix[] = ".part";
+const char kAnalysisEnd[] = "analysis.end";
+
+// Puts a completely written file in place: its data reaches the disk before
+// the rename does, so after a crash the file is either whole or not there.
+bool CommitFile(const std::string& part, const std::string& target) {
+  {
+    win::Handle file(CreateFileA(part.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !FlushFileBuffers(file.get())) {
+      DeleteFileA(part.c_str());
+      return false;
+    }
+  }
+  if (MoveFileExA(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileA(part.c_str());
+  return false;
+}
 
 const char* const kHiveNames[] = {"HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE", "HKEY_USERS",
                                   "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
@@ -53,12 +71,15 @@ void Step(const MonitorEvents& events, const std::string& item) {
   if (events.onStep) events.onStep(item);
 }
 
-// Index lines: kind TAB root TAB file name.
+// Index lines: kind TAB root TAB file name. Kinds: D a drive listing, F a
+// folder listing, R a registry listing, S a system file copy.
 struct ListingIndex {
   std::map<std::string, std::string> byRoot;  // kind + "\t" + root key -> file name
+  std::vector<std::string> files;             // every file the index names
+  bool hasListing = false;                    // a D, F or R line
   static std::string Key(char kind, const std::string& root) {
-    // Folder roots are file paths (case does not matter); registry entries are kept exact.
-    return std::string(1, kind) + "\t" + (kind == 'F' ? LowerAscii(StripTrailingSlash(root)) : root);
+    // Drive and folder roots are file paths (case does not matter); registry entries are kept exact.
+    return std::string(1, kind) + "\t" + (kind == 'F' || kind == 'D' ? LowerAscii(StripTrailingSlash(root)) : root);
   }
 };
 
@@ -217,22 +238,27 @@ std::string FindSystemFile(const char* fileName, const std::vector<std::string>&
 
 bool ClearSnapshot(const std::string& dataDir) { return DeletePlainFiles(dataDir); }
 
+static bool ReadIndex(const std::string& dataDir, ListingIndex& index);
+
+SnapshotState GetSnapshotState(const std::string& dataDir) {
+  if (!HasAnySnapshotFile(dataDir)) return SnapshotState::None;
+  ListingIndex index;
+  if (!ReadIndex(dataDir, index)) return SnapshotState::Incomplete;
+  for (const std::string& name : index.files) {
+    DWORD a = Attributes(dataDir + "\\" + name);
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return SnapshotState::Incomplete;
+  }
+  return SnapshotState::Complete;
+}
+
 bool HasSnapshotListing(const std::string& dataDir, FILETIME* written) {
-  WIN32_FIND_DATAA data;
-  win::FindHandle find((dataDir + "\\*").c_str(), data);
-  if (!find) return false;
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    std::string name = LowerAscii(data.cFileName);
-    if (name == kIndexName) continue;
-    bool copy = false;
-    for (const SystemFile& file : SystemFiles())
-      if (name.find(file.base) != std::string::npos) copy = true;
-    if (copy) continue;
-    if (written) *written = data.ftLastWriteTime;
-    return true;
-  } while (find.next(data));
-  return false;
+  if (GetSnapshotState(dataDir) != SnapshotState::Complete) return false;
+  ListingIndex index;
+  if (!ReadIndex(dataDir, index) || !index.hasListing) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (written && GetFileAttributesExA((dataDir + "\\" + kIndexName).c_str(), GetFileExInfoStandard, &data))
+    *written = data.ftLastWriteTime;
+  return true;
 }
 
 bool HasAnySnapshotFile(const std::string& dataDir) {
@@ -244,6 +270,8 @@ bool HasAnySnapshotFile(const std::string& dataDir) {
   } while (find.next(data));
   return false;
 }
+
+bool AnalysisComplete(const std::string& resultFolder) { return PathExists(resultFolder + "\\" + kAnalysisEnd); }
 
 // ---- walks ---------------------------------------------------------------------
 
@@ -333,9 +361,10 @@ bool WalkRegistry(HKEY hive, const std::string& keyPath, const std::function<voi
 
 bool WriteFolderListing(const std::string& root, const std::string& listing, const std::atomic<bool>* stop) {
   bool ok = false;
+  const std::string part = listing + kPartSuffix;
   {
     LineWriter out;
-    if (out.open(listing, false)) {
+    if (out.open(part, false)) {
       try {
         ok = WalkFolderTree(root, [&](const std::string& path) { out.line(path); }, stop);
       } catch (const std::bad_alloc&) {
@@ -344,8 +373,10 @@ bool WriteFolderListing(const std::string& root, const std::string& listing, con
       ok = out.close() && ok;
     }
   }
-  // A partial listing would make everything after its end look new.
-  if (!ok) DeleteFileA(listing.c_str());
+  // A partial listing would make everything after its end look new: only a
+  // complete one gets its name.
+  if (ok) ok = CommitFile(part, listing);
+  if (!ok) DeleteFileA(part.c_str());
   return ok;
 }
 
@@ -354,9 +385,10 @@ bool WriteRegistryListing(const std::string& entry, const std::string& listing, 
   SplitEntry(entry, hiveName, keyPath);
   HKEY hive = RootKeyFromName(hiveName.c_str());
   bool ok = false;
+  const std::string part = listing + kPartSuffix;
   if (hive) {
     LineWriter out;
-    if (out.open(listing, false)) {
+    if (out.open(part, false)) {
       try {
         std::string item;
         ok = WalkRegistry(
@@ -372,7 +404,8 @@ bool WriteRegistryListing(const std::string& entry, const std::string& listing, 
       ok = out.close() && ok;
     }
   }
-  if (!ok) DeleteFileA(listing.c_str());
+  if (ok) ok = CommitFile(part, listing);
+  if (!ok) DeleteFileA(part.c_str());
   return ok;
 }
 
@@ -509,19 +542,30 @@ static bool ReadIndex(const std::string& dataDir, ListingIndex& index) {
   for (const std::string& line : lines) {
     size_t a = line.find('\t'), b = line.rfind('\t');
     if (a != 1 || b == a) continue;
-    index.byRoot[ListingIndex::Key(line[0], line.substr(a + 1, b - a - 1))] = line.substr(b + 1);
+    const std::string name = line.substr(b + 1);
+    index.byRoot[ListingIndex::Key(line[0], line.substr(a + 1, b - a - 1))] = name;
+    index.files.push_back(name);
+    if (line[0] != 'S') index.hasListing = true;
   }
   return true;
 }
 
-static bool WriteSnapshot(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events) {
+// Writes the snapshot. `complete` is false when a listing or copy could not
+// be written or the walk was stopped: the caller then deletes everything.
+static bool WriteSnapshot(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events,
+                          bool& complete) {
   CreateDirectoryA(dataDir.c_str(), nullptr);
   ClearSnapshot(dataDir);
   bool ok = true;
+  complete = true;
   std::vector<std::string> index;
+  auto notWritten = [&](const std::string& item) {
+    Report(events, item, events.stopped() ? MonitorProblem::WalkStopped : MonitorProblem::ListingNotWritten);
+    ok = complete = false;
+  };
 
   for (char letter : config.drives) {
-    if (events.stopped()) return false;
+    if (events.stopped()) return complete = false;
     std::string root = DriveRoot(letter);
     Step(events, root);
     if (IsHostDrive(root)) {
@@ -534,16 +578,16 @@ static bool WriteSnapshot(const std::string& dataDir, const MonitorConfig& confi
       ok = false;
       continue;
     }
-    std::string listing = dataDir + "\\Drive - " + static_cast<char>(letter & ~0x20) + ".pnt";
-    if (!WriteFolderListing(root, listing, events.stop)) {
-      Report(events, root, events.stopped() ? MonitorProblem::WalkStopped : MonitorProblem::ListingNotWritten);
-      ok = false;
-    }
+    std::string name = std::string("Drive - ") + static_cast<char>(letter & ~0x20) + ".pnt";
+    if (WriteFolderListing(root, dataDir + "\\" + name, events.stop))
+      index.push_back("D\t" + root + "\t" + name);
+    else
+      notWritten(root);
   }
 
   int n = 0;
   for (const std::string& folder : FoldersToWalk(config)) {
-    if (events.stopped()) return false;
+    if (events.stopped()) return complete = false;
     Step(events, folder);
     if (IsHostDrive(folder)) {
       Report(events, folder, MonitorProblem::RefusedRoot);
@@ -552,17 +596,15 @@ static bool WriteSnapshot(const std::string& dataDir, const MonitorConfig& confi
     }
     if (!IsPlainFolder(folder)) continue;  // a folder that does not exist takes no number
     std::string name = "Folder - " + std::to_string(n++) + ".pnt";
-    if (WriteFolderListing(folder, dataDir + "\\" + name, events.stop)) {
+    if (WriteFolderListing(folder, dataDir + "\\" + name, events.stop))
       index.push_back("F\t" + folder + "\t" + name);
-    } else {
-      Report(events, folder, events.stopped() ? MonitorProblem::WalkStopped : MonitorProblem::ListingNotWritten);
-      ok = false;
-    }
+    else
+      notWritten(folder);
   }
 
   n = 0;
   for (const std::string& entry : config.registry) {
-    if (events.stopped()) return false;
+    if (events.stopped()) return complete = false;
     Step(events, entry);
     std::string name = "Registry-" + std::to_string(n++) + ".pnt";
     std::string hive, keyPath;
@@ -572,45 +614,63 @@ static bool WriteSnapshot(const std::string& dataDir, const MonitorConfig& confi
       ok = false;
       continue;
     }
-    if (WriteRegistryListing(entry, dataDir + "\\" + name, events.stop)) {
+    if (WriteRegistryListing(entry, dataDir + "\\" + name, events.stop))
       index.push_back("R\t" + entry + "\t" + name);
-    } else {
-      Report(events, entry, events.stopped() ? MonitorProblem::WalkStopped : MonitorProblem::ListingNotWritten);
-      ok = false;
-    }
+    else
+      notWritten(entry);
   }
 
   if (config.systemFiles) {
-    if (events.stopped()) return false;
+    if (events.stopped()) return complete = false;
     Step(events, "");
     for (const SystemFile& file : SystemFiles()) {
       std::string found = FindSystemFile(file.fileName, config.systemFileFolders);
       if (found.empty()) continue;
-      std::string copy = dataDir + "\\" + file.base + ".pnt";
-      if (!CopyFileA(found.c_str(), copy.c_str(), FALSE)) {
+      std::string name = std::string(file.base) + ".pnt";
+      std::string copy = dataDir + "\\" + name;
+      if (CopyFileA(found.c_str(), (copy + kPartSuffix).c_str(), FALSE) && CommitFile(copy + kPartSuffix, copy)) {
+        index.push_back(std::string("S\t") + file.fileName + "\t" + name);
+      } else {
+        DeleteFileA((copy + kPartSuffix).c_str());
         Report(events, found, MonitorProblem::ListingNotWritten);
-        ok = false;
+        ok = complete = false;
       }
     }
   }
 
-  if (!index.empty() && !WriteLines(dataDir + "\\" + kIndexName, index)) {
-    Report(events, kIndexName, MonitorProblem::ListingNotWritten);
-    ok = false;
+  // The index goes last: its presence says that every file it names is whole.
+  if (complete && !index.empty()) {
+    const std::string path = dataDir + "\\" + kIndexName;
+    if (!WriteLines(path + kPartSuffix, index) || !CommitFile(path + kPartSuffix, path)) {
+      DeleteFileA((path + kPartSuffix).c_str());
+      Report(events, kIndexName, MonitorProblem::ListingNotWritten);
+      ok = complete = false;
+    }
   }
   return ok;
 }
 
 bool TakeSnapshot(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events) {
-  bool ok = WriteSnapshot(dataDir, config, events);
-  // A stopped snapshot is no snapshot: what was written so far goes.
-  if (events.stopped()) ClearSnapshot(dataDir);
-  return ok && !events.stopped();
+  bool complete = false;
+  bool ok = WriteSnapshot(dataDir, config, events, complete);
+  // A snapshot is complete or it does not exist: a stopped one, or one with a
+  // listing that could not be written, goes whole.
+  if (!complete || events.stopped()) {
+    ClearSnapshot(dataDir);
+    return false;
+  }
+  return ok;
 }
 
 bool Analyse(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events,
              AnalysisCounts* counts) {
-  if (!HasAnySnapshotFile(dataDir)) return false;
+  const SnapshotState state = GetSnapshotState(dataDir);
+  if (state == SnapshotState::None) return false;
+  if (state == SnapshotState::Incomplete) {
+    // A listing cut off would make everything after its end look added.
+    Report(events, dataDir, MonitorProblem::SnapshotIncomplete);
+    return false;
+  }
   const std::string temp = dataDir + "\\Temp";
   CreateDirectoryA(temp.c_str(), nullptr);
   DeletePlainFiles(temp);
@@ -618,11 +678,14 @@ bool Analyse(const std::string& dataDir, const MonitorConfig& config, const Moni
   bool ok = WriteLines(files, {}) && WriteLines(registry, {});
   if (!ok) {
     Report(events, temp, MonitorProblem::ResultNotWritten);
+    DeletePlainFiles(temp);
+    RemoveDirectoryA(temp.c_str());
     return false;
   }
   AnalysisCounts found;
   ListingIndex index;
   ReadIndex(dataDir, index);
+  bool complete = true;  // stopped or a result not written: the result is discarded
 
   // The data folder (and with it every installation record) is never an addition.
   std::vector<std::string> excluded = config.excludedFolders;
@@ -634,25 +697,32 @@ bool Analyse(const std::string& dataDir, const MonitorConfig& config, const Moni
     if (r.unreadable) Report(events, listing, MonitorProblem::UnreadableLines, r.unreadable);
     if (!r.ok) {
       Report(events, root, events.stopped() ? MonitorProblem::WalkStopped : MonitorProblem::ResultNotWritten);
-      ok = false;
+      ok = complete = false;
     }
+  };
+  // A run that does not reach its end leaves no result to file.
+  auto discard = [&] {
+    DeletePlainFiles(temp);
+    RemoveDirectoryA(temp.c_str());
+    Report(events, temp, MonitorProblem::AnalysisIncomplete);
+    return false;
   };
 
   for (char letter : config.drives) {
-    if (events.stopped()) return false;
+    if (events.stopped()) return discard();
     std::string root = DriveRoot(letter);
     Step(events, root);
-    std::string listing = dataDir + "\\Drive - " + static_cast<char>(letter & ~0x20) + ".pnt";
-    if (IsHostDrive(root) || !PathExists(listing)) {
+    auto it = index.byRoot.find(ListingIndex::Key('D', root));
+    if (IsHostDrive(root) || it == index.byRoot.end()) {
       Report(events, root, IsHostDrive(root) ? MonitorProblem::RefusedRoot : MonitorProblem::ListingMissing);
       ok = false;
       continue;
     }
-    compareTree(root, listing);
+    compareTree(root, dataDir + "\\" + it->second);
   }
 
   for (const std::string& folder : FoldersToWalk(config)) {
-    if (events.stopped()) return false;
+    if (events.stopped()) return discard();
     Step(events, folder);
     if (!IsPlainFolder(folder)) continue;  // gone: nothing can have been added there
     auto it = index.byRoot.find(ListingIndex::Key('F', folder));
@@ -665,7 +735,7 @@ bool Analyse(const std::string& dataDir, const MonitorConfig& config, const Moni
   }
 
   for (const std::string& entry : config.registry) {
-    if (events.stopped()) return false;
+    if (events.stopped()) return discard();
     Step(events, entry);
     auto it = index.byRoot.find(ListingIndex::Key('R', entry));
     if (it == index.byRoot.end() || !PathExists(dataDir + "\\" + it->second)) {
@@ -678,12 +748,12 @@ bool Analyse(const std::string& dataDir, const MonitorConfig& config, const Moni
     if (r.unreadable) Report(events, it->second, MonitorProblem::UnreadableLines, r.unreadable);
     if (!r.ok) {
       Report(events, entry, events.stopped() ? MonitorProblem::WalkStopped : MonitorProblem::ResultNotWritten);
-      ok = false;
+      ok = complete = false;
     }
   }
 
   if (config.systemFiles) {
-    if (events.stopped()) return false;
+    if (events.stopped()) return discard();
     Step(events, "");
     for (const SystemFile& file : SystemFiles()) {
       std::string current = FindSystemFile(file.fileName, config.systemFileFolders);
@@ -694,12 +764,13 @@ bool Analyse(const std::string& dataDir, const MonitorConfig& config, const Moni
         added = AppendNewLines(current, dataDir + "\\" + file.base + ".pnt", base + ".chn");
       if (added < 0) {
         Report(events, current, MonitorProblem::ResultNotWritten);
-        ok = false;
+        ok = complete = false;
       } else {
         found.systemLines += static_cast<size_t>(added);
       }
     }
   }
+  if (!complete || events.stopped() || !WriteLines(temp + "\\" + kAnalysisEnd, {UnixSecondsText()})) return discard();
   if (counts) *counts = found;
   return ok;
 }

@@ -7,9 +7,16 @@
 //   "Drive - C.pnt", "Folder - n.pnt"   full paths of every entry below the root
 //   "Registry-n.pnt"                    CRC-32 (decimal) of every key and value path text
 //   "autobat.pnt" ... "sysini.pnt"      byte copies of the system files
-//   "listings.idx"                      which root each numbered listing belongs to
-// and in `Temp`: "harddisk.dog", "registry.dog", the six ".dog" copies and the
-// six ".chn" files of new system-file lines.
+//   "listings.idx"                      every listing and copy of the snapshot with
+//                                       its root; written last: the end marker
+// Each listing and copy is written under a temporary name (".part") and
+// renamed when complete, and the index is renamed into place only when every
+// one of them is: a snapshot cut off at any point (a crash, power loss, a
+// killed process) has no index and is incomplete, and an incomplete snapshot
+// is never analysed.
+// and in `Temp`: "harddisk.dog", "registry.dog", the six ".dog" copies, the
+// six ".chn" files of new system-file lines and, written last when the
+// analysis ran to its end, "analysis.end": only a result with it is filed.
 //
 // Comparisons look entries up by content, never by position, so the order in
 // which the file system or the registry returns entries cannot make an old
@@ -66,6 +73,8 @@ enum class MonitorProblem {
   ListingMissing,     // no listing for a root at analysis time
   ResultNotWritten,   // a result file could not be written
   UnreadableLines,    // lines of a listing could not be parsed (count given)
+  SnapshotIncomplete, // the snapshot was cut off or is from an older version: take it again
+  AnalysisIncomplete, // the analysis did not run to its end: its result was discarded
 };
 
 // Reports of a run. Every callback may be empty.
@@ -90,8 +99,15 @@ std::string FindSystemFile(const char* fileName, const std::vector<std::string>&
 // Deletes every plain file of the data folder: the snapshot is gone.
 bool ClearSnapshot(const std::string& dataDir);
 
-// True when the data folder holds a listing (a file other than the system
-// file copies and the index); `written` gets its last-write time.
+enum class SnapshotState {
+  None,        // no plain file in the data folder
+  Incomplete,  // files without the index, or an index naming a missing file
+  Complete,
+};
+SnapshotState GetSnapshotState(const std::string& dataDir);
+
+// True when the data folder holds a complete snapshot with a listing (not
+// only system file copies); `written` gets the time it was completed.
 bool HasSnapshotListing(const std::string& dataDir, FILETIME* written = nullptr);
 
 // True when the data folder holds any plain file (the analysis can run).
@@ -112,7 +128,9 @@ struct AnalysisCounts {
 // Compares the current state with the snapshot and writes the result folder
 // `Temp` of the data folder (emptied first). False when there is no snapshot
 // file at all (check HasAnySnapshotFile first; nothing is created then), when
-// stopped (discard `Temp` then), or when something was left out (reported).
+// the snapshot is incomplete (reported; nothing is created), when stopped or
+// a result could not be written (reported; `Temp` is discarded), or when
+// something was left out (reported).
 bool Analyse(const std::string& dataDir, const MonitorConfig& config, const MonitorEvents& events,
              AnalysisCounts* counts = nullptr);
 
@@ -134,9 +152,13 @@ bool WalkRegistry(HKEY hive, const std::string& keyPath, const std::function<voi
                   const std::function<void(const std::string& keyText, const std::string& valueName)>& onValue,
                   const std::atomic<bool>* stop);
 
-// Writes a file-system listing; on any failure the listing is deleted.
+// True when `Temp` holds the result of an analysis that ran to its end.
+bool AnalysisComplete(const std::string& resultFolder);
+
+// Writes a file-system listing under a temporary name and renames it when
+// complete; on any failure nothing is left.
 bool WriteFolderListing(const std::string& root, const std::string& listing, const std::atomic<bool>* stop);
-// Writes a registry checksum listing; on any failure the listing is deleted.
+// Writes a registry checksum listing the same way.
 bool WriteRegistryListing(const std::string& entry, const std::string& listing, const std::atomic<bool>* stop);
 
 struct CompareResult {

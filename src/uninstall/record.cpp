@@ -181,6 +181,9 @@ FileOutcome FileAnalysis(const std::string& dataDir, const std::string& name, st
   if (!IsValidRecordName(dataDir, name)) return FileOutcome::BadName;
   const std::string temp = dataDir + "\\Temp";
   if (!IsPlainFolder(temp)) return FileOutcome::NoResult;
+  // A result cut off (a crash or a stop before the analysis reached its end)
+  // would make an uninstall miss or take the wrong things.
+  if (!AnalysisComplete(temp)) return FileOutcome::Incomplete;
   const std::string target = dataDir + "\\" + name + " - " + UnixSecondsText();
   if (!MoveFileA(temp.c_str(), target.c_str()) || !IsPlainFolder(target)) return FileOutcome::MoveFailed;
   if (recordPath) *recordPath = target;
@@ -289,16 +292,47 @@ bool RecycleFile(const std::string& path) {
   return FileOp(path.c_str(), FO_DELETE, FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI);
 }
 
-bool RemoveListedPath(const std::string& listed, const Recycler& recycle) {
+bool NoSetupOwns(const std::string& path) { return IsOrHoldsSystemFolder(path) || IsInsideWindowsFolder(path); }
+
+namespace {
+
+// What the checks of many listed paths share: the folders on the way, and
+// which of them lie inside the Windows folder, are each looked at once.
+struct PathChecks {
+  PathGuard guard;  // every path from its drive root
+  WindowsFolderTest windows;
+
+  PathRefusal Refusal(const std::string& path) {
+    PathRefusal why = guard.Check(path);
+    if (why != PathRefusal::None) return why;
+    const DWORD a = Attributes(path);
+    if (((a & FILE_ATTRIBUTE_DIRECTORY) && IsOrHoldsSystemFolder(path)) || windows.Inside(path))
+      return PathRefusal::SystemFolder;
+    return PathRefusal::None;
+  }
+};
+
+std::string WithoutTrailingSlashes(const std::string& listed) {
   std::string path = listed;
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+// A path that is not touched: true when it is gone already, false (with the
+// reason) when it stays.
+bool Refused(PathRefusal why, PathRefusal* refused) {
+  if (refused) *refused = why == PathRefusal::Missing ? PathRefusal::None : why;
+  return why == PathRefusal::Missing;
+}
+
+bool RemoveChecked(const std::string& listed, const Recycler& recycle, PathChecks& checks, PathRefusal* refused) {
+  if (refused) *refused = PathRefusal::None;
+  const std::string path = WithoutTrailingSlashes(listed);
+  PathRefusal why = checks.Refusal(path);
+  if (why != PathRefusal::None) return Refused(why, refused);
   DWORD a = Attributes(path);
   if (a == INVALID_FILE_ATTRIBUTES) return true;
-  if (a & FILE_ATTRIBUTE_REPARSE_POINT) {
-    // Only the link itself; recycling it would move its target.
-    if (!((a & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str())))
-      DeleteFileA(path.c_str());
-  } else if (a & FILE_ATTRIBUTE_DIRECTORY) {
+  if (a & FILE_ATTRIBUTE_DIRECTORY) {
     // Files saved later or rows the user dropped keep their folder.
     RemoveDirectoryA(path.c_str());
   } else {
@@ -308,12 +342,27 @@ bool RemoveListedPath(const std::string& listed, const Recycler& recycle) {
   return !PathExists(path);
 }
 
-bool RemoveFolderRow(const std::string& listed, const Recycler& recycle) {
-  std::string path = listed;
-  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+}  // namespace
+
+PathRefusal ListedPathRefusal(const std::string& path) {
+  PathChecks checks;
+  return checks.Refusal(WithoutTrailingSlashes(path));
+}
+
+bool RemoveListedPath(const std::string& listed, const Recycler& recycle, PathRefusal* refused) {
+  PathChecks checks;
+  return RemoveChecked(listed, recycle, checks, refused);
+}
+
+bool RemoveFolderRow(const std::string& listed, const Recycler& recycle, PathRefusal* refused) {
+  if (refused) *refused = PathRefusal::None;
+  const std::string path = WithoutTrailingSlashes(listed);
+  PathChecks checks;
+  PathRefusal why = checks.Refusal(path);
+  if (why != PathRefusal::None) return Refused(why, refused);
   DWORD a = Attributes(path);
   if (a == INVALID_FILE_ATTRIBUTES) return true;
-  if ((a & FILE_ATTRIBUTE_REPARSE_POINT) || !(a & FILE_ATTRIBUTE_DIRECTORY)) return RemoveListedPath(path, recycle);
+  if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return RemoveChecked(path, recycle, checks, refused);
   (recycle ? recycle : Recycler(RecycleFile))(path);
   return !PathExists(path);
 }
@@ -325,10 +374,15 @@ std::vector<std::string> DeleteRecordFiles(const std::vector<std::string>& files
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Depth(files[a]) > Depth(files[b]); });
   std::vector<bool> left(files.size(), false);
+  PathChecks checks;
   for (size_t i : order) {
     Item(events, files[i]);
-    if (!RemoveListedPath(files[i], recycle)) {
-      left[i] = true;
+    PathRefusal why = PathRefusal::None;
+    if (RemoveChecked(files[i], recycle, checks, &why)) continue;
+    left[i] = true;
+    if (why != PathRefusal::None) {
+      if (events.onRefused) events.onRefused(files[i], why);
+    } else {
       Problem(events, files[i], StageProblem::ItemRemains);
     }
   }
@@ -447,7 +501,12 @@ bool UninstallRecord(const std::string& recordPath, RegistryRemover& remover, co
 
   stage(2);
   RecordRemains remains;
-  remains.files = DeleteRecordFiles(files, options.recycle, events);
+  StageEvents fileEvents = events;
+  fileEvents.onRefused = [&](const std::string& item, PathRefusal why) {
+    remains.refused.emplace_back(item, why);
+    if (events.onRefused) events.onRefused(item, why);
+  };
+  remains.files = DeleteRecordFiles(files, options.recycle, fileEvents);
 
   stage(3);
   remains.registry = DeleteRecordRegistry(registry, remover, options.registryTag, events);

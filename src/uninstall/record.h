@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/file_identity.h"
 #include "uninstall/monitor.h"
 #include "uninstall/remover.h"
 
@@ -38,6 +39,7 @@ enum class FileOutcome {
   EmptyName,   // the page shows language strings 48/49
   BadName,     // a character or length the file system cannot take
   NoResult,    // there is no `Temp` folder
+  Incomplete,  // `Temp` holds no finished analysis: it cannot be filed
   MoveFailed,  // `Temp` could not be renamed; it is still there
 };
 // True when `name` can be part of a record folder name in `dataDir`.
@@ -86,6 +88,8 @@ enum class StageProblem {
 struct StageEvents {
   std::function<void(const std::string& item)> onItem;  // the item box
   std::function<void(const std::string& item, StageProblem problem)> onProblem;
+  // A listed path that was not touched, and why (it stays in the record).
+  std::function<void(const std::string& item, PathRefusal why)> onRefused;
 };
 
 struct RunningProcess {
@@ -109,20 +113,33 @@ size_t EndRecordProcesses(const std::vector<std::string>& files, const StageEven
 using Recycler = std::function<bool(const std::string& path)>;
 bool RecycleFile(const std::string& path);
 
+// What no setup owns, whatever a record says: a drive root, a system or
+// profile folder, Program Files itself, a folder holding any of them, and
+// everything inside the Windows folder (its system folders included).
+// Compared by identity, so "\\?\" or another drive letter changes nothing.
+bool NoSetupOwns(const std::string& path);
+
+// Before a listed path is touched: the path must name the item itself (not a
+// link of any kind, with no link on the way from its drive root), by a name
+// the system can open, and one a setup may own. None when it may go,
+// Missing when it is gone already.
+PathRefusal ListedPathRefusal(const std::string& path);
+
 // Removes one listed path: a file goes to the Recycle Bin (`recycle`), a
-// folder is removed only when it is empty, a junction or link is removed as
-// a link and never recycled (that would move its target). True when the path
-// is gone afterwards.
-bool RemoveListedPath(const std::string& path, const Recycler& recycle);
+// folder is removed only when it is empty. A refused path (see
+// ListedPathRefusal) is not touched and `refused` tells why. True when the
+// path is gone afterwards.
+bool RemoveListedPath(const std::string& path, const Recycler& recycle, PathRefusal* refused = nullptr);
 
 // The files list's deletion of a folder row the user confirmed: the folder
-// goes to the Recycle Bin with everything in it, but a junction or link is
-// removed as a link only. True when the path is gone afterwards, so the page
-// drops rows only of items that are really gone.
-bool RemoveFolderRow(const std::string& path, const Recycler& recycle);
+// goes to the Recycle Bin with everything in it, after the same refusals.
+// True when the path is gone afterwards, so the page drops rows only of items
+// that are really gone.
+bool RemoveFolderRow(const std::string& path, const Recycler& recycle, PathRefusal* refused = nullptr);
 
 // Stage two: removes every listed path, contents before their folders
-// whatever the list order. Returns the rows whose items still exist.
+// whatever the list order. Returns the rows whose items still exist, refused
+// ones included (each reported through onRefused).
 std::vector<std::string> DeleteRecordFiles(const std::vector<std::string>& files, const Recycler& recycle,
                                            const StageEvents& events);
 
@@ -142,7 +159,8 @@ bool RemoveAddedLines(const std::string& current, const std::vector<std::string>
 
 // What an uninstall leaves in a record.
 struct RecordRemains {
-  std::vector<std::string> files;
+  std::vector<std::string> files;  // refused ones included
+  std::vector<std::pair<std::string, PathRefusal>> refused;  // files not touched, and why
   std::vector<std::string> registry;
   std::vector<std::pair<std::string, std::vector<std::string>>> changes;  // ".chn" base -> lines left
   bool empty() const;

@@ -85,6 +85,9 @@ void FileReport(HWND dialog, ReportState& state) {
     case uninstall::FileOutcome::BadName:
       Ask(dialog, "9250", "49", MB_OK | MB_ICONWARNING);
       return;
+    case uninstall::FileOutcome::Incomplete:
+      Ask(dialog, "9275", "49", MB_OK | MB_ICONWARNING);
+      return;
     case uninstall::FileOutcome::NoResult:
     case uninstall::FileOutcome::MoveFailed:
       // `Temp` is still there: the user may try another name or cancel.
@@ -187,7 +190,9 @@ void RunUninstall(HWND dialog, UninstallState& state) {
   if (!state.removed) {
     size_t left = remains.files.size() + remains.registry.size();
     for (const auto& change : remains.changes) left += change.second.size();
-    SetItemText(dialog, IDC_UNINST_ITEM, FormatText(Lang("9253").c_str(), {left}));
+    std::string text = FormatText(Lang("9253").c_str(), {left});
+    if (!remains.refused.empty()) text += "\r\n" + FormatText(Lang("9271").c_str(), {remains.refused.size()});
+    SetItemText(dialog, IDC_UNINST_ITEM, text);
   }
   ShowWindow(GetDlgItem(dialog, IDYES), SW_HIDE);
   ShowWindow(GetDlgItem(dialog, IDCANCEL), SW_HIDE);

@@ -238,6 +238,11 @@ void RefreshSnapshotStatus() {
     SetText(IDC_CU_SNAPSHOT_LINE, Lang("50") + scanreg::StoredDateText(time));
     SetText(IDC_CU_ANALYSIS_LINE, Lang("46"));
     EnableWindow(Item(IDC_CU_CLEAR), TRUE);
+  } else if (uninstall::GetSnapshotState(DataFolder()) == uninstall::SnapshotState::Incomplete) {
+    // Cut off by a crash or taken by an older version: never analysed.
+    SetText(IDC_CU_SNAPSHOT_LINE, Lang("9272"));
+    SetText(IDC_CU_ANALYSIS_LINE, Lang("3"));
+    EnableWindow(Item(IDC_CU_CLEAR), TRUE);
   } else {
     SetText(IDC_CU_SNAPSHOT_LINE, Lang("2"));
     SetText(IDC_CU_ANALYSIS_LINE, Lang("3"));
@@ -298,6 +303,8 @@ std::string ProblemText(const std::string& item, uninstall::MonitorProblem probl
     case P::ListingMissing: return FormatText(Lang("9236").c_str(), {item});
     case P::ResultNotWritten: return FormatText(Lang("9237").c_str(), {item});
     case P::UnreadableLines: return FormatText(Lang("9238").c_str(), {count, item});
+    case P::SnapshotIncomplete: return Lang("9274");
+    case P::AnalysisIncomplete: return Lang("9273");
   }
   return item;
 }
@@ -358,7 +365,7 @@ std::string AnalysisWork(PageWorker&) {
   SetText(IDC_CU_ITEM_LINE, "");
   SetBar(IDC_CU_ANALYSIS_BAR, 0, 0);
   report.ShowProblems();
-  if (uninstall::IsPlainFolder(DataFolder() + "\\Temp")) {
+  if (uninstall::AnalysisComplete(DataFolder() + "\\Temp")) {
     const std::string setup = ControlText(IDC_CU_SETUP_PATH);
     OnWindowThread([&setup] {
       std::string name;
@@ -382,6 +389,10 @@ void TakeSnapshotCommand() { StartRun(SnapshotWork); }
 void AnalyseCommand() {
   if (!uninstall::HasAnySnapshotFile(DataFolder())) {
     ShowWarning("3", "2");
+    return;
+  }
+  if (uninstall::GetSnapshotState(DataFolder()) == uninstall::SnapshotState::Incomplete) {
+    ShowWarning("9274");
     return;
   }
   StartRun(AnalysisWork);

@@ -188,7 +188,9 @@ TEST(Remove, NeverThroughReparsePoints) {
   for (RemoveMode mode : {RemoveMode::RecycleBin, RemoveMode::Delete, RemoveMode::MoveToFolder}) {
     RemoveSummary r = RemoveFinds({link, loop, emptyLink, through}, mode, std::string(sftest::kLinks),
                                   {}, nullptr);
-    EXPECT_EQ(r.skipped, 4u);
+    EXPECT_EQ(r.refused, 4u);
+    EXPECT_EQ(r.reasons, (std::vector<PathRefusal>{PathRefusal::Link, PathRefusal::Link, PathRefusal::Link,
+                                                    PathRefusal::OutsideTree}));
     EXPECT_TRUE(Exists(tree + "\\out"));
     EXPECT_TRUE(Exists(tree + "\\emptylink"));
     EXPECT_TRUE(Exists(std::string(sftest::kLinks) + "\\outside\\secret.tmp"));

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
       RemoveSummary r = RemoveFinds(found.finds, RemoveMode::RecycleBin, "", {}, nullptr);
       engineTotal += Now() - a;
       removed += r.removed;
-      kept += r.skipped + r.failed;
+      kept += r.skipped + r.failed + r.refused;
     };
     double bareBefore = bareTotal, engineBefore = engineTotal;
     if (round % 2 == 0) { engine(); bare(); } else { bare(); engine(); }

@@ -209,6 +209,94 @@ TEST(MonitorAnalysis, NothingToAnalyseWithoutSnapshotAndSystemFilesAloneAreNoLis
   EXPECT_TRUE(uninstall::PathExists(data + "\\Temp\\confsys.chn"));
 }
 
+// A snapshot is complete or it is not analysed. Each listing is written under
+// a temporary name and renamed when whole, and the index goes last, so a crash
+// at any point leaves one of these states; none of them is analysed, and each
+// is shown as incomplete.
+TEST(MonitorSnapshot, ACutOffSnapshotIsNeverAnalysed) {
+  TempDir dir;
+  const std::string data = dir / "data", a = dir / "A", b = dir / "B";
+  uttest::MakeTree(a, {"a1.txt", "a2\\", "a2\\a3.txt"});
+  uttest::MakeTree(b, {"b1.txt"});
+  MonitorConfig config;
+  config.folders = {a, b};
+  ASSERT_TRUE(TakeSnapshot(data, config, {}));
+  ASSERT_EQ(GetSnapshotState(data), SnapshotState::Complete);
+  const std::string index = ReadTextFile(data + "\\listings.idx");
+  const std::string listingA = ReadTextFile(data + "\\Folder - 0.pnt");
+  const std::string cutA = listingA.substr(0, listingA.find('\n') + 1);  // the first line only
+  ASSERT_LT(cutA.size(), listingA.size());
+
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // name -> content
+  };
+  const Case cases[] = {
+      {"cut off in the first walk", {{"Folder - 0.pnt.part", cutA}}},
+      {"cut off in the second walk", {{"Folder - 0.pnt", listingA}, {"Folder - 1.pnt.part", ""}}},
+      {"cut off before the index", {{"Folder - 0.pnt", listingA}, {"Folder - 1.pnt", ""}, {"listings.idx.part", index}}},
+      {"a listing cut off, no index (an older snapshot)", {{"Folder - 0.pnt", cutA}}},
+      {"an index naming a missing listing", {{"Folder - 0.pnt", listingA}, {"listings.idx", index}}},
+  };
+  for (const Case& c : cases) {
+    ClearSnapshot(data);
+    for (const auto& [name, content] : c.files) WriteTextFile(data + "\\" + name, content);
+    // The setup adds one file; a cut-off listing would report a2 and a3 as well.
+    WriteTextFile(a + "\\new.txt", "x");
+    EXPECT_EQ(GetSnapshotState(data), SnapshotState::Incomplete) << c.what;
+    EXPECT_FALSE(HasSnapshotListing(data)) << c.what;
+    Problems problems;
+    EXPECT_FALSE(Analyse(data, config, problems.events())) << c.what;
+    ASSERT_EQ(problems.list.size(), 1u) << c.what;
+    EXPECT_EQ(problems.list[0].second, MonitorProblem::SnapshotIncomplete) << c.what;
+    EXPECT_FALSE(uninstall::PathExists(data + "\\Temp")) << c.what;
+    DeleteFileA((a + "\\new.txt").c_str());
+  }
+
+  // Taken again, it is complete, and the analysis reports the one addition.
+  ASSERT_TRUE(TakeSnapshot(data, config, {}));
+  EXPECT_EQ(GetSnapshotState(data), SnapshotState::Complete);
+  WriteTextFile(a + "\\new.txt", "x");
+  ASSERT_TRUE(Analyse(data, config, {}));
+  EXPECT_EQ(Lines(data + "\\Temp\\harddisk.dog"), std::vector<std::string>{a + "\\new.txt"});
+  EXPECT_TRUE(AnalysisComplete(data + "\\Temp"));
+}
+
+// A snapshot or an analysis that is stopped leaves nothing to analyse or file.
+TEST(MonitorSnapshot, StoppedRunsLeaveNothingBehind) {
+  TempDir dir;
+  const std::string data = dir / "data", a = dir / "A";
+  uttest::MakeTree(a, {"a1.txt", "Sub\\", "Sub\\a2.txt"});
+  MonitorConfig config;
+  config.folders = {a};
+  config.systemFiles = true;
+  config.systemFileFolders = {dir / "sys"};
+  uttest::MakeTree(dir / "sys", {"win.ini"});
+
+  std::atomic<bool> stop{false};
+  MonitorEvents events;
+  events.stop = &stop;
+  events.onStep = [&](const std::string& item) {
+    if (item.empty()) stop = true;  // the system files' step: the folder listing is done
+  };
+  EXPECT_FALSE(TakeSnapshot(data, config, events));
+  EXPECT_EQ(GetSnapshotState(data), SnapshotState::None);
+
+  stop = false;
+  ASSERT_TRUE(TakeSnapshot(data, config, {}));
+  Problems problems;
+  MonitorEvents analysis = problems.events();
+  analysis.stop = &stop;
+  analysis.onStep = [&](const std::string& item) {
+    if (item.empty()) stop = true;
+  };
+  EXPECT_FALSE(Analyse(data, config, analysis));
+  EXPECT_FALSE(uninstall::PathExists(data + "\\Temp"));
+  ASSERT_FALSE(problems.list.empty());
+  EXPECT_EQ(problems.list.back().second, MonitorProblem::AnalysisIncomplete);
+  EXPECT_EQ(GetSnapshotState(data), SnapshotState::Complete);  // the snapshot stays
+}
+
 // Listings are found by their root, not by their number: a folder that
 // vanished or left the configuration does not shift the others.
 TEST(MonitorAnalysis, EachFolderIsComparedWithItsOwnListing) {

@@ -352,6 +352,27 @@ TEST_F(CleanUninstallerPage, RefusalsWithoutSnapshotOrSetup) {
   }
 }
 
+// A snapshot cut off by a crash (a listing without the index that is written
+// last) is shown as incomplete and is never analysed.
+TEST_F(CleanUninstallerPage, ACutOffSnapshotIsShownIncompleteAndNotAnalysed) {
+  testenv::WriteTextFile(dir_ / "data\\Folder - 0.pnt", watched_.path() + "\\Shared\r\n");
+  StartPage();
+  EXPECT_EQ(Text("9272"), ControlText(IDC_CU_SNAPSHOT_LINE));
+  EXPECT_EQ(Text("3"), ControlText(IDC_CU_ANALYSIS_LINE));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_CU_CLEAR)));
+  {
+    Answer warning(Text("53"), [](HWND box) { Press(box, IDOK); });
+    Click(IDC_CU_ANALYSE);
+    EXPECT_TRUE(warning.seen());
+  }
+  WaitIdle();
+  EXPECT_FALSE(Exists(dir_ / "data\\Temp"));
+  // Taken again, it is complete.
+  Click(IDC_CU_SNAPSHOT);
+  WaitIdle();
+  EXPECT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
+}
+
 TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   // win.ini with a section of the user's beside the one the setup adds.
   ASSERT_TRUE(WritePrivateProfileStringA("PageSetupUser", "kept", "yes", WinIni().c_str()));

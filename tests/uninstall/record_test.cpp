@@ -26,6 +26,11 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
   return v;
 }
 
+std::vector<std::pair<std::string, PathRefusal>> Sorted(std::vector<std::pair<std::string, PathRefusal>> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 // Deletes plain files for good and records every path it was given.
 struct TestRecycler {
   std::vector<std::string> calls;
@@ -66,8 +71,12 @@ TEST(RecordFiling, RefusesNamesTheFileSystemCannotTake) {
                         {"a:b", FileOutcome::BadName},         {"what?", FileOutcome::BadName},
                         {"trailing.", FileOutcome::BadName},   {std::string(250, 'n'), FileOutcome::BadName},
                         {"Fixture Setup", FileOutcome::Filed}};
+  // A result without the analysis's end marker is cut off: never filed.
+  uttest::MakeTree(data + "\\Temp", {"harddisk.dog"});
+  EXPECT_EQ(FileAnalysis(data, "Cut off", nullptr), FileOutcome::Incomplete);
+  EXPECT_TRUE(ListRecords(data).empty());
   for (const Case& c : cases) {
-    uttest::MakeTree(data + "\\Temp", {"harddisk.dog"});
+    uttest::MakeTree(data + "\\Temp", {"harddisk.dog", "analysis.end"});
     std::string record;
     EXPECT_EQ(FileAnalysis(data, c.name, &record), c.outcome) << c.name;
     if (c.outcome != FileOutcome::Filed) {
@@ -168,21 +177,73 @@ TEST(RecordStages, ARealFileGoesToTheRecycleBin) {
   if (uninstall::PathExists(dir / "Link")) uttest::RemoveDirLink(dir / "Link");
 }
 
-// A link the setup made is never recycled (that would move its target) and
-// never followed.
-TEST(RecordStages, LinksAreRemovedAsLinksOnly) {
+// A link the setup made is never recycled (that would move its target), never
+// followed and never removed: it stays in the record, refused as a link, and
+// so does everything listed through it.
+TEST(RecordStages, LinksAreRefusedAndKept) {
   TempDir dir;
   uttest::MakeTree(dir.path(), {"Data\\precious.txt", "Data\\Inner\\more.txt", "App\\app.exe"});
   ASSERT_TRUE(uttest::MakeDirLink(dir / "Data", dir / "App\\DataLink"));
   TestRecycler recycler;
+  std::vector<std::pair<std::string, PathRefusal>> refused;
+  StageEvents events;
+  events.onRefused = [&](const std::string& item, PathRefusal why) { refused.emplace_back(item, why); };
   std::vector<std::string> left =
-      DeleteRecordFiles({dir / "App", dir / "App\\app.exe", dir / "App\\DataLink"}, recycler.fn(), {});
+      DeleteRecordFiles({dir / "App", dir / "App\\app.exe", dir / "App\\DataLink", dir / "App\\DataLink\\precious.txt"},
+                        recycler.fn(), events);
   EXPECT_EQ(recycler.calls, std::vector<std::string>{dir / "App\\app.exe"});
   EXPECT_EQ(uttest::TreeListing(dir / "Data"),
             (std::vector<std::string>{"\\Inner", "\\Inner\\more.txt", "\\precious.txt"}));
-  // Whatever Wine allows for the link itself, anything left is reported and kept.
-  for (const std::string& path : left) EXPECT_TRUE(uninstall::PathExists(path)) << path;
-  if (uninstall::PathExists(dir / "App\\DataLink")) uttest::RemoveDirLink(dir / "App\\DataLink");
+  EXPECT_EQ(Sorted(left), Sorted({dir / "App", dir / "App\\DataLink", dir / "App\\DataLink\\precious.txt"}));
+  EXPECT_EQ(Sorted(refused),
+            Sorted({{dir / "App\\DataLink", PathRefusal::Link}, {dir / "App\\DataLink\\precious.txt", PathRefusal::OutsideTree}}));
+  uttest::RemoveDirLink(dir / "App\\DataLink");
+}
+
+// Stage two refuses what no setup owns, however a record lists it: the
+// Windows folder, its system folders and everything in them, drive roots,
+// Program Files itself and the profile folders. Each stays in the record and
+// is counted as refused; nothing of it is recycled.
+TEST(RecordStages, WhatNoSetupOwnsIsRefusedAndKept) {
+  TempDir dir;
+  char windows[MAX_PATH] = {}, system[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  GetSystemDirectoryA(system, MAX_PATH);
+  const std::string win = windows, sys = system;
+  const std::string stamp = std::to_string(GetCurrentProcessId());
+  const std::string winFile = win + "\\kvtest-" + stamp + ".txt", sysFile = sys + "\\kvtest-" + stamp + ".dll";
+  const std::string sysFolder = sys + "\\kvtest-" + stamp;
+  WriteTextFile(winFile, "w");
+  WriteTextFile(sysFile, "s");
+  CreateDirectoryA(sysFolder.c_str(), nullptr);  // empty: it would go if it were not refused
+  const std::string data = dir / "data", record = data + "\\Setup - 1";
+  uttest::MakeTree(dir / "App", {"app.exe"});
+  uttest::MakeTree(data, {"Setup - 1\\"});
+  std::vector<std::string> refusedRows = {win, sys, winFile, sysFile, sysFolder, "C:\\"};
+  for (const std::string& folder : SystemFolderPaths())
+    if (IsPlainFolder(folder)) refusedRows.push_back(folder);
+  std::vector<std::string> rows = refusedRows;
+  rows.push_back(dir / "App");
+  rows.push_back(dir / "App\\app.exe");
+  WriteLines(record + "\\harddisk.dog", rows);
+
+  uttest::RecordingRemover remover;
+  TestRecycler recycler;
+  UninstallOptions options;
+  options.recycle = recycler.fn();
+  RecordRemains remains;
+  EXPECT_FALSE(UninstallRecord(record, remover, options, {}, &remains));
+  EXPECT_EQ(recycler.calls, std::vector<std::string>{dir / "App\\app.exe"});
+  EXPECT_FALSE(uninstall::PathExists(dir / "App"));
+  EXPECT_EQ(ReadTextFile(winFile), "w");
+  EXPECT_EQ(ReadTextFile(sysFile), "s");
+  EXPECT_TRUE(IsPlainFolder(sysFolder));
+  EXPECT_EQ(Sorted(Lines(record + "\\harddisk.dog")), Sorted(refusedRows));
+  EXPECT_EQ(remains.refused.size(), refusedRows.size());
+  for (const auto& [path, why] : remains.refused) EXPECT_EQ(why, PathRefusal::SystemFolder) << path;
+  DeleteFileA(winFile.c_str());
+  DeleteFileA(sysFile.c_str());
+  RemoveDirectoryA(sysFolder.c_str());
 }
 
 // Stage three deletes listed keys and values through the remover, in any

@@ -25,21 +25,29 @@ void MakeTree(const std::string& root, const std::vector<std::string>& paths) {
   }
 }
 
-bool DeleteKeyTree(HKEY root, const std::string& path) {
+namespace {
+
+// Each level is opened below its parent's handle, so keys deeper than the
+// registry's path limit go as well.
+bool DeleteKeyBelow(HKEY parent, const std::string& name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
   std::vector<std::string> subkeys;
-  char name[512];
+  std::vector<char> buffer(32768);
   for (DWORD i = 0;; ++i) {
-    DWORD len = sizeof name;
-    LONG r = RegEnumKeyExA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+    DWORD len = static_cast<DWORD>(buffer.size());
+    LONG r = RegEnumKeyExA(key, i, buffer.data(), &len, nullptr, nullptr, nullptr, nullptr);
     if (r != ERROR_SUCCESS) break;
-    subkeys.push_back(name);
+    subkeys.emplace_back(buffer.data(), len);
   }
+  for (const std::string& sub : subkeys) DeleteKeyBelow(key, sub);
   RegCloseKey(key);
-  for (const std::string& sub : subkeys) DeleteKeyTree(root, path + "\\" + sub);
-  return RegDeleteKeyA(root, path.c_str()) == ERROR_SUCCESS;
+  return RegDeleteKeyA(parent, name.c_str()) == ERROR_SUCCESS;
 }
+
+}  // namespace
+
+bool DeleteKeyTree(HKEY root, const std::string& path) { return DeleteKeyBelow(root, path); }
 
 ScratchKey::ScratchKey(const std::string& name) : path_("Software\\KelvaneTest\\uninstall\\" + name) {
   DeleteKeyTree(HKEY_CURRENT_USER, path_);
@@ -97,9 +105,7 @@ bool RecordingRemover::DeleteValue(HKEY root, const std::string& keyPath, const 
   return ok;
 }
 
-namespace {
-
-std::string UnixName(const std::string& path) {
+std::string HostPath(const std::string& path) {
   using Fn = char*(CDECL*)(LPCWSTR);
   auto fn = reinterpret_cast<Fn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
@@ -112,7 +118,7 @@ std::string UnixName(const std::string& path) {
   return out;
 }
 
-bool RunHost(const std::string& commandLine) {
+bool RunOnHost(const std::string& commandLine) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -124,20 +130,18 @@ bool RunHost(const std::string& commandLine) {
   return true;
 }
 
-}  // namespace
-
 bool MakeDirLink(const std::string& target, const std::string& link) {
-  std::string t = UnixName(target), l = UnixName(link);
+  std::string t = HostPath(target), l = HostPath(link);
   if (t.empty() || l.empty()) return false;
-  RunHost("/bin/ln -s \"" + t + "\" \"" + l + "\"");
+  RunOnHost("/bin/ln -s \"" + t + "\" \"" + l + "\"");
   // The host's new entry shows up after a moment.
   return testenv::WaitFor([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; }, 3000);
 }
 
 bool RemoveDirLink(const std::string& link) {
-  std::string l = UnixName(link);
+  std::string l = HostPath(link);
   if (l.empty()) return false;
-  RunHost("/bin/rm -f \"" + l + "\"");
+  RunOnHost("/bin/rm -f \"" + l + "\"");
   return testenv::WaitFor([&] { return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 3000);
 }
 

@@ -49,6 +49,11 @@ public:
   std::vector<std::string> calls;
 };
 
+// The host's path of a path in the prefix (empty outside Wine).
+std::string HostPath(const std::string& path);
+// Runs a host program (a full host path such as /bin/ln) and waits for it.
+bool RunOnHost(const std::string& commandLine);
+
 // `ln -s target link` run on the host; false when the link did not appear.
 bool MakeDirLink(const std::string& target, const std::string& link);
 // Removes a link made by MakeDirLink with the host's `rm` (never following it).
