@@ -86,7 +86,7 @@ void FileReport(HWND dialog, ReportState& state) {
       Ask(dialog, "9250", "49", MB_OK | MB_ICONWARNING);
       return;
     case uninstall::FileOutcome::Incomplete:
-      Ask(dialog, "9275", "49", MB_OK | MB_ICONWARNING);
+      Ask(dialog, "9285", "49", MB_OK | MB_ICONWARNING);
       return;
     case uninstall::FileOutcome::NoResult:
     case uninstall::FileOutcome::MoveFailed:
@@ -191,7 +191,7 @@ void RunUninstall(HWND dialog, UninstallState& state) {
     size_t left = remains.files.size() + remains.registry.size();
     for (const auto& change : remains.changes) left += change.second.size();
     std::string text = FormatText(Lang("9253").c_str(), {left});
-    if (!remains.refused.empty()) text += "\r\n" + FormatText(Lang("9271").c_str(), {remains.refused.size()});
+    if (!remains.refused.empty()) text += "\r\n" + FormatText(Lang("9281").c_str(), {remains.refused.size()});
     SetItemText(dialog, IDC_UNINST_ITEM, text);
   }
   ShowWindow(GetDlgItem(dialog, IDYES), SW_HIDE);

@@ -240,7 +240,7 @@ void RefreshSnapshotStatus() {
     EnableWindow(Item(IDC_CU_CLEAR), TRUE);
   } else if (uninstall::GetSnapshotState(DataFolder()) == uninstall::SnapshotState::Incomplete) {
     // Cut off by a crash or taken by an older version: never analysed.
-    SetText(IDC_CU_SNAPSHOT_LINE, Lang("9272"));
+    SetText(IDC_CU_SNAPSHOT_LINE, Lang("9282"));
     SetText(IDC_CU_ANALYSIS_LINE, Lang("3"));
     EnableWindow(Item(IDC_CU_CLEAR), TRUE);
   } else {
@@ -303,8 +303,8 @@ std::string ProblemText(const std::string& item, uninstall::MonitorProblem probl
     case P::ListingMissing: return FormatText(Lang("9236").c_str(), {item});
     case P::ResultNotWritten: return FormatText(Lang("9237").c_str(), {item});
     case P::UnreadableLines: return FormatText(Lang("9238").c_str(), {count, item});
-    case P::SnapshotIncomplete: return Lang("9274");
-    case P::AnalysisIncomplete: return Lang("9273");
+    case P::SnapshotIncomplete: return Lang("9284");
+    case P::AnalysisIncomplete: return Lang("9283");
   }
   return item;
 }
@@ -392,7 +392,7 @@ void AnalyseCommand() {
     return;
   }
   if (uninstall::GetSnapshotState(DataFolder()) == uninstall::SnapshotState::Incomplete) {
-    ShowWarning("9274");
+    ShowWarning("9284");
     return;
   }
   StartRun(AnalysisWork);

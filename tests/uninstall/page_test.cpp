@@ -357,7 +357,7 @@ TEST_F(CleanUninstallerPage, RefusalsWithoutSnapshotOrSetup) {
 TEST_F(CleanUninstallerPage, ACutOffSnapshotIsShownIncompleteAndNotAnalysed) {
   testenv::WriteTextFile(dir_ / "data\\Folder - 0.pnt", watched_.path() + "\\Shared\r\n");
   StartPage();
-  EXPECT_EQ(Text("9272"), ControlText(IDC_CU_SNAPSHOT_LINE));
+  EXPECT_EQ(Text("9282"), ControlText(IDC_CU_SNAPSHOT_LINE));
   EXPECT_EQ(Text("3"), ControlText(IDC_CU_ANALYSIS_LINE));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_CU_CLEAR)));
   {
