@@ -86,20 +86,39 @@ struct RemovalCounts {
 
 // Exports root\path (trailing backslashes dropped) into the set as
 // prefix + seconds + "-" + n + ".reg" (a free name: never overwrites), and
-// checks the file: it must read back as a registry export holding the key's
-// "[...]" line. ANSI export ("/A /E") is tried first; an editor that rejects it
-// is asked for its own format ("/E"). True when checked; `file` gets its path.
+// checks the file: it must read back as a registry export that holds, with
+// their data, the values named in `values` (null: the key, all its subkeys and
+// all their values). ANSI export ("/A /E") is tried first; an editor that
+// rejects it, or whose ANSI file cannot hold the names or data, is asked for
+// its own format ("/E"). A file that fails the check is deleted. True when
+// checked; `file` gets its path.
+bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::wstring& path, int n,
+                    std::string* file = nullptr, const std::vector<std::wstring>* values = nullptr);
 bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::string& path, int n,
                     std::string* file = nullptr);
 
 // Deletes one value (name "" is the default value); then removes the value's
 // key and its parents while they are left empty (a key with only a default
 // value is not empty), stopping at a key without a backslash in its path.
-RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
+// Names are exact: the wide names as enumerated.
+RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::wstring& path, const std::wstring& valueName,
                                  const std::string& filePrefix, int n);
+// Deletes several values of one key with one undo file; those not there are
+// passed over (AlreadyGone when none is there). `prune` removes the key and its
+// parents when they are left empty.
+RemoveStatus DeleteValuesWithUndo(UndoSet& set, HKEY root, const std::wstring& path,
+                                  const std::vector<std::wstring>& valueNames, const std::string& filePrefix, int n,
+                                  bool prune);
 
 // Deletes a key with all its subkeys (children before parents); then removes
 // its parents while they are left empty.
+RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::wstring& path,
+                                   const std::string& filePrefix, int n);
+
+// The same for names known only as ANSI texts (lists read through the code
+// page): the names are converted back and acted on exactly as converted.
+RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
+                                 const std::string& filePrefix, int n);
 RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,
                                    const std::string& filePrefix, int n);
 
@@ -109,25 +128,23 @@ RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& p
 // converted. False when the file cannot be read.
 bool ReadExportText(const std::string& file, std::string& text);
 
-struct RegFileKey {
-  std::string key;                      // full name: "HKEY_CURRENT_USER\Software\X"
-  std::vector<std::string> valueNames;  // "" is the default value
-};
-
-// Reads an export file (ANSI "REGEDIT4" or UTF-16 "Windows Registry Editor
-// Version 5.00"). False when it cannot be read or is not an export file. Keys
-// and values the file deletes ("[-...]", "=-") are not listed.
-bool ParseRegFile(const std::string& file, std::vector<RegFileKey>& keys);
-
-// A readable export file holding the "[fullKeyName]" line.
+// A readable export file whose first key line is "[fullKeyName]" (the
+// header check of a backup, whose content is a whole hive).
 bool VerifyExportFile(const std::string& file, const std::string& fullKeyName);
 
-// The registry editor's command ("regedit.exe"); a test may put another
-// program in its place. Set it before any removal starts.
+// The registry editor's command line before its parameters; empty (the
+// default) starts the system's editor by its full path in the Windows folder.
+// A test may put another program in its place. Set it before any removal
+// starts.
 void SetRegistryEditorCommand(const std::string& command);
+
+// Runs between each export and its check with the file's path (a test cuts
+// the file here); null for none.
+void SetExportCheckHook(std::function<void(const std::string& file)> hook);
 
 // Starts the registry editor with `parameters` in `workingFolder` and waits
 // for it to end. False when it cannot be started.
+bool RunRegistryEditor(const std::wstring& parameters, const std::string& workingFolder, bool pumpMessages = false);
 bool RunRegistryEditor(const std::string& parameters, const std::string& workingFolder, bool pumpMessages = false);
 
 // ---- Restore and backups ----------------------------------------------------
@@ -153,8 +170,9 @@ struct RestoreReport {
 };
 
 // Imports one export file silently ("/s"), waits, and reads every key and
-// value it names back from the registry; what is missing is added to
-// report.failed (a file that is not an export is not imported).
+// value it names back from the registry, comparing the data; what did not
+// come back is added to report.failed as "[key]" or "[key] "name"" (a file
+// that is not an export is not imported and is listed itself).
 void ImportRegFile(const std::string& file, RestoreReport& report, bool pumpMessages = false);
 
 // Imports every "*.reg" file of <undoFolder>\<setName>, one at a time, in

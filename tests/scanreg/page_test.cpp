@@ -135,7 +135,7 @@ protected:
     testenv::WaitFor([] { return ScanRegistryPageIdle(); }, 120000);
     KelvaneWindowTest::TearDown();
     regfixture::Remove();
-    scanreg::SetRegistryEditorCommand("regedit.exe");
+    scanreg::SetRegistryEditorCommand("");
   }
 
   void Click(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Control(id))); }

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "procs/processes.h"
+#include "procs/regexport.h"
+#include "procs/services.h"
+#include "scanreg/regremove.h"
 #include "shell/kelvane_fixture.h"
 #include "shell/pagehost.h"
 #include "startup/startup_page.h"
@@ -482,6 +485,43 @@ TEST_F(StartUpPageTest, ServicesListAndBootDriverIsNotDeleted) {
   Command(IDC_SVC_FILTER0);
   EXPECT_EQ(Ini("OPTIONS", "Services"), "0");
   EXPECT_EQ(ControlText(IDC_SVC_LABEL), Text("1464"));
+}
+
+// A deleted service's key is saved into an undo set that the undo tab of Scan
+// Registry lists (not a loose file in the undo folder).
+TEST_F(StartUpPageTest, DeletedServiceGoesIntoAListedUndoSet) {
+  const char kName[] = "KvPageUndoSvc";
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  ASSERT_TRUE(manager);
+  SC_HANDLE created = CreateServiceA(manager, kName, kName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                     SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, "C:\\windows\\kvundo.exe", nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(created);
+  CloseServiceHandle(created);
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  SelectTab(2);
+  int row = RowNamed(IDC_SVC_LIST, 1, kName);
+  ASSERT_GE(row, 0);
+  Select(IDC_SVC_LIST, row);
+  {
+    BoxWatcher boxes;
+    Command(IDC_SVC_DELETE);
+    auto texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 2u) << boxes.all();
+    EXPECT_EQ(texts[1], Text("1437"));
+  }
+  SC_HANDLE gone = OpenServiceA(manager, kName, SERVICE_QUERY_STATUS);
+  EXPECT_FALSE(gone);
+  if (gone) CloseServiceHandle(gone);
+  CloseServiceHandle(manager);
+  std::vector<scanreg::StoredEntry> sets = scanreg::ListUndoSets(dir_ / "undo");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].name.rfind("ServiceEntries-", 0), 0u);
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((dir_ / ("undo\\" + sets[0].name + "\\ServHKLM*.reg")).c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  EXPECT_TRUE(scanreg::ListBackups(dir_ / "undo").empty());  // no loose file beside the sets
 }
 
 // ---- system report ---------------------------------------------------------------------

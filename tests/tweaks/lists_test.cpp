@@ -236,6 +236,25 @@ TEST_F(NewMenu, RemoveDeletesTheSixValuesOfBothKeys) {
   EXPECT_EQ(GetText(HKEY_CURRENT_USER, classes / ".rem\\ShellNew", "Data"), "kept");
 }
 
+TEST_F(NewMenu, RemoveGoesThroughTheUndoDeleterPerKey) {
+  PutText(classes / ".und", "", "undfile");
+  PutText(classes / ".und\\ShellNew", "NullFile", "");
+  PutText(classes / ".und\\ShellNew", "Data", "kept");
+  PutText(classes / ".und\\undfile\\ShellNew", "FileName-", "t.und");
+  std::vector<std::string> calls;
+  // An undo file that cannot be made: nothing is deleted, the removal fails.
+  UndoValuesDeleter refuse = [&](HKEY, const std::string& key, const std::vector<std::string>& names) {
+    std::string call = key.substr(key.find(".und"));
+    for (const std::string& name : names) call += " " + name;
+    calls.push_back(call);
+    return false;
+  };
+  EXPECT_FALSE(RemoveNewMenuItem(place(), ".und", refuse));
+  EXPECT_EQ(calls, (std::vector<std::string>{".und\\ShellNew NullFile", ".und\\undfile\\ShellNew FileName-"}));
+  EXPECT_EQ(ListNewMenuItems(place()).size(), 2u);
+  EXPECT_EQ(GetText(HKEY_CURRENT_USER, classes / ".und\\ShellNew", "Data"), "kept");
+}
+
 TEST(ListEvents, OnlyCheckChangesOutsideAFillCount) {
   struct Case { UINT was, now; bool filling; bool toggle; };
   const Case cases[] = {
