@@ -353,14 +353,89 @@ RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::wstring& 
   return RemoveStatus::Removed;
 }
 
+namespace {
+
+// What the ANSI registry calls give for a wide name (look-alikes included).
+std::string AnsiOf(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+enum class Match { Exact, Missing, Ambiguous };
+
+// The one name among `names` that `ansi` stands for.
+Match MatchName(const std::vector<std::wstring>& names, const std::string& ansi, std::wstring& out) {
+  int found = 0;
+  for (const std::wstring& name : names) {
+    if (!EqualNoCase(AnsiOf(name), ansi)) continue;
+    out = name;
+    ++found;
+  }
+  return found == 0 ? Match::Missing : found == 1 ? Match::Exact : Match::Ambiguous;
+}
+
+std::vector<std::wstring> ValueNames(HKEY key) {
+  std::vector<std::wstring> names;
+  std::vector<wchar_t> name(16384);
+  for (DWORD index = 0;; ++index) {
+    DWORD size = static_cast<DWORD>(name.size());
+    if (RegEnumValueW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name.data(), size);
+  }
+  return names;
+}
+
+// The exact wide path an ANSI path names, one level at a time. A level that
+// cannot be listed or matched keeps its plain conversion (the deletion then
+// finds it gone or not readable); Ambiguous when a level stands for several.
+Match ExactPath(HKEY root, const std::string& ansiPath, std::wstring& out) {
+  out.clear();
+  std::string rest = TrimBackslashes(ansiPath);
+  bool plain = false;
+  while (!rest.empty()) {
+    size_t slash = rest.find('\\');
+    std::string part = rest.substr(0, slash);
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    std::wstring exact = wreg::Widen(part);
+    if (!plain) {
+      win::RegKey parent = wreg::OpenKey(root, out, KEY_ENUMERATE_SUB_KEYS);
+      Match match = parent ? MatchName(wreg::SubkeyNames(parent.get()), part, exact) : Match::Missing;
+      if (match == Match::Ambiguous) return Match::Ambiguous;
+      if (match == Match::Missing) {
+        exact = wreg::Widen(part);
+        plain = true;
+      }
+    }
+    if (!out.empty()) out += L'\\';
+    out += exact;
+  }
+  return plain ? Match::Missing : Match::Exact;
+}
+
+}  // namespace
+
 RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
                                  const std::string& filePrefix, int n) {
-  return DeleteValueWithUndo(set, root, wreg::Widen(path), wreg::Widen(valueName), filePrefix, n);
+  std::wstring widePath;
+  if (ExactPath(root, path, widePath) == Match::Ambiguous) return RemoveStatus::Ambiguous;
+  std::wstring wideName = wreg::Widen(valueName);
+  if (win::RegKey key = wreg::OpenKey(root, widePath, KEY_QUERY_VALUE)) {
+    Match match = MatchName(ValueNames(key.get()), valueName, wideName);
+    if (match == Match::Ambiguous) return RemoveStatus::Ambiguous;
+    if (match == Match::Missing) wideName = wreg::Widen(valueName);
+  }
+  return DeleteValueWithUndo(set, root, widePath, wideName, filePrefix, n);
 }
 
 RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,
                                    const std::string& filePrefix, int n) {
-  return DeleteKeyTreeWithUndo(set, root, wreg::Widen(path), filePrefix, n);
+  std::wstring widePath;
+  if (ExactPath(root, path, widePath) == Match::Ambiguous) return RemoveStatus::Ambiguous;
+  return DeleteKeyTreeWithUndo(set, root, widePath, filePrefix, n);
 }
 
 // ---- Restore and backups ----------------------------------------------------
@@ -371,7 +446,8 @@ void RemovalCounts::Add(RemoveStatus status) {
     case RemoveStatus::AlreadyGone: ++alreadyGone; break;
     case RemoveStatus::NotExported: ++notExported; break;
     case RemoveStatus::AccessDenied: ++accessDenied; break;
-    case RemoveStatus::Unreadable: ++unreadable; break;
+    case RemoveStatus::Unreadable:
+    case RemoveStatus::Ambiguous: ++unreadable; break;
     case RemoveStatus::Failed: ++failed; break;
   }
 }

@@ -63,6 +63,8 @@ enum class RemoveStatus {
   NotExported,   // the undo file could not be made or checked: nothing deleted
   AccessDenied,  // the key cannot be opened with full access: nothing deleted
   Unreadable,    // a key of the tree cannot be read: nothing exported or deleted
+  Ambiguous,     // an ANSI name stands for more than one entry ("App" for "App" and
+                 // "Āpp"): nothing deleted; counted with the unreadable ones
   Failed         // the deletion itself failed (a tree may be partly deleted)
 };
 inline bool Succeeded(RemoveStatus status) { return status == RemoveStatus::Removed; }
@@ -116,7 +118,9 @@ RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::wstring& 
                                    const std::string& filePrefix, int n);
 
 // The same for names known only as ANSI texts (lists read through the code
-// page): the names are converted back and acted on exactly as converted.
+// page): each name is matched against the wide names there, ignoring case; a
+// name that stands for exactly one entry (also one the code page showed with a
+// look-alike) is acted on exactly; one that stands for several is Ambiguous.
 RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
                                  const std::string& filePrefix, int n);
 RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,

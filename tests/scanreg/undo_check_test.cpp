@@ -235,6 +235,46 @@ TEST_F(UndoCheck, ScanRemovalActsOnTheExactName) {
   EXPECT_TRUE(HasValue(path, L"\x0100pp"));
 }
 
+// Lists read through the code page (software keys, installation records) pass
+// ANSI names: one that stands for exactly one entry is acted on exactly, one
+// that stands for several deletes nothing.
+TEST_F(UndoCheck, AnsiNamesActOnlyOnTheOneEntryTheyStandFor) {
+  const std::wstring path = Key(L"Ansi");
+  auto listed = [](const std::wstring& wide) {  // what the ANSI calls list
+    char text[64] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text, sizeof text, nullptr, nullptr);
+    return std::string(text);
+  };
+  const std::string ansiPath = "Software\\KelvaneTest\\scanreg\\undocheck\\Ansi";
+  SetText(path, L"\x0100pp", L"one");
+  SetText(path, L"App", L"two");
+  UndoSet set(dir_.path(), "SoftwareEntries-", true);
+  RemovalCounts counts;
+  RemoveStatus status = DeleteValueWithUndo(set, HKEY_CURRENT_USER, ansiPath, listed(L"\x0100pp"), "SoftHKCU", 0);
+  counts.Add(status);
+  ASSERT_EQ("App", listed(L"\x0100pp"));  // the code page's look-alike
+  EXPECT_EQ(RemoveStatus::Ambiguous, status);
+  EXPECT_EQ(1, counts.unreadable);
+  EXPECT_TRUE(HasValue(path, L"App"));
+  EXPECT_TRUE(HasValue(path, L"\x0100pp"));
+  // Once the genuine "App" is gone (removed by its exact name), the look-alike
+  // reaches "Āpp" alone, whatever the letter case of the path.
+  EXPECT_EQ(RemoveStatus::Removed, DeleteValueWithUndo(set, HKEY_CURRENT_USER, path, L"App", "SoftHKCU", 1));
+  EXPECT_TRUE(HasValue(path, L"\x0100pp"));
+  EXPECT_EQ(RemoveStatus::Removed, DeleteValueWithUndo(set, HKEY_CURRENT_USER, "software\\kelvanetest\\scanreg\\undocheck\\ansi",
+                                                       listed(L"\x0100pp"), "SoftHKCU", 2));
+  EXPECT_FALSE(HasKey(path));
+
+  // Key levels the same way.
+  SetText(Key(L"\x0100key"), L"V", L"x");
+  SetText(Key(L"Akey"), L"V", L"x");
+  const std::string keyPath = "software\\kelvanetest\\scanreg\\undocheck\\" + listed(L"\x0100key");
+  EXPECT_EQ(RemoveStatus::Ambiguous, DeleteKeyTreeWithUndo(set, HKEY_CURRENT_USER, keyPath, "SoftHKCU", 3));
+  SHDeleteKeyW(HKEY_CURRENT_USER, Key(L"Akey").c_str());
+  EXPECT_EQ(RemoveStatus::Removed, DeleteKeyTreeWithUndo(set, HKEY_CURRENT_USER, keyPath, "SoftHKCU", 4));
+  EXPECT_FALSE(HasKey(Key(L"\x0100key")));
+}
+
 // A key whose name the code page cannot hold is found, exported and removed
 // exactly, and comes back.
 TEST_F(UndoCheck, KeysOutsideTheCodePageAreRemovedAndRestored) {
