@@ -278,6 +278,26 @@ TEST_F(StartUpPageTest, DeleteKeyAppliesThenRemovesTheSelection) {
   EXPECT_EQ(Rows(IDC_SU_LIST), 1);
 }
 
+// "Āpp" beside a genuine "App": the row shows a marker; removing it removes
+// "Āpp" exactly and leaves "App".
+TEST_F(StartUpPageTest, RemovingAMarkedNameRemovesExactlyThatValue) {
+  SetValue(user_ + "\\Run", "App", "C:\\app.exe");
+  HKEY run = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, (user_ + "\\Run").c_str(), 0, KEY_ALL_ACCESS, &run));
+  const wchar_t data[] = L"C:\\\x041F\\a.exe";
+  RegSetValueExW(run, L"\x0100pp", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  int marked = RowNamed(IDC_SU_LIST, 0, "<U+0100>pp");
+  ASSERT_GE(marked, 0);
+  EXPECT_EQ(Cell(IDC_SU_LIST, marked, 1), "C:\\<U+041F>\\a.exe");
+  Select(IDC_SU_LIST, marked);
+  BoxWatcher boxes;
+  Command(IDC_SU_REMOVE);
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExW(run, L"\x0100pp", nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(GetValue(user_ + "\\Run", "App"), "C:\\app.exe");
+  RegCloseKey(run);
+}
+
 TEST_F(StartUpPageTest, AddDialogWritesTheEntryAndRefusesEmptyBoxes) {
   ASSERT_TRUE(Start("3", kAllPlaces));
   int step = 0;
