@@ -164,6 +164,11 @@ bool UndoSet::Ensure() {
   }
 }
 
+void UndoSet::ReleaseIfEmpty() {
+  if (!created_ || !files_.empty()) return;
+  if (RemoveDirectoryA(folder().c_str())) created_ = false;  // only an empty folder goes
+}
+
 // ---- Running the registry editor -------------------------------------------
 
 namespace {
@@ -276,6 +281,7 @@ bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, cons
     checked = FileHolds(target, root, keyPath, values);
   if (!checked) {
     DeleteFileA(target.c_str());  // the set keeps only files that hold what was deleted
+    set.ReleaseIfEmpty();
     return false;
   }
   set.AddFile(target);

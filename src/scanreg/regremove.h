@@ -41,6 +41,9 @@ public:
 
   // Makes the set's folder (and the undo folder) on first use.
   bool Ensure();
+  // Gives the folder up again while it holds no file (every export so far
+  // failed its check), so that no empty set is left for the undo tab.
+  void ReleaseIfEmpty();
   void AddFile(const std::string& path) { files_.push_back(path); }
 
   // When set, waiting for the registry editor keeps dispatching the calling

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <cwchar>
 #include <unordered_map>
 
 #include "ui/regexact.h"
@@ -129,7 +130,7 @@ ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testN
   queue.push_back(L'\0');
   size_t next = 0;
   std::vector<wchar_t> name(16384);
-  BYTE data[520];  // 260 characters
+  alignas(wchar_t) BYTE data[520];  // 260 characters
   while (next < queue.size()) {
     if (scan.Stopped()) return ScanOutcome::Stopped;
     std::wstring path(queue.c_str() + next);
@@ -145,13 +146,8 @@ ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testN
       if (rc != ERROR_SUCCESS) break;
       if (type != REG_SZ) continue;
       std::wstring valueName(name.data(), nameSize);
-      std::wstring wideValue;
-      for (DWORD i = 0; i + 1 < size; i += 2) {
-        wchar_t c = static_cast<wchar_t>(data[i] | (data[i + 1] << 8));
-        if (!c) break;
-        wideValue += c;
-      }
-      std::string value = wreg::Shown(wideValue);
+      const wchar_t* text = reinterpret_cast<const wchar_t*>(data);
+      std::string value = wreg::Shown(std::wstring(text, wcsnlen(text, size / sizeof(wchar_t))));
       if (testData) {
         std::string tested = value;
         if (scan.Test(tested))

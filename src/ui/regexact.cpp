@@ -59,17 +59,14 @@ bool SurvivesAnsi(const std::wstring& text) {
 }
 
 std::string Shown(const std::wstring& text) {
-  bool ascii = true;
-  for (wchar_t c : text)
-    if (c >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii) return std::string(text.begin(), text.end());
+  std::string out(text.size(), '\0');
+  size_t i = 0;
+  for (; i < text.size() && text[i] < 0x80; ++i) out[i] = static_cast<char>(text[i]);
+  if (i == text.size()) return out;  // plain ASCII: the same in every code page
   bool lossy = false;
   std::string narrow = NarrowStrict(text.data(), static_cast<int>(text.size()), &lossy);
   if (!lossy && Widen(narrow) == text) return narrow;
-  std::string out;
+  out.clear();
   for (wchar_t c : text) {
     if (CharSurvives(c)) {
       out += NarrowStrict(&c, 1, nullptr);

@@ -97,8 +97,9 @@ TEST_F(UndoCheck, ACutExportDeletesNothing) {
   EXPECT_TRUE(HasValue(path, L"Binary"));
   EXPECT_TRUE(HasValue(path + L"\\Child", L"Inner"));
   EXPECT_TRUE(set.files().empty());
-  // The cut files are not left in the set for a restore to import.
-  EXPECT_EQ(0u, ListBackups(set.folder()).size());
+  // The cut files are not left for a restore to import, nor an empty set.
+  EXPECT_FALSE(set.created());
+  EXPECT_TRUE(ListUndoSets(dir_.path()).empty());
 
   // Whole files go through, and hold every kind of data as it was.
   SetExportCheckHook(nullptr);
