@@ -301,6 +301,25 @@ TEST_F(UndoCheck, KeysOutsideTheCodePageAreRemovedAndRestored) {
   EXPECT_TRUE(HasValue(path, L"Name"));
 }
 
+TEST(ShownNames, MarkedExactlyWhenTheCodePageCannotHoldThem) {
+  struct Case {
+    std::wstring name;
+    std::string shown;
+    bool survives;
+  };
+  const Case cases[] = {
+      {L"App", "App", true},
+      {L"", "", true},
+      {L"\x0100pp", "<U+0100>pp", false},  // not the look-alike "App"
+      {L"a\x041F\x0440" L"b", "a<U+041F><U+0440>b", false},
+      {L"caf\x00E9", wreg::SurvivesAnsi(L"caf\x00E9") ? "caf\xE9" : "caf<U+00E9>", wreg::SurvivesAnsi(L"caf\x00E9")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.shown, wreg::Shown(c.name));
+    EXPECT_EQ(c.survives, wreg::SurvivesAnsi(c.name)) << c.shown;
+  }
+}
+
 TEST(EmptyVendorCheck, SystemKeysAreNeverOffered) {
   struct Case {
     const char* name;

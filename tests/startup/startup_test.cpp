@@ -231,7 +231,7 @@ TEST_F(StartupTest, DisableThenEnableKeepsEveryByte) {
   };
   const std::vector<Value> values = {
       {L"App", REG_SZ, wide(L"C:\\\x041F\x0440\x043E\x0433\\app.exe")},
-      {L"Multi", REG_MULTI_SZ, wide(std::wstring(L"a\0\x0100b\0", 5))},
+      {L"Multi", REG_MULTI_SZ, wide(std::wstring(L"a\0\x0100" L"b\0", 5))},
       {L"Odd", REG_SZ, {'a', 0, 'b'}},  // three bytes
       {L"\x0100pp", REG_SZ, wide(L"exact name")},
   };
@@ -276,7 +276,8 @@ TEST_F(StartupTest, FolderMovesNeverReplaceAndKeepTheSourceOnFailure) {
   EXPECT_EQ(startup::SetEnabled(places_, *Find(entries, "a.bat", true), false), startup::Outcome::Done);
   EXPECT_EQ(testenv::ReadTextFile(twin + "\\a.bat"), "A");
   EXPECT_EQ(GetFileAttributesA((folder + "\\a.bat").c_str()), INVALID_FILE_ATTRIBUTES);
-  const startup::Entry* disabled = Find(List(0), "a.bat", false);
+  const auto relisted = List(0);  // kept alive: Find points into it
+  const startup::Entry* disabled = Find(relisted, "a.bat", false);
   ASSERT_NE(disabled, nullptr);
   EXPECT_EQ(startup::SetEnabled(places_, *disabled, true), startup::Outcome::Done);
   EXPECT_EQ(testenv::ReadTextFile(folder + "\\a.bat"), "A");
