@@ -6,6 +6,7 @@
 
 #include "scanreg/regcommon.h"
 #include "ui/helpers.h"
+#include "ui/regexact.h"
 #include "ui/win32_handles.h"
 
 namespace scanreg {
@@ -75,50 +76,6 @@ bool IsExportHeader(const std::string& line) {
   return line == "REGEDIT4" || line == "Windows Registry Editor Version 5.00";
 }
 
-// A value line's name: "name"=... (with \\ and \" escapes) or @=...; false for
-// other lines. `deletes` is set for "=-".
-bool ValueNameOfLine(const std::string& line, std::string& name, bool& deletes) {
-  name.clear();
-  size_t pos;
-  if (!line.empty() && line[0] == '@') {
-    pos = 1;
-  } else if (!line.empty() && line[0] == '"') {
-    pos = 1;
-    bool closed = false;
-    while (pos < line.size()) {
-      char c = line[pos++];
-      if (c == '"') {
-        closed = true;
-        break;
-      }
-      if (c == '\\' && pos < line.size()) {
-        char e = line[pos++];
-        name += e == 'n' ? '\n' : e == 'r' ? '\r' : e == '0' ? '\0' : e;
-      } else {
-        name += c;
-      }
-    }
-    if (!closed) return false;
-  } else {
-    return false;
-  }
-  if (pos >= line.size() || line[pos] != '=') return false;
-  deletes = line.compare(pos, 2, "=-") == 0;
-  return true;
-}
-
-// The root of a full key name and the path below it.
-HKEY SplitFullName(const std::string& full, std::string& path) {
-  size_t slash = full.find('\\');
-  std::string rootName = full.substr(0, slash);
-  path = slash == std::string::npos ? std::string() : full.substr(slash + 1);
-  for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS})
-    if (EqualNoCase(rootName, RootFullName(root))) return root;
-  if (EqualNoCase(rootName, "HKEY_CURRENT_CONFIG")) return HKEY_CURRENT_CONFIG;
-  return nullptr;
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Set once the editor has rejected the ANSI switch: later exports ask for its
 // own format at once.
@@ -134,23 +91,30 @@ std::string FreeName(const std::string& folder, const std::string& stem, long lo
   }
 }
 
+std::wstring QuotedW(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::wstring TrimW(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
 // Deletes the key and each parent while it is empty; `includeSelf` starts with
 // the key itself, else with its parent. Never goes above a top-level key.
-void PruneEmpty(HKEY root, std::string path, bool includeSelf) {
-  path = TrimBackslashes(path);
+void PruneEmpty(HKEY root, std::wstring path, bool includeSelf) {
+  path = TrimW(path);
   if (!includeSelf) {
-    size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) return;
+    size_t cut = path.rfind(L'\\');
+    if (cut == std::wstring::npos) return;
     path.resize(cut);
   }
   while (!path.empty()) {
     {
-      win::RegKey key = win::OpenKey(root, path.c_str(), KEY_ALL_ACCESS);
-      if (!key || !IsEmptyKey(key.get())) return;
+      win::RegKey key = wreg::OpenKey(root, path, KEY_ALL_ACCESS);
+      if (!key || !wreg::IsEmptyKey(key.get())) return;
     }
-    if (RegDeleteKeyA(root, path.c_str()) != ERROR_SUCCESS) return;
-    size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) return;
+    if (wreg::DeleteKey(root, path) != ERROR_SUCCESS) return;
+    size_t cut = path.rfind(L'\\');
+    if (cut == std::wstring::npos) return;
     path.resize(cut);
   }
 }
@@ -200,25 +164,43 @@ bool UndoSet::Ensure() {
   }
 }
 
+void UndoSet::ReleaseIfEmpty() {
+  if (!created_ || !files_.empty()) return;
+  if (RemoveDirectoryA(folder().c_str())) created_ = false;  // only an empty folder goes
+}
+
 // ---- Running the registry editor -------------------------------------------
 
 namespace {
-std::string gEditorCommand = "regedit.exe";
+std::wstring gEditorCommand;  // empty: the system's editor by its full path
+std::function<void(const std::string&)> gCheckHook;
+
+std::wstring EditorCommand() {
+  return gEditorCommand.empty() ? QuotedW(wreg::RegistryEditorPath()) : gEditorCommand;
+}
 }  // namespace
 
-void SetRegistryEditorCommand(const std::string& command) { gEditorCommand = command; }
+void SetRegistryEditorCommand(const std::string& command) { gEditorCommand = wreg::Widen(command); }
+
+void SetExportCheckHook(std::function<void(const std::string& file)> hook) { gCheckHook = std::move(hook); }
 
 bool RunRegistryEditor(const std::string& parameters, const std::string& workingFolder, bool pumpMessages) {
-  std::string command = gEditorCommand + " " + parameters;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  STARTUPINFOA startup = {};
+  return RunRegistryEditor(wreg::Widen(parameters), workingFolder, pumpMessages);
+}
+
+bool RunRegistryEditor(const std::wstring& parameters, const std::string& workingFolder, bool pumpMessages) {
+  // The wide call: key names outside the code page reach the editor intact.
+  std::wstring command = EditorCommand() + L" " + parameters;
+  std::vector<wchar_t> line(command.begin(), command.end());
+  line.push_back(L'\0');
+  std::wstring folder = wreg::Widen(workingFolder);
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info))
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
     return false;
   win::Handle process(info.hProcess);
   win::Handle thread(info.hThread);
@@ -239,30 +221,6 @@ bool RunRegistryEditor(const std::string& parameters, const std::string& working
 
 // ---- Export files ------------------------------------------------------------------
 
-bool ParseRegFile(const std::string& file, std::vector<RegFileKey>& keys) {
-  keys.clear();
-  std::string text;
-  if (!ReadExportText(file, text)) return false;
-  std::vector<std::string> lines = SplitLines(text);
-  if (lines.empty() || !IsExportHeader(lines[0])) return false;
-  RegFileKey* current = nullptr;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (!line.empty() && line[0] == '[') {
-      current = nullptr;
-      size_t close = line.rfind(']');
-      if (close == std::string::npos || line.compare(0, 2, "[-") == 0) continue;
-      keys.push_back(RegFileKey{line.substr(1, close - 1), {}});
-      current = &keys.back();
-      continue;
-    }
-    std::string name;
-    bool deletes = false;
-    if (current && ValueNameOfLine(line, name, deletes) && !deletes) current->valueNames.push_back(name);
-  }
-  return true;
-}
-
 // The exported key's own line is the first key line of the file, so the
 // start of the file is enough (backups of a whole hive are large).
 bool VerifyExportFile(const std::string& file, const std::string& fullKeyName) {
@@ -276,81 +234,214 @@ bool VerifyExportFile(const std::string& file, const std::string& fullKeyName) {
   return false;
 }
 
-bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::string& path, int n,
-                    std::string* file) {
+namespace {
+
+// The file holds what is about to be deleted, with its data.
+bool FileHolds(const std::string& file, HKEY root, const std::wstring& path,
+               const std::vector<std::wstring>* values) {
+  std::vector<wreg::FileKey> keys;
+  if (!wreg::ParseExportFile(file, keys)) return false;
+  return wreg::NotInFile(keys, root, path, values).empty();
+}
+
+bool IsAnsiExport(const std::string& file) {
+  std::string head;
+  return ReadExportTextUpTo(file, head, 16) && head.compare(0, 8, "REGEDIT4") == 0;
+}
+
+}  // namespace
+
+bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::wstring& path, int n,
+                    std::string* file, const std::vector<std::wstring>* values) {
   if (file) file->clear();
   if (!set.Ensure()) return false;
   const std::string folder = set.folder();
   const std::string name = FreeName(folder, filePrefix, SecondsNow(), "-" + std::to_string(n) + ".reg");
   const std::string target = folder + "\\" + name;
-  const std::string key = FullKeyName(root, path);
-  const std::string tail = Quoted(target) + " " + Quoted(key);
-  bool written = false;
+  const std::wstring keyPath = TrimW(path);
+  const std::wstring tail = QuotedW(wreg::Widen(target)) + L" " + QuotedW(wreg::FullKeyName(root, keyPath));
+  auto exportAs = [&](const wchar_t* switches) {
+    DeleteFileA(target.c_str());
+    RunRegistryEditor(std::wstring(switches) + tail, folder, set.pumpMessages);
+    if (!FileExists(target)) return false;
+    if (gCheckHook) gCheckHook(target);
+    return true;
+  };
+  bool checked = false;
   if (!gAnsiRejected.load()) {
-    RunRegistryEditor("/A /E " + tail, folder, set.pumpMessages);
-    written = FileExists(target);
+    if (exportAs(L"/A /E ")) {
+      checked = FileHolds(target, root, keyPath, values);
+    } else {
+      gAnsiRejected.store(true);
+    }
   }
-  if (!written) {
-    RunRegistryEditor("/E " + tail, folder, set.pumpMessages);
-    written = FileExists(target);
-    if (written) gAnsiRejected.store(true);
+  // The editor's own (Unicode) format when it has no ANSI export, or when the
+  // ANSI file could not hold a name or text outside the code page.
+  if (!checked && (gAnsiRejected.load() || IsAnsiExport(target)) && exportAs(L"/E "))
+    checked = FileHolds(target, root, keyPath, values);
+  if (!checked) {
+    DeleteFileA(target.c_str());  // the set keeps only files that hold what was deleted
+    set.ReleaseIfEmpty();
+    return false;
   }
-  if (!written || !VerifyExportFile(target, key)) return false;
   set.AddFile(target);
   if (file) *file = target;
   return true;
 }
 
+bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::string& path, int n,
+                    std::string* file) {
+  return ExportUndoFile(set, filePrefix, root, wreg::Widen(path), n, file, nullptr);
+}
+
 // ---- Deletion -----------------------------------------------------------------------
 
-RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
-                                 const std::string& filePrefix, int n) {
-  const std::string keyPath = TrimBackslashes(path);
+RemoveStatus DeleteValuesWithUndo(UndoSet& set, HKEY root, const std::wstring& path,
+                                  const std::vector<std::wstring>& valueNames, const std::string& filePrefix, int n,
+                                  bool prune) {
+  const std::wstring keyPath = TrimW(path);
+  std::vector<std::wstring> present;
   {
     HKEY raw = nullptr;
-    LONG rc = RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_QUERY_VALUE, &raw);
+    LONG rc = RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_QUERY_VALUE, &raw);
     win::RegKey probe(rc == ERROR_SUCCESS ? raw : nullptr);
     if (rc == ERROR_FILE_NOT_FOUND) return RemoveStatus::AlreadyGone;
     if (rc != ERROR_SUCCESS) return RemoveStatus::AccessDenied;
-    if (RegQueryValueExA(probe.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND)
-      return RemoveStatus::AlreadyGone;
+    for (const std::wstring& name : valueNames)
+      if (wreg::ValueExists(probe.get(), name)) present.push_back(name);
   }
-  win::RegKey key = win::OpenKey(root, keyPath.c_str(), KEY_ALL_ACCESS);
+  if (present.empty()) return RemoveStatus::AlreadyGone;
+  win::RegKey key = wreg::OpenKey(root, keyPath, KEY_ALL_ACCESS);
   if (!key) return RemoveStatus::AccessDenied;
-  if (set.enabled() && !ExportUndoFile(set, filePrefix, root, keyPath, n)) return RemoveStatus::NotExported;
-  if (RegDeleteValueA(key.get(), valueName.c_str()) != ERROR_SUCCESS) return RemoveStatus::Failed;
+  if (set.enabled() && !ExportUndoFile(set, filePrefix, root, keyPath, n, nullptr, &present))
+    return RemoveStatus::NotExported;
+  bool failed = false;
+  for (const std::wstring& name : present)
+    if (wreg::DeleteValue(key.get(), name) != ERROR_SUCCESS) failed = true;
+  if (failed) return RemoveStatus::Failed;
   key.reset();
-  PruneEmpty(root, keyPath, true);
+  if (prune) PruneEmpty(root, keyPath, true);
   return RemoveStatus::Removed;
 }
 
-RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,
+RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::wstring& path, const std::wstring& valueName,
+                                 const std::string& filePrefix, int n) {
+  return DeleteValuesWithUndo(set, root, path, {valueName}, filePrefix, n, true);
+}
+
+RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::wstring& path,
                                    const std::string& filePrefix, int n) {
-  const std::string keyPath = TrimBackslashes(path);
+  const std::wstring keyPath = TrimW(path);
   if (keyPath.empty()) return RemoveStatus::Failed;  // never a whole root
   {
     HKEY raw = nullptr;
-    LONG rc = RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, &raw);
+    LONG rc = RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ, &raw);
     win::RegKey probe(rc == ERROR_SUCCESS ? raw : nullptr);
     if (rc == ERROR_FILE_NOT_FOUND) return RemoveStatus::AlreadyGone;
     if (rc != ERROR_SUCCESS) return RemoveStatus::Unreadable;
   }
   // The key and all its descendants, breadth first.
-  std::vector<std::string> tree{keyPath};
+  std::vector<std::wstring> tree{keyPath};
   for (size_t i = 0; i < tree.size(); ++i) {
-    win::RegKey key = win::OpenKey(root, tree[i].c_str(), KEY_READ);
+    win::RegKey key = wreg::OpenKey(root, tree[i], KEY_READ);
     if (!key) return RemoveStatus::Unreadable;
-    for (const std::string& name : SubkeyNames(key.get())) tree.push_back(tree[i] + "\\" + name);
+    for (const std::wstring& name : wreg::SubkeyNames(key.get())) tree.push_back(tree[i] + L"\\" + name);
   }
-  for (const std::string& entry : tree)
-    if (!win::OpenKey(root, entry.c_str(), KEY_ALL_ACCESS)) return RemoveStatus::AccessDenied;
-  if (set.enabled() && !ExportUndoFile(set, filePrefix, root, keyPath, n)) return RemoveStatus::NotExported;
+  for (const std::wstring& entry : tree)
+    if (!wreg::OpenKey(root, entry, KEY_ALL_ACCESS)) return RemoveStatus::AccessDenied;
+  if (set.enabled() && !ExportUndoFile(set, filePrefix, root, keyPath, n, nullptr, nullptr))
+    return RemoveStatus::NotExported;
   bool failed = false;
   for (size_t i = tree.size(); i-- > 0;)
-    if (RegDeleteKeyA(root, tree[i].c_str()) != ERROR_SUCCESS) failed = true;
+    if (wreg::DeleteKey(root, tree[i]) != ERROR_SUCCESS) failed = true;
   if (failed) return RemoveStatus::Failed;
   PruneEmpty(root, keyPath, false);
   return RemoveStatus::Removed;
+}
+
+namespace {
+
+// What the ANSI registry calls give for a wide name (look-alikes included).
+std::string AnsiOf(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+enum class Match { Exact, Missing, Ambiguous };
+
+// The one name among `names` that `ansi` stands for.
+Match MatchName(const std::vector<std::wstring>& names, const std::string& ansi, std::wstring& out) {
+  int found = 0;
+  for (const std::wstring& name : names) {
+    if (!EqualNoCase(AnsiOf(name), ansi)) continue;
+    out = name;
+    ++found;
+  }
+  return found == 0 ? Match::Missing : found == 1 ? Match::Exact : Match::Ambiguous;
+}
+
+std::vector<std::wstring> ValueNames(HKEY key) {
+  std::vector<std::wstring> names;
+  std::vector<wchar_t> name(16384);
+  for (DWORD index = 0;; ++index) {
+    DWORD size = static_cast<DWORD>(name.size());
+    if (RegEnumValueW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name.data(), size);
+  }
+  return names;
+}
+
+// The exact wide path an ANSI path names, one level at a time. A level that
+// cannot be listed or matched keeps its plain conversion (the deletion then
+// finds it gone or not readable); Ambiguous when a level stands for several.
+Match ExactPath(HKEY root, const std::string& ansiPath, std::wstring& out) {
+  out.clear();
+  std::string rest = TrimBackslashes(ansiPath);
+  bool plain = false;
+  while (!rest.empty()) {
+    size_t slash = rest.find('\\');
+    std::string part = rest.substr(0, slash);
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    std::wstring exact = wreg::Widen(part);
+    if (!plain) {
+      win::RegKey parent = wreg::OpenKey(root, out, KEY_ENUMERATE_SUB_KEYS);
+      Match match = parent ? MatchName(wreg::SubkeyNames(parent.get()), part, exact) : Match::Missing;
+      if (match == Match::Ambiguous) return Match::Ambiguous;
+      if (match == Match::Missing) {
+        exact = wreg::Widen(part);
+        plain = true;
+      }
+    }
+    if (!out.empty()) out += L'\\';
+    out += exact;
+  }
+  return plain ? Match::Missing : Match::Exact;
+}
+
+}  // namespace
+
+RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
+                                 const std::string& filePrefix, int n) {
+  std::wstring widePath;
+  if (ExactPath(root, path, widePath) == Match::Ambiguous) return RemoveStatus::Ambiguous;
+  std::wstring wideName = wreg::Widen(valueName);
+  if (win::RegKey key = wreg::OpenKey(root, widePath, KEY_QUERY_VALUE)) {
+    Match match = MatchName(ValueNames(key.get()), valueName, wideName);
+    if (match == Match::Ambiguous) return RemoveStatus::Ambiguous;
+    if (match == Match::Missing) wideName = wreg::Widen(valueName);
+  }
+  return DeleteValueWithUndo(set, root, widePath, wideName, filePrefix, n);
+}
+
+RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,
+                                   const std::string& filePrefix, int n) {
+  std::wstring widePath;
+  if (ExactPath(root, path, widePath) == Match::Ambiguous) return RemoveStatus::Ambiguous;
+  return DeleteKeyTreeWithUndo(set, root, widePath, filePrefix, n);
 }
 
 // ---- Restore and backups ----------------------------------------------------
@@ -361,7 +452,8 @@ void RemovalCounts::Add(RemoveStatus status) {
     case RemoveStatus::AlreadyGone: ++alreadyGone; break;
     case RemoveStatus::NotExported: ++notExported; break;
     case RemoveStatus::AccessDenied: ++accessDenied; break;
-    case RemoveStatus::Unreadable: ++unreadable; break;
+    case RemoveStatus::Unreadable:
+    case RemoveStatus::Ambiguous: ++unreadable; break;
     case RemoveStatus::Failed: ++failed; break;
   }
 }
@@ -416,29 +508,19 @@ std::vector<StoredEntry> ListUndoSets(const std::string& undoFolder) { return Li
 std::vector<StoredEntry> ListBackups(const std::string& backupFolder) { return ListFolder(backupFolder, false); }
 
 void ImportRegFile(const std::string& file, RestoreReport& report, bool pumpMessages) {
-  std::vector<RegFileKey> keys;
-  if (!ParseRegFile(file, keys)) {
+  std::vector<wreg::FileKey> keys;
+  if (!wreg::ParseExportFile(file, keys)) {
     report.failed.push_back(file);
     return;
   }
-  std::string folder = file.substr(0, file.find_last_of('\\') == std::string::npos ? 0 : file.find_last_of('\\'));
-  if (!RunRegistryEditor("/s " + Quoted(file), folder, pumpMessages)) {
+  size_t slash = file.find_last_of('\\');
+  std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
+  if (!RunRegistryEditor(L"/s " + QuotedW(wreg::Widen(file)), folder, pumpMessages)) {
     report.failed.push_back(file);
     return;
   }
   ++report.files;
-  for (const RegFileKey& entry : keys) {
-    std::string path;
-    HKEY root = SplitFullName(entry.key, path);
-    win::RegKey key = root ? win::OpenKey(root, path.c_str(), KEY_QUERY_VALUE) : win::RegKey();
-    if (!key) {
-      report.failed.push_back("[" + entry.key + "]");
-      continue;
-    }
-    for (const std::string& name : entry.valueNames)
-      if (RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        report.failed.push_back("[" + entry.key + "] " + (name.empty() ? std::string("@") : Quoted(name)));
-  }
+  for (std::string& entry : wreg::NotInRegistry(keys)) report.failed.push_back(std::move(entry));
 }
 
 RestoreReport RestoreUndoSet(const std::string& undoFolder, const std::string& setName,
@@ -465,7 +547,7 @@ bool MakeBackup(const std::string& backupFolder, std::string& fileName, bool pum
   fileName = FreeName(folder, "BkUp_", SecondsNow(), ".reg");
   const std::string target = folder + "\\" + fileName;
   const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE";
-  RunRegistryEditor("/e " + Quoted(target) + " " + Quoted(key), folder, pumpMessages);
+  RunRegistryEditor(L"/e " + QuotedW(wreg::Widen(target)) + L" " + QuotedW(wreg::Widen(key)), folder, pumpMessages);
   if (VerifyExportFile(target, key)) return true;
   return false;
 }

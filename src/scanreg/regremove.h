@@ -41,6 +41,9 @@ public:
 
   // Makes the set's folder (and the undo folder) on first use.
   bool Ensure();
+  // Gives the folder up again while it holds no file (every export so far
+  // failed its check), so that no empty set is left for the undo tab.
+  void ReleaseIfEmpty();
   void AddFile(const std::string& path) { files_.push_back(path); }
 
   // When set, waiting for the registry editor keeps dispatching the calling
@@ -63,6 +66,8 @@ enum class RemoveStatus {
   NotExported,   // the undo file could not be made or checked: nothing deleted
   AccessDenied,  // the key cannot be opened with full access: nothing deleted
   Unreadable,    // a key of the tree cannot be read: nothing exported or deleted
+  Ambiguous,     // an ANSI name stands for more than one entry ("App" for "App" and
+                 // "Āpp"): nothing deleted; counted with the unreadable ones
   Failed         // the deletion itself failed (a tree may be partly deleted)
 };
 inline bool Succeeded(RemoveStatus status) { return status == RemoveStatus::Removed; }
@@ -86,20 +91,41 @@ struct RemovalCounts {
 
 // Exports root\path (trailing backslashes dropped) into the set as
 // prefix + seconds + "-" + n + ".reg" (a free name: never overwrites), and
-// checks the file: it must read back as a registry export holding the key's
-// "[...]" line. ANSI export ("/A /E") is tried first; an editor that rejects it
-// is asked for its own format ("/E"). True when checked; `file` gets its path.
+// checks the file: it must read back as a registry export that holds, with
+// their data, the values named in `values` (null: the key, all its subkeys and
+// all their values). ANSI export ("/A /E") is tried first; an editor that
+// rejects it, or whose ANSI file cannot hold the names or data, is asked for
+// its own format ("/E"). A file that fails the check is deleted. True when
+// checked; `file` gets its path.
+bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::wstring& path, int n,
+                    std::string* file = nullptr, const std::vector<std::wstring>* values = nullptr);
 bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::string& path, int n,
                     std::string* file = nullptr);
 
 // Deletes one value (name "" is the default value); then removes the value's
 // key and its parents while they are left empty (a key with only a default
 // value is not empty), stopping at a key without a backslash in its path.
-RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
+// Names are exact: the wide names as enumerated.
+RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::wstring& path, const std::wstring& valueName,
                                  const std::string& filePrefix, int n);
+// Deletes several values of one key with one undo file; those not there are
+// passed over (AlreadyGone when none is there). `prune` removes the key and its
+// parents when they are left empty.
+RemoveStatus DeleteValuesWithUndo(UndoSet& set, HKEY root, const std::wstring& path,
+                                  const std::vector<std::wstring>& valueNames, const std::string& filePrefix, int n,
+                                  bool prune);
 
 // Deletes a key with all its subkeys (children before parents); then removes
 // its parents while they are left empty.
+RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::wstring& path,
+                                   const std::string& filePrefix, int n);
+
+// The same for names known only as ANSI texts (lists read through the code
+// page): each name is matched against the wide names there, ignoring case; a
+// name that stands for exactly one entry (also one the code page showed with a
+// look-alike) is acted on exactly; one that stands for several is Ambiguous.
+RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
+                                 const std::string& filePrefix, int n);
 RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,
                                    const std::string& filePrefix, int n);
 
@@ -109,25 +135,23 @@ RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& p
 // converted. False when the file cannot be read.
 bool ReadExportText(const std::string& file, std::string& text);
 
-struct RegFileKey {
-  std::string key;                      // full name: "HKEY_CURRENT_USER\Software\X"
-  std::vector<std::string> valueNames;  // "" is the default value
-};
-
-// Reads an export file (ANSI "REGEDIT4" or UTF-16 "Windows Registry Editor
-// Version 5.00"). False when it cannot be read or is not an export file. Keys
-// and values the file deletes ("[-...]", "=-") are not listed.
-bool ParseRegFile(const std::string& file, std::vector<RegFileKey>& keys);
-
-// A readable export file holding the "[fullKeyName]" line.
+// A readable export file whose first key line is "[fullKeyName]" (the
+// header check of a backup, whose content is a whole hive).
 bool VerifyExportFile(const std::string& file, const std::string& fullKeyName);
 
-// The registry editor's command ("regedit.exe"); a test may put another
-// program in its place. Set it before any removal starts.
+// The registry editor's command line before its parameters; empty (the
+// default) starts the system's editor by its full path in the Windows folder.
+// A test may put another program in its place. Set it before any removal
+// starts.
 void SetRegistryEditorCommand(const std::string& command);
+
+// Runs between each export and its check with the file's path (a test cuts
+// the file here); null for none.
+void SetExportCheckHook(std::function<void(const std::string& file)> hook);
 
 // Starts the registry editor with `parameters` in `workingFolder` and waits
 // for it to end. False when it cannot be started.
+bool RunRegistryEditor(const std::wstring& parameters, const std::string& workingFolder, bool pumpMessages = false);
 bool RunRegistryEditor(const std::string& parameters, const std::string& workingFolder, bool pumpMessages = false);
 
 // ---- Restore and backups ----------------------------------------------------
@@ -153,8 +177,9 @@ struct RestoreReport {
 };
 
 // Imports one export file silently ("/s"), waits, and reads every key and
-// value it names back from the registry; what is missing is added to
-// report.failed (a file that is not an export is not imported).
+// value it names back from the registry, comparing the data; what did not
+// come back is added to report.failed as "[key]" or "[key] "name"" (a file
+// that is not an export is not imported and is listed itself).
 void ImportRegFile(const std::string& file, RestoreReport& report, bool pumpMessages = false);
 
 // Imports every "*.reg" file of <undoFolder>\<setName>, one at a time, in

@@ -3,14 +3,36 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <cwchar>
 #include <unordered_map>
 
+#include "ui/regexact.h"
 #include "ui/win32_handles.h"
 
 namespace scanreg {
 namespace {
 
 const char kInvalid[] = "Invalid";
+
+std::wstring TrimW(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+// The default value's text (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ; up to its
+// first zero). False when there is none or it is not a text.
+bool DefaultText(HKEY key, std::wstring& text) {
+  text.clear();
+  wreg::Data data;
+  if (!wreg::ReadValue(key, L"", data)) return false;
+  if (data.type != REG_SZ && data.type != REG_EXPAND_SZ && data.type != REG_MULTI_SZ) return false;
+  for (size_t i = 0; i + 1 < data.bytes.size(); i += 2) {
+    wchar_t c = static_cast<wchar_t>(data.bytes[i] | (data.bytes[i + 1] << 8));
+    if (!c) break;
+    text += c;
+  }
+  return true;
+}
 
 // State of one scan: the settings, the callbacks and a cache of file probes
 // (the same path is often named by many values).
@@ -58,14 +80,14 @@ public:
     if (callbacks_.onFinding) callbacks_.onFinding(finding);
   }
 
-  void ReportKey(int category, HKEY root, const std::string& path, const std::string& checkText) {
+  void ReportKey(int category, HKEY root, const std::wstring& path, const std::string& checkText) {
     Finding f;
     f.category = category;
     f.icon = CategoryIcon(category);
     f.kind = EntryKind::Key;
     f.root = root;
-    f.keyPath = TrimBackslashes(path);
-    f.keyText = RootPrefix(root) + path;
+    f.keyPath = TrimW(path);
+    f.keyText = RootPrefix(root) + wreg::Shown(path);
     f.nameText = kInvalid;
     f.dataText = kInvalid;
     Report(std::move(f), checkText);
@@ -83,17 +105,17 @@ private:
 };
 
 // A finding on one value of `path`: what removal acts on and the three shown texts.
-Finding ValueFinding(int category, int icon, HKEY root, const std::string& path, const std::string& valueName,
+Finding ValueFinding(int category, int icon, HKEY root, const std::wstring& path, const std::wstring& valueName,
                      const std::string& keyText, const std::string& dataText) {
   Finding f;
   f.category = category;
   f.icon = icon;
   f.kind = EntryKind::Value;
   f.root = root;
-  f.keyPath = TrimBackslashes(path);
+  f.keyPath = TrimW(path);
   f.valueName = valueName;
   f.keyText = keyText;
-  f.nameText = valueName;
+  f.nameText = wreg::Shown(valueName);
   f.dataText = dataText;
   return f;
 }
@@ -101,28 +123,31 @@ Finding ValueFinding(int category, int icon, HKEY root, const std::string& path,
 ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testNames, bool testData,
                  int category) {
   const std::string prefix = RootPrefix(root);
-  // One growing buffer of zero-terminated paths, taken in order: breadth first.
-  std::string queue = startPath;
-  queue.push_back('\0');
+  // One growing buffer of zero-terminated paths, taken in order: breadth
+  // first. Names are the wide ones, so that every key is reached and every
+  // finding names exactly what it was found on.
+  std::wstring queue = wreg::Widen(startPath);
+  queue.push_back(L'\0');
   size_t next = 0;
-  std::vector<char> name(16384);
-  BYTE data[260];
+  std::vector<wchar_t> name(16384);
+  alignas(wchar_t) BYTE data[520];  // 260 characters
   while (next < queue.size()) {
     if (scan.Stopped()) return ScanOutcome::Stopped;
-    std::string path(queue.c_str() + next);
+    std::wstring path(queue.c_str() + next);
     next += path.size() + 1;
-    win::RegKey key = win::OpenKey(root, TrimBackslashes(path).c_str(), KEY_READ);
+    win::RegKey key = wreg::OpenKey(root, TrimW(path), KEY_READ);
     if (!key) continue;
-    const std::string keyText = prefix + path;
+    const std::string keyText = prefix + wreg::Shown(path);
     for (DWORD index = 0;; ++index) {
       if (scan.Stopped()) return ScanOutcome::Stopped;
       DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, size = sizeof data;
-      LONG rc = RegEnumValueA(key.get(), index, name.data(), &nameSize, nullptr, &type, data, &size);
-      if (rc == ERROR_MORE_DATA) continue;  // data longer than 260 bytes: skipped
+      LONG rc = RegEnumValueW(key.get(), index, name.data(), &nameSize, nullptr, &type, data, &size);
+      if (rc == ERROR_MORE_DATA) continue;  // data longer than 260 characters: skipped
       if (rc != ERROR_SUCCESS) break;
       if (type != REG_SZ) continue;
-      std::string valueName(name.data(), nameSize);
-      std::string value = TextFromData(data, size);
+      std::wstring valueName(name.data(), nameSize);
+      const wchar_t* text = reinterpret_cast<const wchar_t*>(data);
+      std::string value = wreg::Shown(std::wstring(text, wcsnlen(text, size / sizeof(wchar_t))));
       if (testData) {
         std::string tested = value;
         if (scan.Test(tested))
@@ -131,18 +156,18 @@ ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testN
                       keyText);
       }
       if (testNames) {
-        std::string tested = valueName;
+        std::string tested = wreg::Shown(valueName);
         if (scan.Test(tested))
           scan.Report(ValueFinding(category == kClassesRootWalk ? kClassesRootWalk : kValueNames, 0, root, path,
                                    valueName, keyText, value),
                       keyText);
       }
     }
-    for (const std::string& sub : SubkeyNames(key.get())) {
+    for (const std::wstring& sub : wreg::SubkeyNames(key.get())) {
       queue += path;
       queue += sub;
-      queue += "\\";
-      queue.push_back('\0');
+      queue += L"\\";
+      queue.push_back(L'\0');
     }
   }
   return ScanOutcome::Finished;
@@ -150,49 +175,48 @@ ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testN
 
 // The subkey names of root\path as path + name, polling the stop flag before
 // each. False when stopped.
-bool CollectNames(Scan& scan, HKEY root, const std::string& path, std::vector<std::string>& out,
+bool CollectNames(Scan& scan, HKEY root, const std::wstring& path, std::vector<std::wstring>& out,
                   bool dotOnly = false) {
   out.clear();
-  win::RegKey key = win::OpenKey(root, TrimBackslashes(path).c_str(), KEY_READ);
+  win::RegKey key = wreg::OpenKey(root, TrimW(path), KEY_READ);
   if (!key) return true;
-  char name[MAX_PATH];
+  wchar_t name[256];
   for (DWORD index = 0;; ++index) {
     if (scan.Stopped()) return false;
-    DWORD size = sizeof name;
-    LONG rc = RegEnumKeyExA(key.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_MORE_DATA) continue;
+    DWORD size = sizeof name / sizeof name[0];
+    LONG rc = RegEnumKeyExW(key.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
     if (rc != ERROR_SUCCESS) break;
-    if (dotOnly && name[0] != '.') continue;
-    out.push_back(path + std::string(name, size));
+    if (dotOnly && name[0] != L'.') continue;
+    out.push_back(path + std::wstring(name, size));
   }
   return true;
 }
 
 // A class name is present when it exists under HKLM or HKCU Software\Classes
 // (Windows merges both into HKEY_CLASSES_ROOT; some systems do not).
-bool ClassKeyExists(const std::string& relative) {
+bool ClassKeyExists(const std::wstring& relative) {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-    if (win::OpenKey(root, relative.c_str(), KEY_READ)) return true;
+    if (wreg::OpenKey(root, relative, KEY_READ)) return true;
   return false;
 }
 
 // For each key listed under `listPath`: each of the `suffixes` that opens is a
 // reference whose default text must name an existing key under `targetBase`.
 // A reference key without a default text is left alone.
-ScanOutcome ReferenceCheck(Scan& scan, int category, const std::string& listPath,
-                           std::initializer_list<const char*> suffixes, const std::string& targetBase) {
-  std::vector<std::string> work;
+ScanOutcome ReferenceCheck(Scan& scan, int category, const std::wstring& listPath,
+                           std::initializer_list<const wchar_t*> suffixes, const std::wstring& targetBase) {
+  std::vector<std::wstring> work;
   if (!CollectNames(scan, HKEY_LOCAL_MACHINE, listPath, work)) return ScanOutcome::Stopped;
-  for (const std::string& entry : work) {
+  for (const std::wstring& entry : work) {
     if (scan.Stopped()) return ScanOutcome::Stopped;
-    for (const char* suffix : suffixes) {
-      std::string k = entry + suffix;
-      win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, k.c_str(), KEY_READ);
+    for (const wchar_t* suffix : suffixes) {
+      std::wstring k = entry + suffix;
+      win::RegKey key = wreg::OpenKey(HKEY_LOCAL_MACHINE, k, KEY_READ);
       if (!key) continue;
-      std::string target;
-      if (!ReadDefaultText(key.get(), target)) continue;
+      std::wstring target;
+      if (!DefaultText(key.get(), target)) continue;
       if (ClassKeyExists(targetBase + target)) continue;
-      scan.ReportKey(category, HKEY_LOCAL_MACHINE, k, k);
+      scan.ReportKey(category, HKEY_LOCAL_MACHINE, k, wreg::Shown(k));
     }
   }
   return ScanOutcome::Finished;
@@ -200,19 +224,20 @@ ScanOutcome ReferenceCheck(Scan& scan, int category, const std::string& listPath
 
 ScanOutcome EmptyVendorCheck(Scan& scan) {
   for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    win::RegKey software = win::OpenKey(root, "Software", KEY_READ);
+    win::RegKey software = wreg::OpenKey(root, L"Software", KEY_READ);
     if (!software) continue;
-    char name[MAX_PATH];
+    wchar_t name[256];
     for (DWORD index = 0;; ++index) {
       if (scan.Stopped()) return ScanOutcome::Stopped;
-      DWORD size = sizeof name;
-      LONG rc = RegEnumKeyExA(software.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
-      if (rc == ERROR_MORE_DATA) continue;
+      DWORD size = sizeof name / sizeof name[0];
+      LONG rc = RegEnumKeyExW(software.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
       if (rc != ERROR_SUCCESS) break;
-      std::string vendor(name, size);
-      win::RegKey key = win::OpenKey(software.get(), vendor.c_str(), KEY_ALL_ACCESS);
-      if (!key || !IsEmptyKey(key.get())) continue;
-      scan.ReportKey(kEmptyVendor, root, "Software\\" + vendor, vendor);
+      std::wstring vendor(name, size);
+      const std::string shown = wreg::Shown(vendor);
+      if (IsSystemSoftwareKey(shown)) continue;
+      win::RegKey key = wreg::OpenKey(software.get(), vendor, KEY_ALL_ACCESS);
+      if (!key || !wreg::IsEmptyKey(key.get())) continue;
+      scan.ReportKey(kEmptyVendor, root, L"Software\\" + vendor, shown);
     }
   }
   return ScanOutcome::Finished;
@@ -221,20 +246,20 @@ ScanOutcome EmptyVendorCheck(Scan& scan) {
 // An extension key is reported only when its default value is an empty text
 // and it holds nothing else (no other value, no subkey such as ShellNew).
 ScanOutcome ExtensionCheck(Scan& scan) {
-  std::vector<std::string> work;
-  if (!CollectNames(scan, HKEY_LOCAL_MACHINE, "Software\\Classes\\", work, true)) return ScanOutcome::Stopped;
-  for (const std::string& k : work) {
+  std::vector<std::wstring> work;
+  if (!CollectNames(scan, HKEY_LOCAL_MACHINE, L"Software\\Classes\\", work, true)) return ScanOutcome::Stopped;
+  for (const std::wstring& k : work) {
     if (scan.Stopped()) return ScanOutcome::Stopped;
-    win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, k.c_str(), KEY_READ);
+    win::RegKey key = wreg::OpenKey(HKEY_LOCAL_MACHINE, k, KEY_READ);
     if (!key) continue;
     DWORD subkeys = 0, values = 0;
-    if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+    if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
                          nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       continue;
     if (subkeys != 0 || values != 1) continue;
-    std::string text;
-    if (!ReadDefaultText(key.get(), text) || !text.empty()) continue;
-    scan.ReportKey(kExtension, HKEY_LOCAL_MACHINE, k, k);
+    std::wstring text;
+    if (!DefaultText(key.get(), text) || !text.empty()) continue;
+    scan.ReportKey(kExtension, HKEY_LOCAL_MACHINE, k, wreg::Shown(k));
   }
   return ScanOutcome::Finished;
 }
@@ -253,32 +278,30 @@ ScanOutcome FontCheck(Scan& scan) {
   std::string folder = FontsFolder(scan.settings());
   if (folder.empty()) return ScanOutcome::Finished;
   folder = TrimBackslashes(folder) + "\\";
-  for (const char* path : {"Software\\Microsoft\\Windows\\CurrentVersion\\Fonts",
-                           "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"}) {
-    win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, path, KEY_READ);
+  for (const wchar_t* path : {L"Software\\Microsoft\\Windows\\CurrentVersion\\Fonts",
+                              L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"}) {
+    win::RegKey key = wreg::OpenKey(HKEY_LOCAL_MACHINE, path, KEY_READ);
     if (!key) continue;
     bool stopped = false;
-    ForEachValue(key.get(), [&](const std::string& name, DWORD, const BYTE* data, DWORD size) {
+    wreg::ForEachValue(key.get(), [&](const std::wstring& name, const wreg::Data& data) {
       if (scan.Stopped()) {
         stopped = true;
         return false;
       }
-      std::string file = TextFromData(data, size);
+      std::wstring wide;
+      for (size_t i = 0; i + 1 < data.bytes.size() && i < 1200; i += 2) {
+        wchar_t c = static_cast<wchar_t>(data.bytes[i] | (data.bytes[i + 1] << 8));
+        if (!c) break;
+        wide += c;
+      }
+      std::string file = wreg::Shown(wide);
       std::string full = file.find(":\\") == std::string::npos ? folder + file : file;
       if (!scan.Missing(full)) return true;
-      Finding f;
-      f.category = kFont;
-      f.icon = CategoryIcon(kFont);
-      f.kind = EntryKind::Value;
-      f.root = HKEY_LOCAL_MACHINE;
-      f.keyPath = path;
-      f.valueName = name;
-      f.keyText = std::string("HKLM: ") + path;
-      f.nameText = name;
-      f.dataText = file;
+      Finding f = ValueFinding(kFont, CategoryIcon(kFont), HKEY_LOCAL_MACHINE, path, name,
+                               "HKLM: " + wreg::Shown(path), file);
       scan.Report(std::move(f), std::string(), false);
       return true;
-    }, 600);
+    });
     if (stopped) return ScanOutcome::Stopped;
   }
   return ScanOutcome::Finished;
@@ -286,29 +309,39 @@ ScanOutcome FontCheck(Scan& scan) {
 
 // Uninstall entries with none of the three uninstall values.
 ScanOutcome UninstallCheck(Scan& scan) {
-  std::string base = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Uninstall\\";
-  if (!win::OpenKey(HKEY_LOCAL_MACHINE, base.c_str(), KEY_READ))
-    base = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-  std::vector<std::string> work;
+  std::wstring base = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Uninstall\\";
+  if (!wreg::OpenKey(HKEY_LOCAL_MACHINE, base, KEY_READ))
+    base = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  std::vector<std::wstring> work;
   if (!CollectNames(scan, HKEY_LOCAL_MACHINE, base, work)) return ScanOutcome::Stopped;
-  for (const std::string& k : work) {
+  for (const std::wstring& k : work) {
     if (scan.Stopped()) return ScanOutcome::Stopped;
-    win::RegKey key = win::OpenKey(HKEY_LOCAL_MACHINE, k.c_str(), KEY_READ);
+    win::RegKey key = wreg::OpenKey(HKEY_LOCAL_MACHINE, k, KEY_READ);
     if (!key) continue;
     bool hasCommand = false;
-    for (const char* value : {"UninstallString", "QuietUninstallString", "WindowsInstaller"}) {
+    for (const wchar_t* value : {L"UninstallString", L"QuietUninstallString", L"WindowsInstaller"}) {
       // Present in any length counts: a long command is still a command.
-      if (RegQueryValueExA(key.get(), value, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+      if (wreg::ValueExists(key.get(), value)) {
         hasCommand = true;
         break;
       }
     }
-    if (!hasCommand) scan.ReportKey(kUninstall, HKEY_LOCAL_MACHINE, k, k);
+    if (!hasCommand) scan.ReportKey(kUninstall, HKEY_LOCAL_MACHINE, k, wreg::Shown(k));
   }
   return ScanOutcome::Finished;
 }
 
 }  // namespace
+
+bool IsSystemSoftwareKey(const std::string& name) {
+  static const char* const kSystemKeys[] = {
+      "AppDataLow", "Classes",     "Clients", "Description",            "Microsoft",
+      "ODBC",       "Policies",    "Program Groups", "Registered Applications", "RegisteredApplications",
+      "Secure",     "Wow6432Node", "Windows"};
+  for (const char* key : kSystemKeys)
+    if (lstrcmpiA(name.c_str(), key) == 0) return true;
+  return false;
+}
 
 int CategoryIcon(int category) {
   static const int kIcons[kCategoryCount] = {0, 1, 2, 3, 4, 5, 10, 6, 7, 8, 9};
@@ -339,7 +372,7 @@ ScanOutcome ScanRegistry(const ScanSettings& settings, const ScanCallbacks& call
     scan.Step(step);
     return check() == ScanOutcome::Finished;
   };
-  const std::string classes = "Software\\CLASSES\\";
+  const std::wstring classes = L"Software\\CLASSES\\";
   if (on(kValueNames) || on(kValueData)) {
     bool names = on(kValueNames), data = on(kValueData);
     int category = data ? kValueData : kValueNames;
@@ -350,19 +383,19 @@ ScanOutcome ScanRegistry(const ScanSettings& settings, const ScanCallbacks& call
       return ScanOutcome::Stopped;
   }
   if (on(kCurVer) &&
-      !run(ScanStep::CurVer, [&] { return ReferenceCheck(scan, kCurVer, classes, {"\\CurVer"}, classes); }))
+      !run(ScanStep::CurVer, [&] { return ReferenceCheck(scan, kCurVer, classes, {L"\\CurVer"}, classes); }))
     return ScanOutcome::Stopped;
   if (on(kTypeLib) && !run(ScanStep::TypeLib, [&] {
-        return ReferenceCheck(scan, kTypeLib, classes + "CLSID\\", {"\\TypeLib"}, classes + "TypeLib\\");
+        return ReferenceCheck(scan, kTypeLib, classes + L"CLSID\\", {L"\\TypeLib"}, classes + L"TypeLib\\");
       }))
     return ScanOutcome::Stopped;
   if (on(kProgId) && !run(ScanStep::ProgId, [&] {
-        return ReferenceCheck(scan, kProgId, classes + "CLSID\\", {"\\ProgID", "\\VersionIndependentProgID"},
+        return ReferenceCheck(scan, kProgId, classes + L"CLSID\\", {L"\\ProgID", L"\\VersionIndependentProgID"},
                               classes);
       }))
     return ScanOutcome::Stopped;
   if (on(kClassClsid) &&
-      !run(ScanStep::ClassClsid, [&] { return ReferenceCheck(scan, kClassClsid, classes, {"\\CLSID"}, classes + "CLSID\\"); }))
+      !run(ScanStep::ClassClsid, [&] { return ReferenceCheck(scan, kClassClsid, classes, {L"\\CLSID"}, classes + L"CLSID\\"); }))
     return ScanOutcome::Stopped;
   if (on(kEmptyVendor) && !run(ScanStep::EmptyVendor, [&] { return EmptyVendorCheck(scan); })) return ScanOutcome::Stopped;
   if (on(kExtension) && !run(ScanStep::Extension, [&] { return ExtensionCheck(scan); })) return ScanOutcome::Stopped;

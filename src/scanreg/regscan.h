@@ -37,13 +37,15 @@ struct Finding {
   int category = 0;
   int icon = 0;
   // What removal acts on: exact root, key path (no trailing backslash) and,
-  // for value findings, the exact value name.
+  // for value findings, the exact value name, as the wide calls enumerated
+  // them.
   EntryKind kind = EntryKind::Value;
   HKEY root = nullptr;
-  std::string keyPath;
-  std::string valueName;
+  std::wstring keyPath;
+  std::wstring valueName;
   // The three texts shown: root-prefixed key text, value name or "Invalid",
-  // tested path / data or "Invalid".
+  // tested path / data or "Invalid". Characters outside the code page show
+  // as "<U+XXXX>" (wreg::Shown).
   std::string keyText;
   std::string nameText;
   std::string dataText;
@@ -85,6 +87,11 @@ struct ScanCallbacks {
   // Each finding that is not excluded, in scan order.
   std::function<void(const Finding&)> onFinding;
 };
+
+// Vendor keys under "Software" that Windows creates and expects (Policies,
+// Classes, Microsoft, ...): the empty-vendor check never reports them, in
+// any root. Compared ignoring case.
+bool IsSystemSoftwareKey(const std::string& name);
 
 // The number of progress steps of a scan: one per check that runs (the three
 // walks of rows 0/1 together count as one more than the others) plus one.

@@ -1,5 +1,6 @@
 #include "scanreg/regsearch.h"
 
+#include "ui/regexact.h"
 #include "ui/win32_handles.h"
 
 namespace scanreg {
@@ -16,30 +17,42 @@ SearchOutcome SearchRoot(HKEY root, const std::string& startPath, const SearchSe
   auto emit = [&](SearchHit hit) {
     if (callbacks.onHit) callbacks.onHit(hit);
   };
-  std::string queue = startPath;
-  queue.push_back('\0');
+  std::wstring queue = wreg::Widen(startPath);
+  queue.push_back(L'\0');
   size_t next = 0;
+  auto trimmed = [](std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+  };
   while (next < queue.size()) {
     if (StopRequested(stop)) return SearchOutcome::Stopped;
-    std::string path(queue.c_str() + next);
+    std::wstring path(queue.c_str() + next);
     next += path.size() + 1;
-    win::RegKey key = win::OpenKey(root, TrimBackslashes(path).c_str(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE);
+    win::RegKey key = wreg::OpenKey(root, trimmed(path), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE);
     if (!key) continue;
-    const std::string keyText = prefix + path;
-    if (settings.matchKeys && ContainsNoCase(path, text)) {
+    const std::string shownPath = wreg::Shown(path);
+    const std::string keyText = prefix + shownPath;
+    if (settings.matchKeys && ContainsNoCase(shownPath, text)) {
       SearchHit hit;
       hit.kind = HitKind::SubKey;
       hit.icon = 0;
       hit.root = root;
-      hit.keyPath = TrimBackslashes(path);
+      hit.keyPath = trimmed(path);
       hit.kindText = " SubKey";
       hit.keyText = keyText;
       emit(std::move(hit));
     }
     if (settings.matchNames || settings.matchData) {
-      ForEachValue(key.get(), [&](const std::string& name, DWORD type, const BYTE* data, DWORD size) {
-        if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) return true;
-        std::string value = TextFromData(data, size);  // a multi-string's first string
+      wreg::ForEachValue(key.get(), [&](const std::wstring& wideName, const wreg::Data& data) {
+        if (data.type != REG_SZ && data.type != REG_EXPAND_SZ && data.type != REG_MULTI_SZ) return true;
+        std::wstring wideValue;  // a multi-string's first string
+        for (size_t i = 0; i + 1 < data.bytes.size(); i += 2) {
+          wchar_t c = static_cast<wchar_t>(data.bytes[i] | (data.bytes[i + 1] << 8));
+          if (!c) break;
+          wideValue += c;
+        }
+        const std::string name = wreg::Shown(wideName);
+        const std::string value = wreg::Shown(wideValue);
         for (int row = 0; row < 2; ++row) {
           bool match = row == 0 ? settings.matchNames && ContainsNoCase(name, text)
                                 : settings.matchData && ContainsNoCase(value, text);
@@ -48,8 +61,8 @@ SearchOutcome SearchRoot(HKEY root, const std::string& startPath, const SearchSe
           hit.kind = row == 0 ? HitKind::Value : HitKind::Data;
           hit.icon = row == 0 ? 1 : 2;
           hit.root = root;
-          hit.keyPath = TrimBackslashes(path);
-          hit.valueName = name;
+          hit.keyPath = trimmed(path);
+          hit.valueName = wideName;
           hit.kindText = row == 0 ? " Value" : " Data";
           hit.keyText = keyText;
           hit.nameText = name;
@@ -59,11 +72,11 @@ SearchOutcome SearchRoot(HKEY root, const std::string& startPath, const SearchSe
         return true;
       });
     }
-    for (const std::string& sub : SubkeyNames(key.get())) {
+    for (const std::wstring& sub : wreg::SubkeyNames(key.get())) {
       queue += path;
       queue += sub;
-      queue += "\\";
-      queue.push_back('\0');
+      queue += L"\\";
+      queue.push_back(L'\0');
     }
   }
   return SearchOutcome::Finished;

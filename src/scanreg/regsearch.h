@@ -18,13 +18,13 @@ struct SearchHit {
   HitKind kind = HitKind::SubKey;
   int icon = 0;  // 0 key, 1 value name, 2 value data
   // What removal acts on: the exact root, key path (no trailing backslash) and
-  // value name (value and data hits).
+  // value name (value and data hits), as the wide calls enumerated them.
   HKEY root = nullptr;
-  std::string keyPath;
-  std::string valueName;
+  std::wstring keyPath;
+  std::wstring valueName;
   // The texts shown: " SubKey", " Value" or " Data"; root prefix + path (with
   // its trailing backslash); value name; value data (first string of a
-  // multi-string).
+  // multi-string). Characters outside the code page show as "<U+XXXX>".
   std::string kindText;
   std::string keyText;
   std::string nameText;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/helpers.h"
+#include "ui/regexact.h"
 #include "ui/win32_handles.h"
 
 namespace startup {
@@ -106,30 +107,8 @@ std::string ItemName(const std::string& item) {
 
 // ---- registry values ---------------------------------------------------------
 
-struct RawValue {
-  DWORD type = REG_NONE;
-  std::vector<BYTE> data;
-};
-
-// The whole value, however long. False when it is missing or unreadable.
-bool ReadRawValue(HKEY key, const std::string& name, RawValue& value) {
-  DWORD size = 0;
-  LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size);
-  if (rc != ERROR_SUCCESS) return false;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    value.data.assign(size, 0);
-    DWORD got = size;
-    rc = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, value.data.empty() ? nullptr : value.data.data(),
-                          &got);
-    if (rc == ERROR_SUCCESS) {
-      value.data.resize(got);
-      return true;
-    }
-    if (rc != ERROR_MORE_DATA) return false;
-    size = got > size ? got : size * 2 + 64;
-  }
-  return false;
-}
+// The exact name of a listed registry entry.
+std::wstring ExactName(const Entry& entry) { return entry.wideName.empty() ? wreg::Widen(entry.name) : entry.wideName; }
 
 bool ValueExists(HKEY key, const std::string& name) {
   return RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
@@ -139,6 +118,17 @@ std::string DataText(const BYTE* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   const void* end = std::memchr(text, '\0', size);
   return std::string(text, end ? static_cast<size_t>(static_cast<const char*>(end) - text) : size);
+}
+
+// The text of wide registry data (up to its first zero), for showing.
+std::string ShownText(const std::vector<BYTE>& bytes) {
+  std::wstring text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    wchar_t c = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (!c) break;
+    text += c;
+  }
+  return wreg::Shown(text);
 }
 
 win::RegKey CreateKey(HKEY root, const std::string& path) {
@@ -205,34 +195,23 @@ void ListKey(HKEY root, const std::string& path, int index, bool enabled,
              const std::function<void(const Entry&)>& found, const std::atomic<bool>* stop) {
   win::RegKey key = win::OpenKey(root, path.c_str(), KEY_QUERY_VALUE);
   if (!key) return;
-  DWORD maxName = 0, maxData = 0;
-  RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName, &maxData,
-                   nullptr, nullptr);
-  std::vector<char> name(maxName + 2);
-  std::vector<BYTE> data(maxData + 2);
-  for (DWORD i = 0;;) {
-    if (Stopped(stop)) return;
-    DWORD nameSize = static_cast<DWORD>(name.size());
-    DWORD dataSize = static_cast<DWORD>(data.size());
-    DWORD type = 0;
-    LONG rc = RegEnumValueA(key.get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
-    if (rc == ERROR_MORE_DATA) {
-      // The value grew since the key was measured: make room and ask again.
-      if (name.size() > (1u << 16) || data.size() > (1u << 26)) return;
-      name.resize(name.size() * 2 + 256);
-      data.resize(std::max<size_t>(data.size() * 2, dataSize + 2));
-      continue;
+  bool stopped = false;
+  wreg::ForEachValue(key.get(), [&](const std::wstring& name, const wreg::Data& data) {
+    if (Stopped(stop)) {
+      stopped = true;
+      return false;
     }
-    if (rc != ERROR_SUCCESS) return;
     Entry entry;
     entry.location = index;
     entry.enabled = enabled;
-    entry.name.assign(name.data(), nameSize);
-    entry.command = DataText(data.data(), dataSize);
-    entry.valueType = type;
+    entry.wideName = name;
+    entry.name = wreg::Shown(name);
+    bool text = data.type == REG_SZ || data.type == REG_EXPAND_SZ || data.type == REG_MULTI_SZ;
+    entry.command = text ? ShownText(data.bytes) : DataText(data.bytes.data(), data.bytes.size());
+    entry.valueType = data.type;
     found(entry);
-    ++i;
-  }
+    return true;
+  });
 }
 
 void ListIni(const std::string& file, const Location& location, bool enabled,
@@ -277,20 +256,23 @@ Outcome MoveFolderEntry(const Places& places, const Location& location, const En
   return outcome;
 }
 
+// Moves the value with its exact name, type and bytes (the wide calls: the
+// ANSI ones would turn characters outside the code page into '?' and change
+// the data's length).
 Outcome MoveRegistryEntry(const Places& places, const Location& location, const Entry& entry) {
   HKEY root = RootOf(places, location);
-  win::RegKey source = win::OpenKey(root, KeyOf(places, location, entry.enabled).c_str(),
-                                    KEY_QUERY_VALUE | KEY_SET_VALUE);
-  RawValue value;
-  if (!source || !ReadRawValue(source.get(), entry.name, value)) return Outcome::NotFound;
-  win::RegKey target = CreateKey(root, KeyOf(places, location, !entry.enabled));
+  const std::wstring name = ExactName(entry);
+  win::RegKey source = wreg::OpenKey(root, wreg::Widen(KeyOf(places, location, entry.enabled)),
+                                     KEY_QUERY_VALUE | KEY_SET_VALUE);
+  wreg::Data value;
+  if (!source || !wreg::ReadValue(source.get(), name, value)) return Outcome::NotFound;
+  win::RegKey target =
+      wreg::CreateKey(root, wreg::Widen(KeyOf(places, location, !entry.enabled)), KEY_QUERY_VALUE | KEY_SET_VALUE);
   if (!target) return Outcome::WriteFailed;
-  if (ValueExists(target.get(), entry.name)) return Outcome::Collision;
-  if (RegSetValueExA(target.get(), entry.name.c_str(), 0, value.type, value.data.empty() ? nullptr : value.data.data(),
-                     static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
-    return Outcome::WriteFailed;
-  if (RegDeleteValueA(source.get(), entry.name.c_str()) != ERROR_SUCCESS) {
-    RegDeleteValueA(target.get(), entry.name.c_str());  // back to one copy, where it was
+  if (wreg::ValueExists(target.get(), name)) return Outcome::Collision;
+  if (!wreg::WriteValue(target.get(), name, value)) return Outcome::WriteFailed;
+  if (wreg::DeleteValue(source.get(), name) != ERROR_SUCCESS) {
+    wreg::DeleteValue(target.get(), name);  // back to one copy, where it was
     return Outcome::RemoveFailed;
   }
   return Outcome::Done;
@@ -429,10 +411,11 @@ Outcome RemoveEntry(const Places& places, const Entry& entry) {
       return outcome;
     }
     case LocationKind::Registry: {
-      win::RegKey key = win::OpenKey(RootOf(places, *location), KeyOf(places, *location, entry.enabled).c_str(),
-                                     KEY_QUERY_VALUE | KEY_SET_VALUE);
-      if (!key || !ValueExists(key.get(), entry.name)) return Outcome::NotFound;
-      return RegDeleteValueA(key.get(), entry.name.c_str()) == ERROR_SUCCESS ? Outcome::Done : Outcome::RemoveFailed;
+      const std::wstring name = ExactName(entry);
+      win::RegKey key = wreg::OpenKey(RootOf(places, *location), wreg::Widen(KeyOf(places, *location, entry.enabled)),
+                                      KEY_QUERY_VALUE | KEY_SET_VALUE);
+      if (!key || !wreg::ValueExists(key.get(), name)) return Outcome::NotFound;
+      return wreg::DeleteValue(key.get(), name) == ERROR_SUCCESS ? Outcome::Done : Outcome::RemoveFailed;
     }
     case LocationKind::WinIni: {
       std::string key = IniKeyOf(*location, entry.enabled);
@@ -509,11 +492,17 @@ Outcome EditEntry(const Places& places, const Entry& old, const NewEntry& now) {
       }
       case LocationKind::Registry: {
         if (!SameNoCase(now.name, old.name)) break;
-        win::RegKey key = win::OpenKey(RootOf(places, *location), KeyOf(places, *location, now.enabled).c_str(),
-                                       KEY_QUERY_VALUE | KEY_SET_VALUE);
+        if (now.command == old.command) return Outcome::Unchanged;  // the data stay exactly as they are
+        win::RegKey key = wreg::OpenKey(RootOf(places, *location), wreg::Widen(KeyOf(places, *location, now.enabled)),
+                                        KEY_QUERY_VALUE | KEY_SET_VALUE);
         if (!key) return Outcome::WriteFailed;
-        DWORD type = old.valueType == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
-        return WriteText(key.get(), old.name, now.command, type) ? Outcome::Done : Outcome::WriteFailed;
+        // The old value's exact name: a name shown with a marker is not its name.
+        std::wstring text = wreg::Widen(now.command);
+        wreg::Data data;
+        data.type = old.valueType == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+        data.bytes.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+        return wreg::WriteValue(key.get(), ExactName(old), data) ? Outcome::Done : Outcome::WriteFailed;
       }
       case LocationKind::WinIni: {
         std::string item = WinIniItem(now.command);

@@ -56,6 +56,11 @@ struct Entry {
   std::string name;      // value name, file name, or win.ini item after its last "\"
   std::string command;   // value data as text, shortcut target, file name, or the whole win.ini item
   DWORD valueType = 0;   // registry entries: the value's type
+  // Registry entries: the value's exact name as the wide calls enumerated it;
+  // moves and removals act on this name with the value's raw bytes. `name`
+  // and `command` show characters outside the code page as "<U+XXXX>". Empty
+  // for entries not listed from the registry (the ANSI name is used).
+  std::wstring wideName;
 };
 
 // Settings section "SULOCATIONS", keys "0".."10": "1" listed, "0" or missing not.
@@ -119,7 +124,8 @@ std::string WinIniItem(const std::string& command);
 Outcome AddEntry(const Places& places, const NewEntry& entry);
 
 // Edit: writes the new entry first and removes the old one only after that
-// succeeded. The same place and name is overwritten in place.
+// succeeded. The same place and name is overwritten in place; a registry
+// value whose command did not change keeps its data as it is.
 Outcome EditEntry(const Places& places, const Entry& old, const NewEntry& now);
 
 }  // namespace startup

@@ -19,6 +19,7 @@
 #include "procs/drivers.h"
 #include "procs/processes.h"
 #include "procs/services.h"
+#include "scanreg/regremove.h"
 #include "shell/language.h"
 #include "shell/menus.h"
 #include "shell/msgbox.h"
@@ -525,18 +526,16 @@ void ShowServiceOutcome(procs::ServiceOutcome outcome, const std::string& name) 
 }
 
 // The undo file of a deleted service: a new file in the program's undo folder.
-std::string ServiceUndoFile(const std::string& name) {
-  std::string folder = std::string(InstallDir()) + "\\undo";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  std::string stamp = std::to_string(now.wYear) + two(now.wMonth) + two(now.wDay) + "-" + two(now.wHour) +
-                      two(now.wMinute) + two(now.wSecond);
-  std::string safe = name;
-  for (char& c : safe)
-    if (std::strchr("\\/:*?\"<>|", c)) c = '_';
-  return folder + "\\service-" + safe + "-" + stamp + ".reg";
+// A deleted service's key goes into an undo set of its own, "ServiceEntries-"
+// + seconds, checked like every registry undo file and listed by the undo tab
+// of Scan Registry, from where it can be restored.
+bool ExportServiceKey(const std::string& fullKey, const std::string&) {
+  const std::string machine = "HKEY_LOCAL_MACHINE\\";
+  if (fullKey.compare(0, machine.size(), machine) != 0) return false;
+  scanreg::UndoSet set(std::string(InstallDir()) + "\\undo", "ServiceEntries-", true);
+  set.pumpMessages = true;
+  return scanreg::ExportUndoFile(set, scanreg::UndoFilePrefix("Serv", HKEY_LOCAL_MACHINE), HKEY_LOCAL_MACHINE,
+                                 fullKey.substr(machine.size()), 0);
 }
 
 void ServiceCommand(int id) {
@@ -559,7 +558,7 @@ void ServiceCommand(int id) {
   switch (id) {
     case IDC_SVC_START: outcome = procs::StartServiceNamed(name); break;
     case IDC_SVC_STOP: outcome = procs::StopServiceNamed(name); break;
-    case IDC_SVC_DELETE: outcome = procs::DeleteServiceNamed(name, ServiceUndoFile(name)); break;
+    case IDC_SVC_DELETE: outcome = procs::DeleteServiceNamed(name, std::string(), ExportServiceKey); break;
     case IDC_SVC_AUTOMATIC: outcome = procs::SetServiceStartType(name, SERVICE_AUTO_START); break;
     case IDC_SVC_MANUAL: outcome = procs::SetServiceStartType(name, SERVICE_DEMAND_START); break;
     default: outcome = procs::SetServiceStartType(name, SERVICE_DISABLED); break;

@@ -410,11 +410,21 @@ AddResult AddNewMenuItem(const Place& classes, const std::string& file, std::str
              : AddResult::Failed;
 }
 
-bool RemoveNewMenuItem(const Place& classes, const std::string& ext) {
+bool RemoveNewMenuItem(const Place& classes, const std::string& ext, const UndoValuesDeleter& deleter) {
   bool ok = true;
   for (const auto& path : ShellNewKeys(classes, ext)) {
     RegKey key = OpenKey(classes.root, path.c_str(), KEY_READ | KEY_WRITE);
     if (!key) continue;
+    if (deleter) {
+      std::vector<std::string> present;
+      for (const char* base : kShellNewNames)
+        for (const std::string& name : {std::string(base), std::string(base) + "-"})
+          if (RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            present.push_back(name);
+      key.reset();
+      if (!present.empty() && !deleter(classes.root, path, present)) ok = false;
+      continue;
+    }
     for (const char* base : kShellNewNames) {
       for (const std::string& name : {std::string(base), std::string(base) + "-"}) {
         LONG rc = RegDeleteValueA(key.get(), name.c_str());

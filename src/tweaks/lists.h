@@ -100,8 +100,18 @@ AddResult AddNewMenuItem(const Place& classes, const std::string& file, std::str
 // The extension of a path's file-name part ("C:\my.dir\file" has none).
 std::string ExtensionOf(const std::string& path);
 
-// Deletes the six ShellNew values of the extension (both ShellNew keys).
-bool RemoveNewMenuItem(const Place& classes, const std::string& ext);
+// The registry-scan deletion of values with their undo file: root, key, the
+// values present there. True when they were deleted.
+using UndoValuesDeleter =
+    std::function<bool(HKEY root, const std::string& key, const std::vector<std::string>& names)>;
+
+inline constexpr const char* kNewMenuUndoStem = "NewMenuEntries-";
+
+// Deletes the six ShellNew values of the extension (both ShellNew keys), each
+// key's values present through `deleter` (undo set kNewMenuUndoStem): a key
+// whose undo file cannot be made keeps its values. Null deletes directly.
+// False when any deletion failed.
+bool RemoveNewMenuItem(const Place& classes, const std::string& ext, const UndoValuesDeleter& deleter = nullptr);
 
 // True only when a list item's check box changed (state image 1 <-> 2) and
 // the list is not being filled: selection and focus changes, and the items

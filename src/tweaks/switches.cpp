@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "ui/regexact.h"
 #include "ui/win32_handles.h"
 
 namespace tweaks {
@@ -126,12 +127,14 @@ bool QueryText(HKEY key, const char* name, std::string& text) {
   return true;
 }
 
+// Through the wide calls: the ANSI ones would hand over the data converted
+// to the code page (a path outside it would come back as "?").
 bool RenameValue(HKEY key, const char* from, const char* to) {
-  DWORD type = 0;
-  std::vector<BYTE> data;
-  if (ValueExists(key, to) || !QueryRaw(key, from, type, data)) return false;
-  if (RegSetValueExA(key, to, 0, type, data.data(), static_cast<DWORD>(data.size())) != ERROR_SUCCESS) return false;
-  return RegDeleteValueA(key, from) == ERROR_SUCCESS;
+  const std::wstring source = wreg::Widen(from), target = wreg::Widen(to);
+  wreg::Data data;
+  if (wreg::ValueExists(key, target) || !wreg::ReadValue(key, source, data)) return false;
+  if (!wreg::WriteValue(key, target, data)) return false;
+  return wreg::DeleteValue(key, source) == ERROR_SUCCESS;
 }
 
 bool DeleteKeyTree(HKEY root, const std::string& key) {

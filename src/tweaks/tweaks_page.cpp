@@ -12,6 +12,7 @@
 
 #include "procs/drivers.h"
 #include "scanreg/regremove.h"
+#include "ui/regexact.h"
 #include "shell/language.h"
 #include "shell/menus.h"
 #include "shell/msgbox.h"
@@ -840,7 +841,20 @@ void RemoveNewMenuItem() {
   }
   std::string ext = g_page.newMenu[static_cast<size_t>(index)].ext;
   if (!AskText(Lang(tweaks::kRemoveItemQuestion) + ext + "\"?")) return;
-  if (!tweaks::RemoveNewMenuItem(g_sources.newMenuClasses, ext)) ShowWarning("7640");
+  // The values go into an undo set that the undo tab of Scan Registry lists.
+  scanreg::UndoSet set(std::string(InstallDir()) + "\\undo", tweaks::kNewMenuUndoStem, true);
+  set.pumpMessages = true;
+  int n = 0;
+  bool unsaved = false;
+  tweaks::UndoValuesDeleter deleter = [&](HKEY root, const std::string& key, const std::vector<std::string>& names) {
+    std::vector<std::wstring> wide;
+    for (const std::string& name : names) wide.push_back(wreg::Widen(name));
+    scanreg::RemoveStatus status = scanreg::DeleteValuesWithUndo(set, root, wreg::Widen(key), wide,
+                                                                 scanreg::UndoFilePrefix("NewM", root), n++, false);
+    if (status == scanreg::RemoveStatus::NotExported) unsaved = true;
+    return scanreg::RemovalCounts::RowDone(status);
+  };
+  if (!tweaks::RemoveNewMenuItem(g_sources.newMenuClasses, ext, deleter)) ShowWarning(unsaved ? "7643" : "7640");
   // Every row of the extension changed: list them again.
   FillNewMenu();
 }

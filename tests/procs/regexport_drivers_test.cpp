@@ -37,6 +37,10 @@ TEST(RegExport, ExportIsVerifiedByTheWrittenFile) {
   ASSERT_TRUE(CopyFileA((temp / "good.reg").c_str(), (temp / "old.reg").c_str(), FALSE));
   EXPECT_FALSE(procs::ExportKeyVerified(full + "\\Missing", temp / "old.reg"));
 
+  // Header and key line without the value (a cut file): not enough.
+  ASSERT_TRUE(testenv::WriteTextFile(temp / "cut.reg", "REGEDIT4\r\n\r\n[" + full + "]\r\n"));
+  EXPECT_FALSE(procs::ExportFileHoldsKey(temp / "cut.reg", full));
+
   // Not an export at all.
   ASSERT_TRUE(testenv::WriteTextFile(temp / "text.reg", "[" + full + "]\r\n"));
   EXPECT_FALSE(procs::ExportFileHoldsKey(temp / "text.reg", full));

@@ -135,7 +135,7 @@ protected:
     testenv::WaitFor([] { return ScanRegistryPageIdle(); }, 120000);
     KelvaneWindowTest::TearDown();
     regfixture::Remove();
-    scanreg::SetRegistryEditorCommand("regedit.exe");
+    scanreg::SetRegistryEditorCommand("");
   }
 
   void Click(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Control(id))); }
@@ -259,6 +259,30 @@ TEST_F(ScanRegistryPageTest, FailedExportDeletesNothingKeepsTheRowAndSaysSo) {
   ASSERT_TRUE(testenv::WaitFor([&] { return !answerer.Texts().empty(); }, 5000));
   EXPECT_EQ(0u, answerer.Texts()[0].find("1 entries could not be removed")) << answerer.Texts()[0];
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_SELECTED)));
+}
+
+// "Āpp" beside a genuine "App": the row shows the name with a marker, and
+// removing it removes "Āpp" and leaves "App".
+TEST_F(ScanRegistryPageTest, RemovingAMarkedNameRemovesExactlyThatValue) {
+  const wchar_t kNames[] = L"Software\\KelvaneTest\\scanreg\\PageNames";
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kNames, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                           nullptr));
+  const wchar_t a[] = L"C:\\srfx-missing\\a.exe", b[] = L"C:\\srfx-missing\\b.exe";
+  RegSetValueExW(key, L"\x0100pp", 0, REG_SZ, reinterpret_cast<const BYTE*>(a), sizeof a);
+  RegSetValueExW(key, L"App", 0, REG_SZ, reinterpret_cast<const BYTE*>(b), sizeof b);
+  ASSERT_TRUE(Start("2", Settings("b")));
+  Click(IDC_SR_SCAN);
+  ASSERT_TRUE(WaitIdle());
+  int marked = RowWith(IDC_SR_FOUND, "HKCU: Software\\KelvaneTest\\scanreg\\PageNames\\", "<U+0100>pp");
+  ASSERT_GE(marked, 0);
+  EXPECT_GE(RowWith(IDC_SR_FOUND, "HKCU: Software\\KelvaneTest\\scanreg\\PageNames\\", "App"), 0);
+  Select(IDC_SR_FOUND, {marked});
+  Click(IDC_SR_REMOVE_SELECTED);
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExW(key, L"\x0100pp", nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"App", nullptr, nullptr, nullptr, nullptr));
+  RegCloseKey(key);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kNames);
 }
 
 TEST_F(ScanRegistryPageTest, ScanComesBackOnlyWhenTheStoppedWorkerHasEnded) {

@@ -137,7 +137,7 @@ TEST(Removal, NothingIsDeletedWhenTheEditorWritesNoFile) {
   RemovalCounts counts;
   RemoveStatus value = DeleteValueWithUndo(set, HKEY_CURRENT_USER, path, "Value", "ScanHKCU", 0);
   RemoveStatus tree = DeleteKeyTreeWithUndo(set, HKEY_CURRENT_USER, path, "ScanHKCU", 1);
-  SetRegistryEditorCommand("regedit.exe");
+  SetRegistryEditorCommand("");
   EXPECT_EQ(RemoveStatus::NotExported, value);
   EXPECT_EQ(RemoveStatus::NotExported, tree);
   EXPECT_TRUE(ValueExists(path, "Value"));

@@ -78,7 +78,7 @@ TEST_F(SearchTree, FindsKeysNamesAndDataIgnoringCase) {
             Rows(hits));
   ASSERT_EQ(9u, hits.size());
   EXPECT_TRUE(big_ == hits[0].dataText);  // read in full
-  EXPECT_EQ("Software\\KelvaneTest\\scanreg\\search\\Beta", hits[0].keyPath);
+  EXPECT_EQ(L"Software\\KelvaneTest\\scanreg\\search\\Beta", hits[0].keyPath);
   EXPECT_EQ(HKEY_CURRENT_USER, hits[0].root);
 }
 

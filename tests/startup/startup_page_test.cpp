@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "procs/processes.h"
+#include "procs/regexport.h"
+#include "procs/services.h"
+#include "scanreg/regremove.h"
 #include "shell/kelvane_fixture.h"
 #include "shell/pagehost.h"
 #include "startup/startup_page.h"
@@ -275,6 +278,26 @@ TEST_F(StartUpPageTest, DeleteKeyAppliesThenRemovesTheSelection) {
   EXPECT_EQ(Rows(IDC_SU_LIST), 1);
 }
 
+// "Āpp" beside a genuine "App": the row shows a marker; removing it removes
+// "Āpp" exactly and leaves "App".
+TEST_F(StartUpPageTest, RemovingAMarkedNameRemovesExactlyThatValue) {
+  SetValue(user_ + "\\Run", "App", "C:\\app.exe");
+  HKEY run = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, (user_ + "\\Run").c_str(), 0, KEY_ALL_ACCESS, &run));
+  const wchar_t data[] = L"C:\\\x041F\\a.exe";
+  RegSetValueExW(run, L"\x0100pp", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  int marked = RowNamed(IDC_SU_LIST, 0, "<U+0100>pp");
+  ASSERT_GE(marked, 0);
+  EXPECT_EQ(Cell(IDC_SU_LIST, marked, 1), "C:\\<U+041F>\\a.exe");
+  Select(IDC_SU_LIST, marked);
+  BoxWatcher boxes;
+  Command(IDC_SU_REMOVE);
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExW(run, L"\x0100pp", nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(GetValue(user_ + "\\Run", "App"), "C:\\app.exe");
+  RegCloseKey(run);
+}
+
 TEST_F(StartUpPageTest, AddDialogWritesTheEntryAndRefusesEmptyBoxes) {
   ASSERT_TRUE(Start("3", kAllPlaces));
   int step = 0;
@@ -482,6 +505,43 @@ TEST_F(StartUpPageTest, ServicesListAndBootDriverIsNotDeleted) {
   Command(IDC_SVC_FILTER0);
   EXPECT_EQ(Ini("OPTIONS", "Services"), "0");
   EXPECT_EQ(ControlText(IDC_SVC_LABEL), Text("1464"));
+}
+
+// A deleted service's key is saved into an undo set that the undo tab of Scan
+// Registry lists (not a loose file in the undo folder).
+TEST_F(StartUpPageTest, DeletedServiceGoesIntoAListedUndoSet) {
+  const char kName[] = "KvPageUndoSvc";
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  ASSERT_TRUE(manager);
+  SC_HANDLE created = CreateServiceA(manager, kName, kName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                     SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, "C:\\windows\\kvundo.exe", nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(created);
+  CloseServiceHandle(created);
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  SelectTab(2);
+  int row = RowNamed(IDC_SVC_LIST, 1, kName);
+  ASSERT_GE(row, 0);
+  Select(IDC_SVC_LIST, row);
+  {
+    BoxWatcher boxes;
+    Command(IDC_SVC_DELETE);
+    auto texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 2u) << boxes.all();
+    EXPECT_EQ(texts[1], Text("1437"));
+  }
+  SC_HANDLE gone = OpenServiceA(manager, kName, SERVICE_QUERY_STATUS);
+  EXPECT_FALSE(gone);
+  if (gone) CloseServiceHandle(gone);
+  CloseServiceHandle(manager);
+  std::vector<scanreg::StoredEntry> sets = scanreg::ListUndoSets(dir_ / "undo");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].name.rfind("ServiceEntries-", 0), 0u);
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((dir_ / ("undo\\" + sets[0].name + "\\ServHKLM*.reg")).c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  EXPECT_TRUE(scanreg::ListBackups(dir_ / "undo").empty());  // no loose file beside the sets
 }
 
 // ---- system report ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "startup/startup.h"
 #include "support/testenv.h"
 #include "ui/helpers.h"
+#include "ui/regexact.h"
 
 namespace {
 
@@ -216,6 +217,54 @@ TEST_F(StartupTest, RegistryMoveKeepsTypeAndFullData) {
   EXPECT_EQ(Raw(4, false, "Gone").first, static_cast<DWORD>(REG_NONE));
 }
 
+// Values move through the wide calls: names and texts outside the code page,
+// and data of odd length, come back byte for byte.
+TEST_F(StartupTest, DisableThenEnableKeepsEveryByte) {
+  struct Value {
+    std::wstring name;
+    DWORD type;
+    std::vector<BYTE> bytes;
+  };
+  auto wide = [](const std::wstring& text) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(text.c_str());
+    return std::vector<BYTE>(p, p + (text.size() + 1) * sizeof(wchar_t));
+  };
+  const std::vector<Value> values = {
+      {L"App", REG_SZ, wide(L"C:\\\x041F\x0440\x043E\x0433\\app.exe")},
+      {L"Multi", REG_MULTI_SZ, wide(std::wstring(L"a\0\x0100" L"b\0", 5))},
+      {L"Odd", REG_SZ, {'a', 0, 'b'}},  // three bytes
+      {L"\x0100pp", REG_SZ, wide(L"exact name")},
+  };
+  HKEY run = Key(2, true);
+  for (const Value& v : values)
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(run, v.name.c_str(), 0, v.type, v.bytes.data(),
+                                            static_cast<DWORD>(v.bytes.size())));
+  auto read = [](HKEY key, const std::wstring& name) {
+    wreg::Data data;
+    return wreg::ReadValue(key, name, data) ? data : wreg::Data{};
+  };
+  std::vector<startup::Entry> listed = List(2);
+  ASSERT_EQ(values.size(), listed.size());
+  const startup::Entry* marked = Find(listed, "<U+0100>pp", true);
+  ASSERT_NE(nullptr, marked);
+  EXPECT_EQ(L"\x0100pp", marked->wideName);
+  for (const auto& e : listed) EXPECT_EQ(startup::Outcome::Done, startup::SetEnabled(places_, e, false)) << e.name;
+  for (const auto& e : List(2)) EXPECT_EQ(startup::Outcome::Done, startup::SetEnabled(places_, e, true)) << e.name;
+  for (const Value& v : values) {
+    wreg::Data now = read(run, v.name);
+    EXPECT_EQ(v.type, now.type) << wreg::Shown(v.name);
+    EXPECT_EQ(v.bytes, now.bytes) << wreg::Shown(v.name);
+  }
+
+  // A genuine "App" beside "Āpp": removing the marked row removes "Āpp" only.
+  listed = List(2);
+  marked = Find(listed, "<U+0100>pp", true);
+  ASSERT_NE(nullptr, marked);
+  EXPECT_EQ(startup::Outcome::Done, startup::RemoveEntry(places_, *marked));
+  EXPECT_FALSE(wreg::ValueExists(run, L"\x0100pp"));
+  EXPECT_EQ(values[0].bytes, read(run, L"App").bytes);
+}
+
 TEST_F(StartupTest, FolderMovesNeverReplaceAndKeepTheSourceOnFailure) {
   const std::string folder = places_.userStartup, twin = folder + "-";
   testenv::WriteTextFile(folder + "\\a.bat", "A");
@@ -227,7 +276,8 @@ TEST_F(StartupTest, FolderMovesNeverReplaceAndKeepTheSourceOnFailure) {
   EXPECT_EQ(startup::SetEnabled(places_, *Find(entries, "a.bat", true), false), startup::Outcome::Done);
   EXPECT_EQ(testenv::ReadTextFile(twin + "\\a.bat"), "A");
   EXPECT_EQ(GetFileAttributesA((folder + "\\a.bat").c_str()), INVALID_FILE_ATTRIBUTES);
-  const startup::Entry* disabled = Find(List(0), "a.bat", false);
+  const auto relisted = List(0);  // kept alive: Find points into it
+  const startup::Entry* disabled = Find(relisted, "a.bat", false);
   ASSERT_NE(disabled, nullptr);
   EXPECT_EQ(startup::SetEnabled(places_, *disabled, true), startup::Outcome::Done);
   EXPECT_EQ(testenv::ReadTextFile(folder + "\\a.bat"), "A");

@@ -236,6 +236,45 @@ TEST_F(NewMenu, RemoveDeletesTheSixValuesOfBothKeys) {
   EXPECT_EQ(GetText(HKEY_CURRENT_USER, classes / ".rem\\ShellNew", "Data"), "kept");
 }
 
+// The values move through the wide calls: a path outside the code page comes
+// back byte for byte.
+TEST_F(NewMenu, ToggleKeepsDataOutsideTheCodePage) {
+  const std::wstring path = L"C:\\\x041F\x0440\x043E\x0433\\t.uni";
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(path.c_str());
+  std::vector<BYTE> data(bytes, bytes + (path.size() + 1) * sizeof(wchar_t));
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (classes / ".uni\\ShellNew").c_str(), 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, L"FileName", 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())));
+  ASSERT_TRUE(SetNewMenuItem(place(), ".uni", false));
+  ASSERT_TRUE(SetNewMenuItem(place(), ".uni", true));
+  std::vector<BYTE> back(data.size() + 16);
+  DWORD size = static_cast<DWORD>(back.size()), type = 0;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"FileName", nullptr, &type, back.data(), &size));
+  back.resize(size);
+  EXPECT_EQ(data, back);
+  RegCloseKey(key);
+}
+
+TEST_F(NewMenu, RemoveGoesThroughTheUndoDeleterPerKey) {
+  PutText(classes / ".und", "", "undfile");
+  PutText(classes / ".und\\ShellNew", "NullFile", "");
+  PutText(classes / ".und\\ShellNew", "Data", "kept");
+  PutText(classes / ".und\\undfile\\ShellNew", "FileName-", "t.und");
+  std::vector<std::string> calls;
+  // An undo file that cannot be made: nothing is deleted, the removal fails.
+  UndoValuesDeleter refuse = [&](HKEY, const std::string& key, const std::vector<std::string>& names) {
+    std::string call = key.substr(key.find(".und"));
+    for (const std::string& name : names) call += " " + name;
+    calls.push_back(call);
+    return false;
+  };
+  EXPECT_FALSE(RemoveNewMenuItem(place(), ".und", refuse));
+  EXPECT_EQ(calls, (std::vector<std::string>{".und\\ShellNew NullFile", ".und\\undfile\\ShellNew FileName-"}));
+  EXPECT_EQ(ListNewMenuItems(place()).size(), 2u);
+  EXPECT_EQ(GetText(HKEY_CURRENT_USER, classes / ".und\\ShellNew", "Data"), "kept");
+}
+
 TEST(ListEvents, OnlyCheckChangesOutsideAFillCount) {
   struct Case { UINT was, now; bool filling; bool toggle; };
   const Case cases[] = {

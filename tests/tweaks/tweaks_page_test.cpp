@@ -266,7 +266,7 @@ TEST_F(TweaksPageTest, WithoutAnUndoFileNothingChangesAndTheUserIsTold) {
   Tick(SwitchId(GroupId::Restrictions, "439"), true);
   scanreg::SetRegistryEditorCommand("cmd.exe /c rem");  // an "editor" that exports nothing
   std::vector<std::string> texts = ApplyAnswering();
-  scanreg::SetRegistryEditorCommand("regedit.exe");
+  scanreg::SetRegistryEditorCommand("");
   ASSERT_EQ(texts.size(), 2u);
   const std::string told = Text("7637");
   EXPECT_EQ(texts[1].substr(0, told.find('%')), told.substr(0, told.find('%')));
@@ -466,6 +466,10 @@ TEST_F(TweaksPageTest, NewMenuBoxesMoveValuesOnlyWhenTheCheckBoxChanges) {
   }
   EXPECT_FALSE(Exists(HKEY_CURRENT_USER, scratch / "Classes\\.xyz\\ShellNew", "Command"));
   EXPECT_EQ(ListView_GetItemCount(list), 1);
+  // ... into an undo set that the undo tab lists.
+  std::vector<std::string> sets = Files(dir_ / "undo\\NewMenuEntries-*");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(Files(dir_ / ("undo\\" + sets[0] + "\\NewMHKCU*.reg")).size(), 1u);
 }
 
 TEST_F(TweaksPageTest, FileTypeActionRemovalKeepsAnUndoFileAndDropsTheRow) {
