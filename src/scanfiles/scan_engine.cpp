@@ -74,6 +74,17 @@ bool IsHostRoot(const std::string& root) {
   return trimmed.size() == 2 && trimmed[1] == ':' && IsHostRootDrive(trimmed[0]);
 }
 
+bool Wildcard(const char* name, const char* mask);
+
+// The mask test over a name and a mask already lowered by the caller, who
+// lowers each name of a folder once for all masks.
+bool LoweredNameMatchesMask(const std::string& lowerName, const char* longName, const std::string& lowerMask,
+                            const char* mask) {
+  if (lowerMask.empty()) return false;
+  bool matched = lowerMask == "*.*" || Wildcard(lowerName.c_str(), lowerMask.c_str());
+  return matched && ExtensionLengthMatches(longName, mask);
+}
+
 // The search's shared state: the sink, the stop flag, the rows already listed
 // (lower-cased paths, so the duplicate check stays linear) and the totals.
 class Search {
@@ -105,6 +116,8 @@ private:
   SearchResult result_;
   std::unordered_set<std::string> listed_;
   std::vector<const MaskRow*> masks_;  // checked masks, last row first
+  std::vector<std::string> lowerMasks_;  // masks_ in lower case, same order
+  std::vector<std::string> lowerNames_;  // the current folder's names in lower case
 };
 
 void Search::Report(Find find) {
@@ -209,10 +222,17 @@ void Search::JunkFolder(const JunkFolderRow& row) {
 }
 
 void Search::MasksInFolder(const std::string& folder, const std::vector<Entry>& entries) {
-  for (const MaskRow* mask : masks_) {
-    for (const Entry& e : entries) {
+  lowerNames_.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    lowerNames_[i].assign(entries[i].name);
+    if (!lowerNames_[i].empty()) CharLowerBuffA(&lowerNames_[i][0], static_cast<DWORD>(lowerNames_[i].size()));
+  }
+  for (size_t m = 0; m < masks_.size(); ++m) {
+    const MaskRow* mask = masks_[m];
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
       if (IsDirectory(e.attributes) || IsReparse(e.attributes)) continue;
-      if (!NameMatchesMask(e.name.c_str(), mask->mask.c_str())) continue;
+      if (!LoweredNameMatchesMask(lowerNames_[i], e.name.c_str(), lowerMasks_[m], mask->mask.c_str())) continue;
       std::string path = JoinPath(folder, e.name);
       if (!PathFitsAnsi(path)) { ++result_.longPathsSkipped; continue; }
       if (IsExcluded(path, settings_.exclusions) || AlreadyListed(path)) continue;
@@ -249,7 +269,10 @@ void Search::MaskWalk(const std::string& root) {
 
 SearchResult Search::Run() {
   for (auto it = settings_.masks.rbegin(); it != settings_.masks.rend(); ++it)
-    if (it->checked && !it->mask.empty()) masks_.push_back(&*it);
+    if (it->checked && !it->mask.empty()) {
+      masks_.push_back(&*it);
+      lowerMasks_.push_back(LowerCopy(it->mask));
+    }
 
   // The option stages do not look at the stop flag.
   if (settings_.logFiles) {
@@ -358,10 +381,7 @@ SearchResult RunSearch(const SearchSettings& settings, SearchSink& sink, const s
 
 bool NameMatchesMask(const char* longName, const char* mask) {
   if (!longName || !mask || !*mask) return false;
-  std::string name = LowerCopy(longName);
-  std::string pattern = LowerCopy(mask);
-  bool matched = pattern == "*.*" || Wildcard(name.c_str(), pattern.c_str());
-  return matched && ExtensionLengthMatches(longName, mask);
+  return LoweredNameMatchesMask(LowerCopy(longName), longName, LowerCopy(mask), mask);
 }
 
 bool IsExcluded(const std::string& path, const std::vector<ExclusionRow>& exclusions) {
