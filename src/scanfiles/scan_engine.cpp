@@ -101,7 +101,11 @@ private:
   }
   // Lists a find unless a row with the same path exists already.
   void Report(Find find);
+  // The same with the path in lower case already at hand (the duplicate key).
+  void ReportKeyed(Find find, std::string lowerPath);
   bool AlreadyListed(const std::string& path) const { return listed_.count(LowerCopy(path)) != 0; }
+  // The exclusion test over a path already in lower case.
+  bool IsExcludedLowered(const std::string& lowerPath) const;
 
   void LogFiles();
   void EmptyFoldersDirect(const std::string& root, const std::string& label, Stage stage);
@@ -118,13 +122,25 @@ private:
   std::vector<const MaskRow*> masks_;  // checked masks, last row first
   std::vector<std::string> lowerMasks_;  // masks_ in lower case, same order
   std::vector<std::string> lowerNames_;  // the current folder's names in lower case
+  std::vector<std::string> lowerExclusions_;  // checked exclusion texts in lower case, last row first
 };
 
 void Search::Report(Find find) {
-  if (!listed_.insert(LowerCopy(find.path)).second) return;
+  std::string key = LowerCopy(find.path);
+  ReportKeyed(std::move(find), std::move(key));
+}
+
+void Search::ReportKeyed(Find find, std::string lowerPath) {
+  if (!listed_.insert(std::move(lowerPath)).second) return;
   if (!find.isFolder) result_.totalBytes += find.size;
   ++result_.finds;
   sink_.OnFind(find);
+}
+
+bool Search::IsExcludedLowered(const std::string& lowerPath) const {
+  for (const std::string& text : lowerExclusions_)
+    if (lowerPath.find(text) != std::string::npos) return true;
+  return false;
 }
 
 void Search::LogFiles() {
@@ -227,6 +243,9 @@ void Search::MasksInFolder(const std::string& folder, const std::vector<Entry>& 
     lowerNames_[i].assign(entries[i].name);
     if (!lowerNames_[i].empty()) CharLowerBuffA(&lowerNames_[i][0], static_cast<DWORD>(lowerNames_[i].size()));
   }
+  // Each find's lower-case path, the key of the duplicate check and of the
+  // exclusion test, is the lowered folder joined to the lowered name.
+  const std::string lowerFolder = JoinPath(LowerCopy(folder), std::string());
   for (size_t m = 0; m < masks_.size(); ++m) {
     const MaskRow* mask = masks_[m];
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -235,9 +254,10 @@ void Search::MasksInFolder(const std::string& folder, const std::vector<Entry>& 
       if (!LoweredNameMatchesMask(lowerNames_[i], e.name.c_str(), lowerMasks_[m], mask->mask.c_str())) continue;
       std::string path = JoinPath(folder, e.name);
       if (!PathFitsAnsi(path)) { ++result_.longPathsSkipped; continue; }
-      if (IsExcluded(path, settings_.exclusions) || AlreadyListed(path)) continue;
+      std::string lowerPath = lowerFolder + lowerNames_[i];
+      if (IsExcludedLowered(lowerPath) || listed_.count(lowerPath) != 0) continue;
       if (!OpensForReading(path)) continue;
-      Report({path, mask->mask, false, e.size, e.lastWrite, Stage::Masks});
+      ReportKeyed({path, mask->mask, false, e.size, e.lastWrite, Stage::Masks}, std::move(lowerPath));
     }
   }
 }
@@ -273,6 +293,8 @@ SearchResult Search::Run() {
       masks_.push_back(&*it);
       lowerMasks_.push_back(LowerCopy(it->mask));
     }
+  for (auto it = settings_.exclusions.rbegin(); it != settings_.exclusions.rend(); ++it)
+    if (it->checked && !it->text.empty()) lowerExclusions_.push_back(LowerCopy(it->text));
 
   // The option stages do not look at the stop flag.
   if (settings_.logFiles) {
