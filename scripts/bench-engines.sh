@@ -14,5 +14,10 @@ pin=()
 command -v taskset >/dev/null 2>&1 && pin=(taskset -c 1)
 throwaway_session bench-engines-prefix "${pin[@]}"
 
-"${pin[@]}" wine "$BUILD/tests/scanfiles_bench.exe" "$files"
+# The removal bench recycles thousands of files: give it a Trash of its own,
+# removed afterwards, so it neither meets nor leaves files in the tests' one.
+trash="$BUILD/bench-engines-trash"
+rm -rf "$trash" && mkdir -p "$trash"
+XDG_DATA_HOME="$trash" "${pin[@]}" wine "$BUILD/tests/scanfiles_bench.exe" "$files"
+rm -rf "$trash"
 "${pin[@]}" wine "$BUILD/bench/memopt_bench.exe" "$megabytes" "$runs"
