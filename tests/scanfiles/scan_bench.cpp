@@ -164,17 +164,17 @@ int main(int argc, char** argv) {
   // has to rename, in alternating order.
   std::string rem = std::string(temp) + "sfbench_remove";
   CreateDirectoryA(rem.c_str(), nullptr);
+  // The bench fills the Recycle Bin with thousands of files; it empties it
+  // afterwards, but only when the bin held nothing of anyone else's before.
+  SHQUERYRBINFO bin = {};
+  bin.cbSize = sizeof bin;
+  bool binWasEmpty = SUCCEEDED(SHQueryRecycleBinA(nullptr, &bin)) && bin.i64NumItems == 0;
   {
     // The first removal of a session sets up the Recycle Bin: keep it out of the figures.
     std::string warm = rem + "\\warm.tmp";
     Touch(warm);
     FileOp(warm.c_str(), FO_DELETE, FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI);
   }
-  // The bench fills the Recycle Bin with thousands of files; it empties it
-  // afterwards, but only when the bin held nothing of anyone else's before.
-  SHQUERYRBINFO bin = {};
-  bin.cbSize = sizeof bin;
-  bool binWasEmpty = SUCCEEDED(SHQueryRecycleBinA(nullptr, &bin)) && bin.i64NumItems == 0;
   double bareTotal = 0, engineTotal = 0;
   size_t removed = 0, kept = 0;
   const int rounds = 4;
