@@ -47,8 +47,16 @@ int main(int argc, char** argv) {
   uint64_t bytes = mb * memopt::kMegabyte;
   std::vector<double> engine, plain;
   for (int i = 0; i < runs; ++i) {
-    double e = EngineRun(bytes);
-    double p = PlainRun(static_cast<size_t>(bytes));
+    // Each side runs first in every other run: the first of a pair meets
+    // pages the system has not handed back yet.
+    double e, p;
+    if (i % 2 == 0) {
+      e = EngineRun(bytes);
+      p = PlainRun(static_cast<size_t>(bytes));
+    } else {
+      p = PlainRun(static_cast<size_t>(bytes));
+      e = EngineRun(bytes);
+    }
     if (e < 0 || p < 0) {
       std::printf("allocation of %llu bytes failed\n", static_cast<unsigned long long>(bytes));
       return 1;

@@ -92,9 +92,9 @@ bool Generate(HKEY root, int keys, const std::vector<std::string>& pool, unsigne
   return true;
 }
 
-// The least a walk of the same keys must do: open each key, ask its sizes,
-// read its values into a 260-byte buffer, list its subkeys breadth first; and
-// probe each distinct path once.
+// The least a walk of the same keys must do: open each key, read its values
+// into a 260-byte buffer, list its subkeys breadth first; and probe each
+// distinct path once. (No per-key size query: the scan does not make one.)
 struct BareWalk {
   std::unordered_set<std::string> probed;
   long long keys = 0, values = 0, missing = 0;
@@ -120,9 +120,6 @@ struct BareWalk {
       if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) continue;
       win::RegKey key(raw);
       ++keys;
-      DWORD subkeys = 0, valueCount = 0;
-      RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &valueCount, nullptr,
-                       nullptr, nullptr, nullptr);
       for (DWORD i = 0;; ++i) {
         DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, size = sizeof data;
         LONG rc = RegEnumValueA(key.get(), i, name.data(), &nameSize, nullptr, &type, data, &size);
@@ -241,7 +238,7 @@ int main(int argc, char** argv) {
   }
   double scanMs = Median(scan), bareMs = Median(bare);
   std::printf("keys walked %lld, distinct missing paths %lld, findings %lld\n", walked, missing, findings);
-  std::printf("scan rows 0,1,10: median %.0f ms; bare walk + probes: median %.0f ms; ratio %.3f (goal <= 1.2)\n",
+  std::printf("scan rows 0,1,10: median %.0f ms; bare walk + probes: median %.0f ms; ratio %.3f (goal <= 1.1)\n",
               scanMs, bareMs, bareMs > 0 ? scanMs / bareMs : 0.0);
 
   // ---- Removal with undo against bare exports of the same keys ----

@@ -75,6 +75,17 @@ bool IsHostRoot(const std::string& root) {
   return trimmed.size() == 2 && trimmed[1] == ':' && IsHostRootDrive(trimmed[0]);
 }
 
+bool Wildcard(const char* name, const char* mask);
+
+// The mask test over a name and a mask already lowered by the caller, who
+// lowers each name of a folder once for all masks.
+bool LoweredNameMatchesMask(const std::string& lowerName, const char* longName, const std::string& lowerMask,
+                            const char* mask) {
+  if (lowerMask.empty()) return false;
+  bool matched = lowerMask == "*.*" || Wildcard(lowerName.c_str(), lowerMask.c_str());
+  return matched && ExtensionLengthMatches(longName, mask);
+}
+
 // The search's shared state: the sink, the stop flag, the rows already listed
 // (lower-cased paths, so the duplicate check stays linear) and the totals.
 class Search {
@@ -91,7 +102,11 @@ private:
   }
   // Lists a find unless a row with the same path exists already.
   void Report(Find find);
+  // The same with the path in lower case already at hand (the duplicate key).
+  void ReportKeyed(Find find, std::string lowerPath);
   bool AlreadyListed(const std::string& path) const { return listed_.count(LowerCopy(path)) != 0; }
+  // The exclusion test over a path already in lower case.
+  bool IsExcludedLowered(const std::string& lowerPath) const;
 
   void LogFiles();
   void EmptyFoldersDirect(const std::string& root, const std::string& label, Stage stage);
@@ -106,13 +121,27 @@ private:
   SearchResult result_;
   std::unordered_set<std::string> listed_;
   std::vector<const MaskRow*> masks_;  // checked masks, last row first
+  std::vector<std::string> lowerMasks_;  // masks_ in lower case, same order
+  std::vector<std::string> lowerNames_;  // the current folder's names in lower case
+  std::vector<std::string> lowerExclusions_;  // checked exclusion texts in lower case, last row first
 };
 
 void Search::Report(Find find) {
-  if (!listed_.insert(LowerCopy(find.path)).second) return;
+  std::string key = LowerCopy(find.path);
+  ReportKeyed(std::move(find), std::move(key));
+}
+
+void Search::ReportKeyed(Find find, std::string lowerPath) {
+  if (!listed_.insert(std::move(lowerPath)).second) return;
   if (!find.isFolder) result_.totalBytes += find.size;
   ++result_.finds;
   sink_.OnFind(find);
+}
+
+bool Search::IsExcludedLowered(const std::string& lowerPath) const {
+  for (const std::string& text : lowerExclusions_)
+    if (lowerPath.find(text) != std::string::npos) return true;
+  return false;
 }
 
 void Search::LogFiles() {
@@ -210,15 +239,26 @@ void Search::JunkFolder(const JunkFolderRow& row) {
 }
 
 void Search::MasksInFolder(const std::string& root, const std::string& folder, const std::vector<Entry>& entries) {
-  for (const MaskRow* mask : masks_) {
-    for (const Entry& e : entries) {
+  lowerNames_.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    lowerNames_[i].assign(entries[i].name);
+    if (!lowerNames_[i].empty()) CharLowerBuffA(&lowerNames_[i][0], static_cast<DWORD>(lowerNames_[i].size()));
+  }
+  // Each find's lower-case path, the key of the duplicate check and of the
+  // exclusion test, is the lowered folder joined to the lowered name.
+  const std::string lowerFolder = JoinPath(LowerCopy(folder), std::string());
+  for (size_t m = 0; m < masks_.size(); ++m) {
+    const MaskRow* mask = masks_[m];
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
       if (IsDirectory(e.attributes) || IsReparse(e.attributes)) continue;
-      if (!NameMatchesMask(e.name.c_str(), mask->mask.c_str())) continue;
+      if (!LoweredNameMatchesMask(lowerNames_[i], e.name.c_str(), lowerMasks_[m], mask->mask.c_str())) continue;
       std::string path = JoinPath(folder, e.name);
       if (!PathFitsAnsi(path)) { ++result_.longPathsSkipped; continue; }
-      if (IsExcluded(path, settings_.exclusions) || AlreadyListed(path)) continue;
+      std::string lowerPath = lowerFolder + lowerNames_[i];
+      if (IsExcludedLowered(lowerPath) || listed_.count(lowerPath) != 0) continue;
       if (!OpensForReading(path)) continue;
-      Report({path, mask->mask, false, e.size, e.lastWrite, Stage::Masks, root});
+      ReportKeyed({path, mask->mask, false, e.size, e.lastWrite, Stage::Masks, root}, std::move(lowerPath));
     }
   }
 }
@@ -250,7 +290,12 @@ void Search::MaskWalk(const std::string& root) {
 
 SearchResult Search::Run() {
   for (auto it = settings_.masks.rbegin(); it != settings_.masks.rend(); ++it)
-    if (it->checked && !it->mask.empty()) masks_.push_back(&*it);
+    if (it->checked && !it->mask.empty()) {
+      masks_.push_back(&*it);
+      lowerMasks_.push_back(LowerCopy(it->mask));
+    }
+  for (auto it = settings_.exclusions.rbegin(); it != settings_.exclusions.rend(); ++it)
+    if (it->checked && !it->text.empty()) lowerExclusions_.push_back(LowerCopy(it->text));
 
   // The option stages do not look at the stop flag.
   if (settings_.logFiles) {
@@ -359,10 +404,7 @@ SearchResult RunSearch(const SearchSettings& settings, SearchSink& sink, const s
 
 bool NameMatchesMask(const char* longName, const char* mask) {
   if (!longName || !mask || !*mask) return false;
-  std::string name = LowerCopy(longName);
-  std::string pattern = LowerCopy(mask);
-  bool matched = pattern == "*.*" || Wildcard(name.c_str(), pattern.c_str());
-  return matched && ExtensionLengthMatches(longName, mask);
+  return LoweredNameMatchesMask(LowerCopy(longName), longName, LowerCopy(mask), mask);
 }
 
 bool IsExcluded(const std::string& path, const std::vector<ExclusionRow>& exclusions) {

@@ -227,9 +227,11 @@ bool IsFixedDrivePathBySystem(const std::string& path) {
 // drive path "X:\" (first character between 'A' and 'z'); missing.
 bool StringTest(std::string& s, const PathTestOptions& options) {
   if (s.size() < 4 || s.size() > 259) return false;
-  if (ContainsNoCase(s, "rundll")) return false;
+  // The rejections before PathFromString change nothing, so the cheap ones
+  // come first: most names and data hold no ":\" at all.
   if (s.find(":\\") == std::string::npos) return false;
   if (s.find(':') != s.rfind(':')) return false;
+  if (ContainsNoCase(s, "rundll")) return false;
   if (!PathFromString(s)) return false;
   if (options.fixedDrivesOnly) {
     bool fixed = options.isFixedDrivePath ? options.isFixedDrivePath(s) : IsFixedDrivePathBySystem(s);

@@ -15,10 +15,19 @@ namespace {
 using win::FindHandle;
 using win::Handle;
 
+// The code page's lower case of every byte, asked of the system once: a call
+// per compared character costs far more than the comparison under Wine.
+struct LowerTable {
+  char map[256];
+  LowerTable() {
+    for (int i = 0; i < 256; ++i) map[i] = static_cast<char>(i);
+    CharLowerBuffA(map, 256);  // takes the count as given, the zero byte included
+  }
+};
+
 char LowerChar(char c) {
-  // CharLowerA converts a single character passed in the low word.
-  return static_cast<char>(reinterpret_cast<UINT_PTR>(
-      CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(c))))));
+  static const LowerTable table;
+  return table.map[static_cast<unsigned char>(c)];
 }
 
 

@@ -1,8 +1,8 @@
 // Benchmark of the Scan Files engine (run by hand, not a test):
 //   1. the mask search over a generated tree of 10,000 folders and 100,000
-//      files, against a bare walk that enumerates each folder once per mask
-//      plus once with "*" for its subfolders; five masks giving 1,000, 10,000
-//      and 50,000 finds, so the time per find can be compared;
+//      files, against a bare walk that lists each folder once, matches the
+//      names in memory and opens each match once; five masks giving 1,000,
+//      10,000 and 50,000 finds, so the time per find can be compared;
 //   2. removal to the Recycle Bin against a bare loop of the same shell file
 //      operations.
 // Usage: scanfiles_bench.exe [removal files, default 2000] [remove: removal only]
@@ -61,26 +61,42 @@ void MakeTree(const std::string& root) {
   }
 }
 
-// The walk the page's search is measured against.
+// The least the search must do, measured against it: list each folder once,
+// lower each name once and match it against the masks in memory, and open
+// each match once for reading (the search keeps only files it can open).
 size_t BareWalk(const std::string& root, const std::vector<std::string>& masks) {
+  std::vector<std::string> lowerMasks;
+  for (std::string m : masks) {
+    CharLowerBuffA(&m[0], static_cast<DWORD>(m.size()));
+    lowerMasks.push_back(m.substr(1));  // every mask here is "*.ext": keep ".ext"
+  }
   size_t matches = 0;
   std::deque<std::string> queue{root};
   WIN32_FIND_DATAA d;
+  std::string lower;
   while (!queue.empty()) {
     std::string folder = queue.front();
     queue.pop_front();
-    for (const std::string& mask : masks) {
-      HANDLE h = FindFirstFileA((folder + "\\" + mask).c_str(), &d);
-      if (h == INVALID_HANDLE_VALUE) continue;
-      do ++matches; while (FindNextFileA(h, &d));
-      FindClose(h);
-    }
     HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) continue;
     do {
-      if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && strcmp(d.cFileName, ".") != 0 &&
-          strcmp(d.cFileName, "..") != 0)
-        queue.push_back(folder + "\\" + d.cFileName);
+      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (strcmp(d.cFileName, ".") != 0 && strcmp(d.cFileName, "..") != 0)
+          queue.push_back(folder + "\\" + d.cFileName);
+        continue;
+      }
+      lower = d.cFileName;
+      CharLowerBuffA(&lower[0], static_cast<DWORD>(lower.size()));
+      for (const std::string& ext : lowerMasks) {
+        if (lower.size() < ext.size() || lower.compare(lower.size() - ext.size(), ext.size(), ext) != 0) continue;
+        HANDLE f = CreateFileA((folder + "\\" + d.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+          CloseHandle(f);
+          ++matches;
+        }
+        break;
+      }
     } while (FindNextFileA(h, &d));
     FindClose(h);
   }
@@ -122,15 +138,21 @@ int main(int argc, char** argv) {
     for (const std::string& m : masks) s.masks.push_back({m, "", true});
     std::vector<double> bare, engine;
     size_t bareMatches = 0, finds = 0;
-    for (int run = 0; run < 3; ++run) {
-      double a = Now();
-      bareMatches = BareWalk(root, masks);
-      bare.push_back(Now() - a);
-      Counter c;
-      a = Now();
-      RunSearch(s, c, nullptr);
-      engine.push_back(Now() - a);
-      finds = c.finds.size();
+    for (int run = 0; run < 5; ++run) {
+      auto timeBare = [&] {
+        double a = Now();
+        bareMatches = BareWalk(root, masks);
+        bare.push_back(Now() - a);
+      };
+      auto timeSearch = [&] {
+        Counter c;
+        double a = Now();
+        RunSearch(s, c, nullptr);
+        engine.push_back(Now() - a);
+        finds = c.finds.size();
+      };
+      // Each side runs first in every other run, so neither meets warmer caches.
+      if (run % 2 == 0) { timeSearch(); timeBare(); } else { timeBare(); timeSearch(); }
     }
     double b = Median(bare), e = Median(engine);
     std::printf("masks %-6s finds %6zu (bare %6zu): bare walk %.3f s, search %.3f s, ratio %.2f, %.1f us per find\n",
@@ -142,6 +164,11 @@ int main(int argc, char** argv) {
   // has to rename, in alternating order.
   std::string rem = std::string(temp) + "sfbench_remove";
   CreateDirectoryA(rem.c_str(), nullptr);
+  // The bench fills the Recycle Bin with thousands of files; it empties it
+  // afterwards, but only when the bin held nothing of anyone else's before.
+  SHQUERYRBINFO bin = {};
+  bin.cbSize = sizeof bin;
+  bool binWasEmpty = SUCCEEDED(SHQueryRecycleBinA(nullptr, &bin)) && bin.i64NumItems == 0;
   {
     // The first removal of a session sets up the Recycle Bin: keep it out of the figures.
     std::string warm = rem + "\\warm.tmp";
@@ -192,5 +219,9 @@ int main(int argc, char** argv) {
   std::printf("recycle %d files each: bare loop %.3f s, engine %.3f s (removed %zu, kept %zu), ratio %.2f\n",
               removalFiles, bareTotal, engineTotal, removed, kept, engineTotal / bareTotal);
   RemoveDirectoryA(rem.c_str());
+  if (binWasEmpty)
+    SHEmptyRecycleBinA(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
+  else
+    std::printf("the Recycle Bin held other files before the bench: the bench's files are left in it\n");
   return 0;
 }
