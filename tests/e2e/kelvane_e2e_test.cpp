@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,29 +164,32 @@ std::set<std::string> PlantedLeft() {
   return left;
 }
 
-// The planted value names that the undo files of `folder` (any depth) hold.
-std::set<std::string> NamesInUndoFiles(const std::string& folder, int* files) {
-  std::set<std::string> names;
+// For each undo file under `folder` (any depth): how many of the planted
+// values it holds. Each file is an export of the key made just before one
+// value was deleted.
+std::vector<int> PlantedPerUndoFile(const std::string& folder) {
+  std::vector<int> counts;
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  if (find == INVALID_HANDLE_VALUE) return counts;
   do {
     std::string name = found.cFileName;
     if (name == "." || name == "..") continue;
     std::string path = folder + "\\" + name;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      for (const std::string& n : NamesInUndoFiles(path, files)) names.insert(n);
+      for (int n : PlantedPerUndoFile(path)) counts.push_back(n);
       continue;
     }
-    ++*files;
     std::string raw = testenv::ReadTextFile(path), text;
     for (char c : raw)
       if (c) text += c;  // the editor writes UTF-16
+    int held = 0;
     for (int n = 0; n < kPlantedCount; ++n)
-      if (text.find("\"" + PlantedName(n) + "\"") != std::string::npos) names.insert(PlantedName(n));
+      if (text.find("\"" + PlantedName(n) + "\"") != std::string::npos) ++held;
+    counts.push_back(held);
   } while (FindNextFileA(find, &found));
   FindClose(find);
-  return names;
+  return counts;
 }
 
 TEST_F(KelvaneE2E, ClosingDuringARemovalStopsAfterTheCurrentItemAndTheProcessEnds) {
@@ -221,28 +225,25 @@ TEST_F(KelvaneE2E, ClosingDuringARemovalStopsAfterTheCurrentItemAndTheProcessEnd
   // The scan has ended when Scan shows again and our rows are all there.
   testenv::WaitFor([&] { return !IsWindowVisible(scan); }, 10000);  // the scan starts
   ASSERT_TRUE(testenv::WaitFor([&] { return IsWindowVisible(scan) != FALSE; }, 240000)) << "the scan never ended";
-  ASSERT_EQ(kPlantedCount, list.SelectWhere(0, "KelvaneCloseTest"));
+  // Each value is found under HKEY_CURRENT_USER and again under its HKEY_USERS
+  // twin: the current user's rows only.
+  ASSERT_EQ(kPlantedCount, list.SelectWhere(0, "HKCU: Software\\KelvaneCloseTest"));
 
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(603, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, 603)));
-  int files = 0;
-  ASSERT_TRUE(testenv::WaitFor([&] {
-    files = 0;
-    NamesInUndoFiles(folder_ + "\\undo", &files);
-    return files >= 3;
-  }, 60000)) << "the removal did not start";
+  ASSERT_TRUE(testenv::WaitFor([&] { return PlantedPerUndoFile(folder_ + "\\undo").size() >= 3; }, 60000))
+      << "the removal did not start";
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(0, program.WaitExit(10000)) << "the process went on after its window was closed";
 
-  // The undo set covers exactly what was deleted, and something was left.
-  files = 0;
-  std::set<std::string> saved = NamesInUndoFiles(folder_ + "\\undo", &files);
-  std::set<std::string> left = PlantedLeft();
-  EXPECT_FALSE(left.empty()) << "the removal did not stop after the current item";
-  EXPECT_EQ(static_cast<size_t>(files), saved.size());
-  for (int n = 0; n < kPlantedCount; ++n) {
-    const std::string name = PlantedName(n);
-    EXPECT_NE(saved.count(name) > 0, left.count(name) > 0) << name << ": saved and still there, or lost";
-  }
+  // The undo set covers exactly what was deleted, and something was left:
+  // one export per deleted value, each made just before its deletion (the
+  // first held all the values, each later one a value fewer), and none after.
+  std::vector<int> held = PlantedPerUndoFile(folder_ + "\\undo");
+  std::sort(held.begin(), held.end(), std::greater<int>());
+  const int left = static_cast<int>(PlantedLeft().size());
+  EXPECT_GT(left, 0) << "the removal did not stop after the current item";
+  EXPECT_EQ(kPlantedCount - left, static_cast<int>(held.size()));
+  for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(kPlantedCount - static_cast<int>(i), held[i]) << i;
   RegDeleteKeyA(HKEY_CURRENT_USER, kPlanted);
 }
 

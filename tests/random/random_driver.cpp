@@ -37,7 +37,9 @@ namespace {
 //   services (RpcSs, PlugPlay, MountMgr) carry the session.
 // - Restart the computer (1145): runs "wineboot --end-session".
 // - Exit (1102, Ctrl+Q) and Alt+F4: the user closing kelvane.
-const std::set<int> kExcludedIds = {1212, 1213, 1184, 1185, 1188, 1145, 1102};
+// And one the driver cannot answer: the system's Run dialog (1120) belongs to
+// the desktop process, which the driver leaves alone.
+const std::set<int> kExcludedIds = {1212, 1213, 1184, 1185, 1188, 1145, 1102, 1120};
 
 // List-menu commands that no menu bar item carries (the bar's are read from it).
 const int kListMenuCommands[] = {994,  995,  1190, 1192, 1156, 1193, 1191, 1194, 1157, 1155, 1159, 1158, 1160,
@@ -170,6 +172,11 @@ bool AnswerOne(const Target& target) {
       keybd_event(VK_ESCAPE, 0, 0, 0);
       keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
       Log("answer menu escape");
+      return true;
+    }
+    if (name == "HH Parent") {  // the help viewer runs inside kelvane
+      PostMessageA(window, WM_CLOSE, 0, 0);
+      Log("close help");
       return true;
     }
     if (name != "#32770" || !IsWindowEnabled(window)) continue;
