@@ -21,6 +21,7 @@
 #include "shell/settings.h"
 #include "ui/appearance.h"
 #include "ui/messagewait.h"
+#include "ui/shellitems.h"
 
 namespace {
 
@@ -366,6 +367,32 @@ TEST(WaitWhilePumping, PostsAQuitItMeetsAgainAndStopsThere) {
     }
   }
   CloseHandle(event);
+}
+
+// ---- owners of the common dialogs ------------------------------------------------------------
+
+TEST_F(FrameTest, CommonDialogsAreOwnedByTheMainWindowNotByAPassingMessageBox) {
+  ASSERT_TRUE(Start());
+  // Asked while a message box of the main window is the active window, as
+  // when a command is reached from inside one: the box may close while the
+  // dialog is open, so the dialog must be owned by the main window.
+  static HWND owner;
+  static HWND active;
+  owner = active = nullptr;
+  struct Probe {
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+      active = GetActiveWindow();
+      if (!active || active == owner) return;
+      KillTimer(nullptr, id);
+      owner = CommonDialogOwner();
+      PostMessageA(active, WM_COMMAND, IDOK, 0);
+    }
+  };
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, Probe::Tick);
+  MessageBoxA(window_, "probe", "probe", MB_OK);
+  KillTimer(nullptr, timer);
+  EXPECT_NE(window_, active) << "the message box was not the active window";
+  EXPECT_EQ(window_, owner);
 }
 
 }  // namespace
