@@ -347,7 +347,9 @@ bool ReplayLine(const Target& target, const char* line) {
   else if (k == "tab") Tab(target.main, a, b);
   else if (k == "command") Command(target.main, a);
   else return false;
-  Log("%s", std::strchr(line, ' ') + 1);
+  std::string action = std::strchr(line, ' ') + 1;
+  while (!action.empty() && (action.back() == '\n' || action.back() == '\r')) action.pop_back();
+  Log("%s", action.c_str());
   return true;
 }
 
