@@ -170,7 +170,7 @@ std::string FolderFromBrowser(const std::string& chosen, const std::string& disp
   if (typed.empty() || lstrcmpiA(typed.c_str(), display.c_str()) == 0 ||
       lstrcmpiA(typed.c_str(), Trimmed(chosen).c_str()) == 0)
     return chosen;
-  if (IsDriveRootedPath(typed) || (typed.size() >= 3 && typed[1] == ':' && typed[2] == '\\')) return typed;
+  if (IsDriveRootedPath(typed)) return typed;
   if (typed.size() >= 2 && typed[0] == '\\' && typed[1] == '\\') return typed;  // a network path
   if (chosen.empty()) return "";
   // A name typed below the folder selected in the tree.

@@ -262,9 +262,9 @@ std::string JoinCommand(const std::string& target, const std::string& arguments)
 }
 
 // A command text split into a shortcut's target and arguments: a quoted
-// target ends at its closing quote; otherwise the longest part before a blank
-// that names an existing file, else the text up to the first blank... unless
-// no part exists, when the whole text is the target.
+// target ends at its closing quote; otherwise the whole text when it names an
+// existing file, else the longest part before a blank that does; when none
+// does, the whole text is the target.
 void SplitCommand(const std::string& command, std::string& target, std::string& arguments) {
   auto trim = [](std::string s) {
     size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
