@@ -19,6 +19,7 @@
 #include "shell/pageworker.h"
 #include "shell/settings.h"
 #include "sysinfo/sysfacts.h"
+#include "ui/messagewait.h"
 #include "ui/format.h"
 #include "ui/shellitems.h"
 
@@ -75,17 +76,7 @@ void SetVisibleStatus(int part, const std::string& text) {
 // Waits, pumping messages, until an ending run has really ended (its thread
 // still finishes the PageWorker's bookkeeping after the page was told).
 bool WaitUntilIdle(PageWorker& worker) {
-  DWORD start = GetTickCount();
-  while (worker.Busy()) {
-    if (GetTickCount() - start > 3000) return false;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(1);
-  }
-  return true;
+  return ui::WaitWhilePumping(nullptr, 3000, [&worker] { return !worker.Busy(); }) == ui::WaitResult::Done;
 }
 
 // True when no run is on. A run that is ending (it was told to stop, or it has

@@ -222,6 +222,7 @@ void StartRemoveAll() {
     const int total = static_cast<int>(params.size());
     worker.SetProgress(0, total);
     for (int n = 0; n < total; ++n) {
+      if (worker.StopRequested()) break;  // closing: stop after the current item
       // The findings do not change while a removal runs: Scan is locked.
       scanreg::RemoveStatus status = RemoveFinding(set, g_tab.findings[static_cast<size_t>(params[n])], n);
       counts.Add(status);
@@ -267,6 +268,7 @@ void RemoveSelected() {
   scanreg::RemovalCounts counts;
   std::vector<LPARAM> params = Params(rows);
   for (size_t n = 0; n < params.size(); ++n) {
+    if (CloseRequested()) break;  // the window was closed: stop after the current item
     scanreg::RemoveStatus status =
         RemoveFinding(set, g_tab.findings[static_cast<size_t>(params[n])], static_cast<int>(n));
     counts.Add(status);

@@ -10,6 +10,7 @@
 #include "shell/menus.h"
 #include "shell/msgbox.h"
 #include "uninstall/software.h"
+#include "ui/messagewait.h"
 #include "ui/format.h"
 #include "ui/listviews.h"
 #include "ui/shellitems.h"
@@ -219,14 +220,9 @@ void RunUninstaller() {
   CloseHandle(process.hThread);
   g_tabs.running = true;
   ShowWindow(Host().window, SW_MINIMIZE);
-  // The window keeps painting while the uninstaller runs.
-  while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  // The window keeps painting while the uninstaller runs; closing the window
+  // stops waiting for it (the uninstaller goes on by itself).
+  ui::WaitWhilePumping(process.hProcess, INFINITE, [] { return CloseRequested(); });
   CloseHandle(process.hProcess);
   g_tabs.running = false;
   FillUninstall();

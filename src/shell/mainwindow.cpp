@@ -10,6 +10,7 @@
 #include "shell/language.h"
 #include "shell/menus.h"
 #include "shell/options.h"
+#include "shell/pageworker.h"
 #include "shell/resource.h"
 #include "shell/settings.h"
 #include "shell/splash.h"
@@ -172,10 +173,11 @@ void WarnWhenLanguageFileMissing() {
 }
 
 // A settings write failed (read-only folder or file): said once per run, naming the file.
+bool g_settingsFailureTold = false;
+void ResetSettingsWriteFailureReport() { g_settingsFailureTold = false; }
 void ReportSettingsWriteFailure(const char* file) {
-  static bool told = false;
-  if (told) return;
-  told = true;
+  if (g_settingsFailureTold) return;
+  g_settingsFailureTold = true;
   std::string text = FormatText(LangText("9001"), {file});
   MessageBoxA(g_main.window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
 }
@@ -223,9 +225,10 @@ void OnCommand(HWND, int id, HWND control, UINT code) {
       built = true;
     }
   if (!built) return;
+  // A command that names no control (the system report) is offered to every
+  // page, as on any later use.
   const int owner = OwnerOfCommand(id);
-  if (owner < 0) return;
-  EnsurePageFilled(owner);
+  if (owner >= 0) EnsurePageFilled(owner);
   RouteToBuiltPages(id, static_cast<int>(code), control);
 }
 
@@ -257,7 +260,20 @@ void OnGetMinMaxInfo(HWND, MINMAXINFO* info) {
   info->ptMinTrackSize.y = g_main.defaultHeight;
 }
 
-void OnTimer(HWND, UINT id) {
+// Handlers of the main window running now, the current one included: more
+// than one means a handler below keeps the window answering while it works.
+int g_handlerDepth = 0;
+
+// Whether closing now would pull the window from under running work.
+bool CloseMustWait() { return g_handlerDepth > 1 || PageWorker::AnyBusy(); }
+
+void OnTimer(HWND window, UINT id) {
+  if (id == kCloseTimer) {
+    if (CloseMustWait()) return;
+    KillTimer(window, kCloseTimer);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return;
+  }
   if (id != kSecondTimer) return;
   for (int page = 0; page < kPageCount; ++page)
     if (PageBuilt(page) && PageOpsOf(page).tick) PageOpsOf(page).tick(page == g_main.currentPage);
@@ -271,6 +287,7 @@ void OnDestroy(HWND window) {
   SavePlacement();
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, g_main.screenSaverWasActive, nullptr, SPIF_SENDCHANGE);
   KillTimer(window, kSecondTimer);
+  KillTimer(window, kCloseTimer);
   FreeMenuLook();
   DestroyPageBar();
   PostQuitMessage(0);
@@ -281,7 +298,7 @@ BOOL CALLBACK PassSysColorChange(HWND child, LPARAM) {
   return TRUE;
 }
 
-LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleMainMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     HANDLE_MSG(window, WM_COMMAND, OnCommand);
     HANDLE_MSG(window, WM_NOTIFY, OnNotify);
@@ -290,6 +307,13 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     HANDLE_MSG(window, WM_TIMER, OnTimer);
     HANDLE_MSG(window, WM_MOUSEMOVE, OnMouseMove);
     HANDLE_MSG(window, WM_DESTROY, OnDestroy);
+    case WM_CLOSE:
+      // A removal or another long operation ends after its current item first.
+      if (CloseMustWait()) {
+        RequestDeferredClose();
+        return 0;
+      }
+      break;
     case WM_DRAWITEM:
       if (wParam == 0 && DrawMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;
@@ -314,6 +338,14 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       return 1;
   }
   return DefWindowProcA(window, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  struct Depth {
+    Depth() { ++g_handlerDepth; }
+    ~Depth() { --g_handlerDepth; }
+  } depth;
+  return HandleMainMessage(window, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -396,7 +428,7 @@ void SwitchToPage(int page) {
   SetStatus(0, LangText(info.statusKey));
   if (PageOpsOf(page).enter) PageOpsOf(page).enter();
 
-  if (GetPrivateProfileIntA("ADVICES", info.tipKey, 0, SettingsFile()) == 1) ShowTip(page);
+  if (ReadSettingInt("ADVICES", info.tipKey, 0) == 1) ShowTip(page);
 }
 
 void ShowFirstPage() {
@@ -421,6 +453,8 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   if (!RegisterMainClass(instance)) return nullptr;
   WarnWhenLanguageFileMissing();
   SetSettingsWriteFailureHook(ReportSettingsWriteFailure);
+  ForgetUnsavedSettings();
+  ResetSettingsWriteFailureReport();
   g_main = MainWindowState{};
   g_main.instance = instance;
   g_main.pages = &pages;

@@ -19,6 +19,8 @@ enum MainIds : int {
 };
 
 inline constexpr UINT_PTR kSecondTimer = 1;
+// Looks again whether a deferred close may proceed (RequestDeferredClose).
+inline constexpr UINT_PTR kCloseTimer = 2;
 
 // Process-wide state of the main window.
 struct MainWindowState {

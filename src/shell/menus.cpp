@@ -194,7 +194,7 @@ void MenuHelp(UINT itemOrFlags, HMENU menu) {
   if (flags == 0xFFFF && !menu) {
     key = std::to_string(IDM_MAININFO + g_main.currentPage);  // the menu closes
   } else if (flags & MF_SYSMENU) {
-    key = "203";
+    key = "9801";  // the window's own menu
   } else if ((flags & (MF_SEPARATOR | MF_POPUP)) || item == 0) {
     key = std::to_string(IDM_MAININFO + g_main.currentPage);
   } else {

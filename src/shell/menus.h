@@ -2,6 +2,8 @@
 // Menu bar, menu look, context menus, menu help, help file and the menu commands.
 #include <windows.h>
 
+#include <string>
+
 // Builds the menu bar and attaches it to the main window.
 void BuildMenuBar();
 // Frees the owner-drawn menu data at exit.
@@ -40,7 +42,18 @@ void RegeditJump(const char* rootName, const char* keyPath);
 // the editor without closing a running one.
 void RegeditJumpToEntry(const char* entryText);
 
-// Copies the "Data" folder of `folder` into the program folder (import) and
-// the settings file and data folder into `folder` (export).
-bool ImportSettingsFrom(const char* folder);
+// Import: copies the settings file "kelvane.ini" and the "Data" folder that
+// an export left in `folder` into the program folder. `what` names what was
+// imported (Done) or what failed (Failed).
+enum class ImportOutcome { Done, NothingThere, Failed };
+ImportOutcome ImportSettingsFrom(const char* folder, std::string* what = nullptr);
+// Export: the settings file and the data folder into `folder`.
 bool ExportSettingsTo(const char* folder);
+// What of an export already stands in `folder` ("kelvane.ini", "data"), so
+// that copying there would overwrite it; "" when nothing.
+std::string ExportConflict(const char* folder);
+// The folder the export uses after the folder browser: the text typed into
+// its edit box (a full path, or a name below the folder selected in the
+// tree) wins over `chosen`, the selected folder's path, unless it is the
+// selection's own display name.
+std::string FolderFromBrowser(const std::string& chosen, const std::string& display, const std::string& typed);

@@ -105,11 +105,81 @@ bool IsDriveRootedPath(const std::string& text) {
   return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' && text[2] == '\\';
 }
 
-int CALLBACK KeepTypedFolder(HWND, UINT msg, LPARAM param, LPARAM data) {
-  if (msg == BFFM_VALIDATEFAILEDA && param)
-    *reinterpret_cast<std::string*>(data) = reinterpret_cast<const char*>(param);
-  return 0;  // close the dialog
+// What the user typed into the folder browser's edit box when OK was pressed.
+// Some shells return the folder selected in the tree whatever was typed, so
+// the box is read by the dialog itself.
+struct TypedFolder {
+  std::string text;
+  bool seen = false;
+  WNDPROC dialogProc = nullptr;
+};
+constexpr char kTypedFolderProp[] = "KelvaneTypedFolder";
+
+BOOL CALLBACK FindEditBox(HWND child, LPARAM found) {
+  char name[16] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (lstrcmpiA(name, "Edit") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
 }
+
+LRESULT CALLBACK BrowserDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* typed = static_cast<TypedFolder*>(GetPropA(dialog, kTypedFolderProp));
+  if (!typed) return DefWindowProcA(dialog, msg, wParam, lParam);
+  WNDPROC own = typed->dialogProc;
+  if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    HWND edit = nullptr;
+    EnumChildWindows(dialog, FindEditBox, reinterpret_cast<LPARAM>(&edit));
+    if (edit) {
+      char text[MAX_PATH] = {};
+      GetWindowTextA(edit, text, sizeof text);
+      typed->text = text;
+      typed->seen = true;
+    }
+  } else if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+    RemovePropA(dialog, kTypedFolderProp);
+  }
+  return CallWindowProcA(own, dialog, msg, wParam, lParam);
+}
+
+int CALLBACK WatchTypedFolder(HWND dialog, UINT msg, LPARAM param, LPARAM data) {
+  auto* typed = reinterpret_cast<TypedFolder*>(data);
+  if (msg == BFFM_INITIALIZED && !typed->dialogProc) {
+    SetPropA(dialog, kTypedFolderProp, typed);
+    typed->dialogProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BrowserDialogProc)));
+  } else if (msg == BFFM_VALIDATEFAILEDA && param) {
+    typed->text = reinterpret_cast<const char*>(param);
+    typed->seen = true;
+  }
+  return 0;  // a name that does not exist yet closes the dialog too
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\\' || text.back() == '/')) text.pop_back();
+  size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+}  // namespace
+
+std::string FolderFromBrowser(const std::string& chosen, const std::string& display, const std::string& typedText) {
+  std::string typed = Trimmed(typedText);
+  if (typed.size() == 2 && typed[1] == ':') typed += "\\";
+  if (typed.empty() || lstrcmpiA(typed.c_str(), display.c_str()) == 0 ||
+      lstrcmpiA(typed.c_str(), Trimmed(chosen).c_str()) == 0)
+    return chosen;
+  if (IsDriveRootedPath(typed)) return typed;
+  if (typed.size() >= 2 && typed[0] == '\\' && typed[1] == '\\') return typed;  // a network path
+  if (chosen.empty()) return "";
+  // A name typed below the folder selected in the tree.
+  std::string base = chosen;
+  if (base.back() != '\\') base += "\\";
+  return base + typed;
+}
+
+namespace {
 
 // The folder browser of the export: file-system folders, an edit box, the new
 // dialog style.
@@ -129,29 +199,48 @@ bool BrowseExportFolder(std::string& path) {
   info.pszDisplayName = display;
   info.lpszTitle = title.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_VALIDATE;
-  // A folder typed into the edit box that the dialog does not know (one that
-  // does not exist yet) comes back through the validation callback.
-  std::string typed;
+  // The folder typed into the edit box wins over the tree's selection; a
+  // folder the dialog does not know comes back through the validation call.
+  TypedFolder typed;
   info.lParam = reinterpret_cast<LPARAM>(&typed);
-  info.lpfn = KeepTypedFolder;
-  if (LPITEMIDLIST pidl = browse(&info)) {
-    char chosen[MAX_PATH] = {};
-    if (pathOf(pidl, chosen)) path = chosen;
+  info.lpfn = WatchTypedFolder;
+  LPITEMIDLIST pidl = browse(&info);
+  std::string chosen;
+  if (pidl) {
+    char buffer[MAX_PATH] = {};
+    if (pathOf(pidl, buffer)) chosen = buffer;
     release(pidl);
   }
-  if (path.empty() && IsDriveRootedPath(typed)) path = typed;
+  if (pidl || typed.seen) path = FolderFromBrowser(chosen, display, typed.seen ? typed.text : "");
   if (SUCCEEDED(com)) uninitialize();
   return !path.empty();
 }
 
 void ImportSettings() {
   std::string folder;
-  if (BrowseFolder(folder, LangText("1349"))) ImportSettingsFrom(folder.c_str());
+  if (!BrowseFolder(folder, LangText("1349"), g_main.window)) return;
+  std::string what;
+  ImportOutcome outcome = ImportSettingsFrom(folder.c_str(), &what);
+  std::string text;
+  switch (outcome) {
+    case ImportOutcome::Done: text = FormatText(LangText("9803"), {folder, what}); break;
+    case ImportOutcome::NothingThere: text = FormatText(LangText("9804"), {folder}); break;
+    case ImportOutcome::Failed: text = FormatText(LangText("9805"), {folder, what}); break;
+  }
+  MessageBoxA(g_main.window, text.c_str(), kProductCaption,
+              MB_OK | (outcome == ImportOutcome::Done ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 void ExportSettings() {
   std::string folder;
   if (!BrowseExportFolder(folder)) return;
+  // Only into a folder where nothing of the user's would be overwritten.
+  std::string taken = ExportConflict(folder.c_str());
+  if (!taken.empty()) {
+    std::string text = FormatText(LangText("9802"), {folder, taken});
+    MessageBoxA(g_main.window, text.c_str(), kProductCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
   CreateDirectoryA(folder.c_str(), nullptr);  // a typed folder may not exist yet
   bool done = ExportSettingsTo(folder.c_str());
   std::string text = FormatText(LangText(done ? "9003" : "9004"), {folder});
@@ -285,12 +374,56 @@ void RegeditJumpToEntry(const char* entryText) {
   RegeditJump(root, entryText + 6);
 }
 
-bool ImportSettingsFrom(const char* folder) {
-  if (!folder || !*folder) return false;
-  std::string source = folder;
-  if (source.back() != '\\') source += "\\";
-  source += "Data";
-  return FileOp(source.c_str(), FO_COPY, FOF_NOCONFIRMMKDIR | FOF_NOERRORUI, InstallDir());
+namespace {
+
+bool IsFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string WithBackslash(const char* folder) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '\\') path += "\\";
+  return path;
+}
+
+}  // namespace
+
+ImportOutcome ImportSettingsFrom(const char* folder, std::string* what) {
+  if (what) what->clear();
+  if (!folder || !*folder) return ImportOutcome::NothingThere;
+  const std::string source = WithBackslash(folder);
+  const bool hasSettings = Exists(source + "kelvane.ini") && !IsFolder(source + "kelvane.ini");
+  const bool hasData = IsFolder(source + "Data");
+  if (!hasSettings && !hasData) return ImportOutcome::NothingThere;
+  std::string done, failed;
+  auto note = [](std::string& list, const char* key) {
+    if (!list.empty()) list += ", ";
+    list += LangText(key);
+  };
+  if (hasSettings) {
+    // The settings file written by an export replaces the program's own.
+    if (CopyFileA((source + "kelvane.ini").c_str(), SettingsFile(), FALSE)) note(done, "9806");
+    else note(failed, "9806");
+  }
+  if (hasData) {
+    if (FileOp((source + "Data").c_str(), FO_COPY, FOF_NOCONFIRMMKDIR | FOF_NOERRORUI, InstallDir()))
+      note(done, "9807");
+    else note(failed, "9807");
+  }
+  if (what) *what = failed.empty() ? done : failed;
+  return failed.empty() ? ImportOutcome::Done : ImportOutcome::Failed;
+}
+
+std::string ExportConflict(const char* folder) {
+  if (!folder || !*folder) return "";
+  const std::string target = WithBackslash(folder);
+  std::string taken;
+  for (const char* name : {"kelvane.ini", "data"})
+    if (Exists(target + name)) taken += std::string(taken.empty() ? "" : ", ") + name;
+  return taken;
 }
 
 bool ExportSettingsTo(const char* folder) {

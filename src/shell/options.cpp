@@ -93,7 +93,7 @@ INT_PTR CALLBACK TipDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
       if (id == IDC_TIP_HELP && ValidTipPage(page)) OpenHelpContext(kTipHelpContexts[page]);
       if (id == IDOK || id == IDC_TIP_HELP) {
         if (ValidTipPage(page) && IsDlgButtonChecked(dialog, IDC_TIP_SHOWAGAIN) != BST_CHECKED)
-          WritePrivateProfileStringA("ADVICES", kAdviceEntries[page - 1], "0", SettingsFile());
+          WriteSetting("ADVICES", kAdviceEntries[page - 1], "0");
         EndDialog(dialog, id);
         return TRUE;
       }
@@ -182,7 +182,7 @@ INT_PTR CALLBACK NewPasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPA
 // ---- commands -------------------------------------------------------------------------
 
 void WriteAllAdvices(bool on) {
-  for (const char* key : kAdviceEntries) WritePrivateProfileStringA("ADVICES", key, on ? "1" : "0", SettingsFile());
+  for (const char* key : kAdviceEntries) WriteSetting("ADVICES", key, on ? "1" : "0");
 }
 
 void ToggleClearFont() {
@@ -235,7 +235,7 @@ void CreateUiFonts() {
 
 void ApplyOnTop() {
   SetWindowPos(g_main.window, ReadOption("Ontop", 0) != 0 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE);
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void ApplyScreenSaver() {

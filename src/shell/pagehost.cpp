@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "shell/language.h"
 #include "shell/mainwindow.h"
+#include "shell/pageworker.h"
 #include "ui/buttonex.h"
 
 namespace {
@@ -60,7 +62,12 @@ int CurrentPageIndex() { return g_main.currentPage; }
 const PageInfo& PageInfoOf(int page) { return PageAt(page).info; }
 const PageOps& PageOpsOf(int page) { return PageAt(page).ops; }
 
+namespace {
+bool g_closeRequested = false;  // the window was closed while something ran
+}  // namespace
+
 void ResetPageHost() {
+  g_closeRequested = false;
   for (auto& ids : g_pageControls) ids.clear();
   g_layout.clear();
   g_progressBars.clear();
@@ -240,4 +247,17 @@ static void LayoutPage(int page) {
   for (LayoutEntry& entry : g_layout)
     if (PageOfControl(entry.id) == page) PlaceEntry(entry);
   g_layoutStale[page] = false;
+}
+
+// ---- closing while an operation runs ------------------------------------------------
+
+bool CloseRequested() { return g_closeRequested; }
+
+void RequestDeferredClose() {
+  if (!g_closeRequested) {
+    g_closeRequested = true;
+    PageWorker::StopAll();
+    SetStatus(0, LangText("9800"));
+  }
+  if (g_main.window) SetTimer(g_main.window, kCloseTimer, 100, nullptr);
 }

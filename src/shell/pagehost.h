@@ -152,3 +152,14 @@ void RemoveLayout(int id);
 // page's and the window's own now, another page's when that page is shown.
 void LayoutControls();
 int ApplyShare(int delta, Share share);
+
+// Closing while something runs. The window is not destroyed while one of its
+// handlers is still at work lower on the stack (a removal that keeps the
+// window answering, an export, a running uninstaller) or while a page worker
+// runs: the close is recorded, every worker is asked to stop, and the window
+// closes as soon as they have ended. Loops on the window's thread poll
+// CloseRequested() between items and stop after the current one.
+bool CloseRequested();
+// Records a close that has to wait: asks every worker to stop, says so in the
+// status bar, and has the main window look again shortly.
+void RequestDeferredClose();

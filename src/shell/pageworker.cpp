@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -11,7 +12,30 @@ namespace {
 
 HWND Item(int id) { return id ? GetDlgItem(Host().window, id) : nullptr; }
 
+// Every worker alive; pages keep theirs for the life of the program.
+std::vector<PageWorker*>& AllWorkers() {
+  static std::vector<PageWorker*> workers;
+  return workers;
+}
+
 }  // namespace
+
+PageWorker::PageWorker(Controls controls) : controls_(std::move(controls)) { AllWorkers().push_back(this); }
+
+PageWorker::~PageWorker() {
+  auto& workers = AllWorkers();
+  workers.erase(std::remove(workers.begin(), workers.end(), this), workers.end());
+}
+
+bool PageWorker::AnyBusy() {
+  for (const PageWorker* worker : AllWorkers())
+    if (worker->Busy()) return true;
+  return false;
+}
+
+void PageWorker::StopAll() {
+  for (PageWorker* worker : AllWorkers()) worker->RequestStop();
+}
 
 // The page the worker's controls belong to, or -1.
 int PageWorker::Page() const {

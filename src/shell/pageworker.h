@@ -28,7 +28,8 @@ public:
   using Work = std::function<std::string(PageWorker& worker)>;
 
   // A page keeps its worker for the life of the program: the thread refers to it.
-  explicit PageWorker(Controls controls) : controls_(std::move(controls)) {}
+  explicit PageWorker(Controls controls);
+  ~PageWorker();
   PageWorker(const PageWorker&) = delete;
   PageWorker& operator=(const PageWorker&) = delete;
 
@@ -44,6 +45,10 @@ public:
 
   // Progress of the run: `done` of `total` steps (thread-safe).
   void SetProgress(int done, int total) const;
+
+  // Every worker of the program: is one running; ask all to stop (closing).
+  static bool AnyBusy();
+  static void StopAll();
 
   // The last run's summary (GUI thread, after the run).
   std::string Summary() const;

@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include <cstdlib>
+#include <map>
 #include <string>
 
 #include "shell/language.h"
@@ -15,7 +17,20 @@ HWND g_menuWindow = nullptr;
 
 constexpr char kOptions[] = "OPTIONS";
 
-SettingsSection Options() { return SettingsSection(g_paths.settings, kOptions); }
+
+// Values whose write failed, by "SECTION\key" (upper-cased section).
+std::map<std::string, std::string>& Unsaved() {
+  static std::map<std::string, std::string> values;
+  return values;
+}
+
+std::string UnsavedName(const char* section, const char* key) {
+  std::string name = section;
+  for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  name += "\\";
+  for (const char* k = key; *k; ++k) name += static_cast<char>(tolower(static_cast<unsigned char>(*k)));
+  return name;
+}
 
 }  // namespace
 
@@ -50,22 +65,35 @@ const char* SettingsFile() { return g_paths.settings.c_str(); }
 const char* LanguageFile() { return g_paths.language.c_str(); }
 const char* HelpFile() { return g_paths.help.c_str(); }
 
-int ReadOption(const char* key, int defaultValue) {
-  return Options().ReadInt(key, defaultValue);
+bool WriteSetting(const char* section, const char* key, const char* text) {
+  bool written = SettingsSection(g_paths.settings, section).WriteText(key, text);
+  if (written) Unsaved().erase(UnsavedName(section, key));
+  else Unsaved()[UnsavedName(section, key)] = text ? text : "";
+  return written;
 }
+
+int ReadSettingInt(const char* section, const char* key, int defaultValue) {
+  auto kept = Unsaved().find(UnsavedName(section, key));
+  if (kept != Unsaved().end()) return kept->second.empty() ? defaultValue : std::atoi(kept->second.c_str());
+  return SettingsSection(g_paths.settings, section).ReadInt(key, defaultValue);
+}
+
+void ForgetUnsavedSettings() { Unsaved().clear(); }
+
+int ReadOption(const char* key, int defaultValue) { return ReadSettingInt(kOptions, key, defaultValue); }
 
 void WriteOption(const char* key, int value) {
   WriteOptionText(key, std::to_string(value).c_str());
 }
 
-void WriteOptionText(const char* key, const char* text) { Options().WriteText(key, text); }
+void WriteOptionText(const char* key, const char* text) { WriteSetting(kOptions, key, text); }
 
 void SetOptionsMenuWindow(HWND window) { g_menuWindow = window; }
 
 void ToggleOption(const char* key, int menuCommand) {
   bool wasOff = ReadOption(key, 0) == 0;
-  // The check mark shows what is stored: it stays when the write failed.
-  if (!Options().WriteText(key, wasOff ? "1" : "0")) return;
+  // A failed write is told once and the value holds until the program closes.
+  WriteSetting(kOptions, key, wasOff ? "1" : "0");
   if (HMENU menu = g_menuWindow ? GetMenu(g_menuWindow) : nullptr)
     CheckMenuItem(menu, menuCommand, MF_BYCOMMAND | (wasOff ? MF_CHECKED : MF_UNCHECKED));
 }

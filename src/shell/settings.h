@@ -22,6 +22,15 @@ const char* HelpFile();      // InstallDir + "\help\" + the language file's help
 // One section of kelvane.ini ("SFOPTIONS", "SROPTIONS", ...).
 SettingsSection KelvaneSettings(const char* section);
 
+// A value of kelvane.ini that could not be written (read-only folder or file)
+// is kept for the rest of the run, so that a switch still applies at once;
+// the failure itself is told once (the settings-write failure hook). These
+// two read and write through that rule, for any section.
+bool WriteSetting(const char* section, const char* key, const char* text);
+int ReadSettingInt(const char* section, const char* key, int defaultValue);
+// Forgets the values kept in memory (a new start).
+void ForgetUnsavedSettings();
+
 // Integer read and write of a key of section "OPTIONS".
 int ReadOption(const char* key, int defaultValue);
 void WriteOption(const char* key, int value);
@@ -29,7 +38,8 @@ void WriteOption(const char* key, int value);
 void WriteOptionText(const char* key, const char* text);
 
 // Flips an "OPTIONS" on/off key (missing counts as 0), writes "1" or "0" and
-// sets the check mark of menu item `menuCommand` of the main menu to match.
+// sets the check mark of menu item `menuCommand` of the main menu to match;
+// a value that could not be written still holds for this run.
 void ToggleOption(const char* key, int menuCommand);
 
 // Flips an on/off key of any section: "1" becomes "0", anything else "1".

@@ -28,7 +28,9 @@
 #include "startup/sysreport.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/buttonex.h"
+#include "ui/files.h"
 #include "ui/format.h"
+#include "ui/shellitems.h"
 #include "ui/win32_handles.h"
 #include "ui/listviews.h"
 #include "ui/shellitems.h"
@@ -136,13 +138,14 @@ int CurrentTab() {
   return current < 0 ? 0 : current;
 }
 
-// A file chosen in the open-file dialog ("" when none).
-std::string ChooseFile(const char* titleKey, const char* initialFolder = nullptr) {
+// A file chosen in the open-file dialog ("" when none), owned by `owner`
+// (the main window, or the dialog that asks for the file).
+std::string ChooseFile(HWND owner, const char* titleKey, const char* initialFolder = nullptr) {
   char path[MAX_PATH] = {};
   std::string title = Lang(titleKey);
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = GetActiveWindow();
+  dialog.hwndOwner = owner;
   dialog.lpstrFilter = "All Files (*.*)\0*.*\0";
   dialog.lpstrFile = path;
   dialog.nMaxFile = MAX_PATH;
@@ -210,6 +213,110 @@ struct Problem {
   startup::Outcome outcome;
 };
 
+// ---- Startup-folder files -------------------------------------------------------
+
+bool IsFolderPlace(int location) {
+  const startup::Location* place = startup::GetLocation(location);
+  return place && place->kind == startup::LocationKind::Folder;
+}
+
+// The Startup folder of a place, or its "-" twin for disabled entries.
+std::string FolderOfPlace(int location, bool enabled) {
+  std::string folder = location == 0 ? g.places.userStartup : g.places.commonStartup;
+  if (!enabled) folder += "-";
+  return folder;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+  size_t n = std::strlen(tail);
+  return text.size() >= n && lstrcmpiA(text.c_str() + text.size() - n, tail) == 0;
+}
+
+// A file of a Startup folder goes to the Recycle Bin, never away for good.
+bool RecycleFile(const std::string& path) {
+  FileOp(path.c_str(), FO_DELETE, FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI);
+  return !FileExists(path);
+}
+
+// The "-" twin of a Startup folder goes once its last entry has left.
+void RemoveTwinWhenEmpty(int location, bool enabled) {
+  if (!enabled) RemoveDirectoryA(FolderOfPlace(location, false).c_str());  // fails unless empty
+}
+
+// Removes an entry; a Startup-folder file goes to the Recycle Bin.
+startup::Outcome RemoveStartupEntry(const startup::Entry& entry) {
+  if (!IsFolderPlace(entry.location)) return startup::RemoveEntry(g.places, entry);
+  std::string path = FolderOfPlace(entry.location, entry.enabled) + "\\" + entry.name;
+  if (!FileExists(path)) return startup::Outcome::NotFound;
+  if (!RecycleFile(path)) return startup::Outcome::RemoveFailed;
+  RemoveTwinWhenEmpty(entry.location, entry.enabled);
+  return startup::Outcome::Done;
+}
+
+// A shortcut's target and arguments as one command text: the target quoted
+// when it holds a blank.
+std::string JoinCommand(const std::string& target, const std::string& arguments) {
+  std::string command = target.find(' ') != std::string::npos ? "\"" + target + "\"" : target;
+  if (!arguments.empty()) command += " " + arguments;
+  return command;
+}
+
+// A command text split into a shortcut's target and arguments: a quoted
+// target ends at its closing quote; otherwise the whole text when it names an
+// existing file, else the longest part before a blank that does; when none
+// does, the whole text is the target.
+void SplitCommand(const std::string& command, std::string& target, std::string& arguments) {
+  auto trim = [](std::string s) {
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+  };
+  std::string text = trim(command);
+  if (!text.empty() && text[0] == '"') {
+    size_t close = text.find('"', 1);
+    target = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    arguments = close == std::string::npos ? "" : trim(text.substr(close + 1));
+    return;
+  }
+  target = text;
+  arguments.clear();
+  if (FileExists(text)) return;
+  for (size_t blank = text.rfind(' '); blank != std::string::npos && blank > 0; blank = text.rfind(' ', blank - 1)) {
+    if (FileExists(text.substr(0, blank))) {
+      target = text.substr(0, blank);
+      arguments = trim(text.substr(blank + 1));
+      return;
+    }
+  }
+}
+
+// The page's bar in the status bar's left slot, shown while Apply or the
+// removal of several rows works through the list.
+class BusyBar {
+public:
+  explicit BusyBar(int steps) : bar_(Item(IDC_SU_PROGRESS)) {
+    if (!bar_) return;
+    SendMessageA(bar_, PBM_SETRANGE32, 0, steps > 0 ? steps : 1);
+    SendMessageA(bar_, PBM_SETPOS, 0, 0);
+    ShowWindow(bar_, SW_SHOW);
+    UpdateWindow(bar_);
+  }
+  ~BusyBar() {
+    if (bar_) ShowWindow(bar_, SW_HIDE);
+  }
+  BusyBar(const BusyBar&) = delete;
+  BusyBar& operator=(const BusyBar&) = delete;
+  void Set(int done) {
+    if (!bar_) return;
+    SendMessageA(bar_, PBM_SETPOS, done, 0);
+    UpdateWindow(bar_);
+  }
+
+private:
+  HWND bar_;
+};
+
 void ReportProblems(const std::vector<Problem>& problems) {
   if (problems.empty()) return;
   std::string text = Lang("9400");
@@ -219,7 +326,8 @@ void ReportProblems(const std::vector<Problem>& problems) {
 
 // Moves every row whose check state differs from its listed state. Selected
 // rows' entries are returned as they stand afterwards (for Remove).
-std::vector<startup::Entry> ApplyCheckStates(std::vector<Problem>& problems) {
+std::vector<startup::Entry> ApplyCheckStates(std::vector<Problem>& problems,
+                                             std::vector<std::pair<std::string, bool>>* applied = nullptr) {
   HWND list = Item(IDC_SU_LIST);
   std::vector<startup::RowState> rows;
   std::vector<bool> selected;
@@ -231,9 +339,14 @@ std::vector<startup::Entry> ApplyCheckStates(std::vector<Problem>& problems) {
     selected.push_back((ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED) != 0);
   }
   std::vector<bool> moved(rows.size(), false);
+  BusyBar bar(static_cast<int>(rows.size()));
   startup::ApplyStates(g.places, rows, [&](size_t row, startup::Outcome outcome) {
-    if (outcome == startup::Outcome::Done) moved[row] = true;
+    if (outcome == startup::Outcome::Done) {
+      moved[row] = true;
+      if (applied) applied->push_back({rows[row].listed.name, rows[row].wanted});
+    }
     if (!Succeeded(outcome)) problems.push_back({rows[row].listed.name, outcome});
+    bar.Set(static_cast<int>(row) + 1);
   });
   std::vector<startup::Entry> chosen;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -245,13 +358,32 @@ std::vector<startup::Entry> ApplyCheckStates(std::vector<Problem>& problems) {
   return chosen;
 }
 
+// One message after Apply: what was applied, and what was not and why.
+std::string ApplySummary(const std::vector<std::pair<std::string, bool>>& applied,
+                         const std::vector<Problem>& problems) {
+  std::string text;
+  if (!applied.empty()) {
+    text = Lang("9811");
+    for (const auto& [name, enabled] : applied)
+      text += "\n" + FormatText(LangText("9426"), {name, Lang(enabled ? "9814" : "9815")});
+  }
+  if (!problems.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += Lang("9400");
+    for (const Problem& p : problems) text += "\n" + FormatText(LangText("9426"), {p.name, OutcomeReason(p.outcome)});
+  }
+  if (text.empty()) return Lang("9812");
+  if (!applied.empty()) text += "\n\n" + Lang("9816");
+  return text;
+}
+
 void ApplyStartup() {
   if (!AskYesNo("137")) return;
   std::vector<Problem> problems;
-  ApplyCheckStates(problems);
+  std::vector<std::pair<std::string, bool>> applied;
+  ApplyCheckStates(problems, &applied);
   RefreshStartupList();
-  ReportProblems(problems);
-  ShowMessage("273", "274", MB_OK | MB_ICONINFORMATION);
+  Box(ApplySummary(applied, problems), "274", MB_OK | (problems.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
   ShowStartupStatus();
 }
 
@@ -271,9 +403,15 @@ void RemoveStartup() {
     yes = Ask(FormatText(LangText("9403"), {static_cast<int>(chosen.size())}));
   }
   if (yes) {
+    BusyBar bar(chosen.size() > 1 ? static_cast<int>(chosen.size()) : 0);
+    int done = 0;
     for (const startup::Entry& entry : chosen) {
-      startup::Outcome outcome = startup::RemoveEntry(g.places, entry);
+      startup::Outcome outcome = RemoveStartupEntry(entry);
       if (!Succeeded(outcome)) problems.push_back({entry.name, outcome});
+      if (chosen.size() > 1) {
+        bar.Set(++done);
+        Sleep(1);
+      }
     }
   }
   RefreshStartupList();
@@ -308,8 +446,78 @@ void OpenStartupRow(int row) {
 
 struct EditContext {
   bool edit = false;
-  startup::Entry old;
+  startup::Entry old;          // the entry as listed (where it is now)
+  bool shownEnabled = true;    // the enabled box as the dialog opened
+  std::string shownCommand;    // the command box as the dialog opened
+  bool shortcut = false;       // a Startup-folder shortcut that could be read
+  LinkFields link;             // its stored fields
 };
+
+enum class SaveResult { Stay, Saved, Unchanged };
+
+void SaveWarning(HWND dialog, const std::string& name, const std::string& reason) {
+  std::string text = FormatText(LangText("9404"), {name, reason});
+  std::string caption = Lang("53");
+  MessageBoxA(dialog, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// Edit of a Startup-folder file. A shortcut keeps its fields: a new name
+// renames it, another place moves it, a new command changes only its target
+// and arguments. A file that is not a shortcut is never turned into one: it
+// can be renamed or moved between the Startup folders, nothing else. Nothing
+// is deleted except through the Recycle Bin.
+SaveResult SaveFolderEdit(HWND dialog, const EditContext& context, const startup::NewEntry& now) {
+  const startup::Entry& old = context.old;
+  const bool commandChanged = now.command != context.shownCommand;
+  const bool nameChanged = now.name != old.name;
+  const bool enabled = now.enabled == context.shownEnabled ? old.enabled : now.enabled;
+  const std::string oldPath = FolderOfPlace(old.location, old.enabled) + "\\" + old.name;
+  if (!FileExists(oldPath)) {
+    SaveWarning(dialog, old.name, OutcomeReason(startup::Outcome::NotFound));
+    return SaveResult::Stay;
+  }
+  if (!context.shortcut && (commandChanged || !IsFolderPlace(now.location))) {
+    Box(FormatText(LangText("9810"), {old.name}), "53", MB_OK | MB_ICONWARNING);
+    return SaveResult::Stay;
+  }
+  if (!IsFolderPlace(now.location)) {
+    // A shortcut becomes a registry value or a win.ini item: written first,
+    // then the shortcut goes to the Recycle Bin.
+    startup::NewEntry entry = now;
+    entry.enabled = enabled;
+    startup::Outcome written = startup::AddEntry(g.places, entry);
+    if (written != startup::Outcome::Done) {
+      SaveWarning(dialog, now.name, OutcomeReason(written));
+      return SaveResult::Stay;
+    }
+    if (!RecycleFile(oldPath)) SaveWarning(dialog, old.name, OutcomeReason(startup::Outcome::RemoveFailed));
+    else RemoveTwinWhenEmpty(old.location, old.enabled);
+    return SaveResult::Saved;
+  }
+  std::string name = old.name;
+  if (nameChanged) name = context.shortcut ? startup::ShortcutFileName(now.name) : now.name;
+  const std::string folder = FolderOfPlace(now.location, enabled);
+  const std::string newPath = folder + "\\" + name;
+  if (newPath != oldPath) {
+    CreateDirectoryA(folder.c_str(), nullptr);  // the "-" twin may be missing
+    if (lstrcmpiA(newPath.c_str(), oldPath.c_str()) != 0 && FileExists(newPath)) {
+      SaveWarning(dialog, name, OutcomeReason(startup::Outcome::Collision));
+      return SaveResult::Stay;
+    }
+    if (!MoveFileA(oldPath.c_str(), newPath.c_str())) {
+      SaveWarning(dialog, name, OutcomeReason(startup::Outcome::WriteFailed));
+      return SaveResult::Stay;
+    }
+    if (folder != FolderOfPlace(old.location, old.enabled)) RemoveTwinWhenEmpty(old.location, old.enabled);
+  }
+  if (context.shortcut && commandChanged) {
+    std::string target, arguments;
+    SplitCommand(now.command, target, arguments);
+    if (!SetLinkCommand(newPath.c_str(), target, arguments))
+      SaveWarning(dialog, name, OutcomeReason(startup::Outcome::WriteFailed));
+  }
+  return SaveResult::Saved;
+}
 
 std::string DialogText(HWND dialog, int id) {
   HWND control = GetDlgItem(dialog, id);
@@ -320,7 +528,7 @@ std::string DialogText(HWND dialog, int id) {
   return text;
 }
 
-bool SaveDialogEntry(HWND dialog, const EditContext& context) {
+SaveResult SaveDialogEntry(HWND dialog, const EditContext& context) {
   startup::NewEntry now;
   now.name = DialogText(dialog, IDC_SU_NAME);
   now.command = DialogText(dialog, IDC_SU_COMMAND);
@@ -328,15 +536,23 @@ bool SaveDialogEntry(HWND dialog, const EditContext& context) {
   now.enabled = IsDlgButtonChecked(dialog, IDC_SU_ENABLED) == BST_CHECKED;
   if (now.name.empty() || now.command.empty()) {
     ShowWarning("90", "91");
-    return false;
+    return SaveResult::Stay;
+  }
+  if (context.edit) {
+    // OK with nothing changed writes nothing.
+    if (now.name == context.old.name && now.command == context.shownCommand &&
+        now.location == context.old.location && now.enabled == context.shownEnabled)
+      return SaveResult::Unchanged;
+    if (IsFolderPlace(context.old.location)) return SaveFolderEdit(dialog, context, now);
+    // The enabled box left as it was keeps the entry where it is.
+    if (now.enabled == context.shownEnabled) now.enabled = context.old.enabled;
   }
   startup::Outcome outcome = context.edit ? startup::EditEntry(g.places, context.old, now)
                                           : startup::AddEntry(g.places, now);
-  if (outcome == startup::Outcome::Done) return true;
-  std::string text = FormatText(LangText("9404"), {now.name, OutcomeReason(outcome)});
-  std::string caption = Lang("53");
-  MessageBoxA(dialog, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
-  return outcome == startup::Outcome::RemoveFailed;  // written: the dialog's work is done
+  if (outcome == startup::Outcome::Done) return SaveResult::Saved;
+  SaveWarning(dialog, now.name, OutcomeReason(outcome));
+  // Written but the old entry stayed: the dialog's work is done.
+  return outcome == startup::Outcome::RemoveFailed ? SaveResult::Saved : SaveResult::Stay;
 }
 
 INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -355,10 +571,10 @@ INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
                             reinterpret_cast<LPARAM>(LocationName(location).c_str()));
       int location = context->edit ? context->old.location : 0;
       SendDlgItemMessageA(dialog, IDC_SU_LOCATION, CB_SETCURSEL, location, 0);
-      CheckDlgButton(dialog, IDC_SU_ENABLED, !context->edit || context->old.enabled ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_SU_ENABLED, !context->edit || context->shownEnabled ? BST_CHECKED : BST_UNCHECKED);
       if (context->edit) {
         SetDlgItemTextA(dialog, IDC_SU_NAME, context->old.name.c_str());
-        SetDlgItemTextA(dialog, IDC_SU_COMMAND, context->old.command.c_str());
+        SetDlgItemTextA(dialog, IDC_SU_COMMAND, context->shownCommand.c_str());
       }
       return TRUE;
     }
@@ -366,12 +582,16 @@ INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       const auto* context = reinterpret_cast<const EditContext*>(GetWindowLongPtrA(dialog, DWLP_USER));
       switch (LOWORD(wParam)) {
         case IDC_SU_BROWSE: {
-          std::string file = ChooseFile("89", "c:\\");
+          std::string file = ChooseFile(dialog, "89", "c:\\");
           if (!file.empty()) SetDlgItemTextA(dialog, IDC_SU_COMMAND, file.c_str());
           return TRUE;
         }
         case IDOK:
-          if (context && SaveDialogEntry(dialog, *context)) EndDialog(dialog, IDOK);
+          if (context) {
+            SaveResult result = SaveDialogEntry(dialog, *context);
+            if (result == SaveResult::Saved) EndDialog(dialog, IDOK);
+            if (result == SaveResult::Unchanged) EndDialog(dialog, IDCANCEL);
+          }
           return TRUE;
         case IDCANCEL:
           EndDialog(dialog, IDCANCEL);
@@ -394,7 +614,13 @@ void RunEditDialog(bool edit) {
       return;
     }
     context.old = *entry;
-    context.old.enabled = ListView_GetCheckState(list, Selected(list)) != FALSE && entry->enabled;
+    context.shownEnabled = ListView_GetCheckState(list, Selected(list)) != FALSE;
+    context.shownCommand = entry->command;
+    if (IsFolderPlace(entry->location) && EndsWithNoCase(entry->name, ".lnk")) {
+      std::string path = FolderOfPlace(entry->location, entry->enabled) + "\\" + entry->name;
+      context.shortcut = ReadLinkFields(path.c_str(), context.link);
+      if (context.shortcut) context.shownCommand = JoinCommand(context.link.target, context.link.arguments);
+    }
   }
   if (DialogBoxParamA(Host().instance, MAKEINTRESOURCEA(IDD_SUREGEDIT), Host().window, EditDialogProc,
                       reinterpret_cast<LPARAM>(&context)) == IDOK) {
@@ -479,7 +705,7 @@ void EndSelectedProcess(bool kill) {
 }
 
 void RunProgram() {
-  std::string file = ChooseFile("102");
+  std::string file = ChooseFile(Host().window, "102");
   if (!file.empty()) RunTool(file.c_str());
 }
 
@@ -540,7 +766,7 @@ bool ExportServiceKey(const std::string& fullKey, const std::string&) {
 
 void ServiceCommand(int id) {
   if (id == IDC_SVC_INSTALL) {
-    std::string file = ChooseFile("1438");
+    std::string file = ChooseFile(Host().window, "1438");
     if (file.empty()) return;
     std::string name;
     ShowServiceOutcome(procs::InstallServiceFile(file, &name), name);
@@ -629,6 +855,7 @@ void BuildStartupTab() {
   CreateButton(IDC_SU_EDIT, "323", "324", kStartupTab);
   CreateButton(IDC_SU_REMOVE, "282", "325", kStartupTab);
   CreateButton(IDC_SU_HELP, "10", "11", kStartupTab);
+  CreateProgressBar(kPage, IDC_SU_PROGRESS, ProgressSlot::Left);
 }
 
 void BuildProcessTab() {

@@ -19,6 +19,7 @@ enum StartUpIds : int {
   IDC_SU_LIST = 708,
   IDC_SU_TAB = 709,
   IDC_SU_LOCATIONS = 710,
+  IDC_SU_PROGRESS = 7711,     // the busy bar of Apply and of removing several rows
   IDC_PROC_OPENFOLDER = 1182, // the process list's menu commands
   IDC_PROC_CLOSE = 1212,
   IDC_PROC_KILL = 1213,

@@ -13,6 +13,7 @@
 #include "shell/menus.h"
 #include "sysinfo/cpuid.h"
 #include "sysinfo/maininfo_res.h"
+#include "ui/messagewait.h"
 #include "ui/buttonex.h"
 #include "ui/win32_handles.h"
 #include "ui/listviews.h"
@@ -259,14 +260,7 @@ PageOps MainInfoPageOps() {
 }
 
 bool WaitForClockRow(DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  while (!g_clockShown) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(5);
-  }
-  return true;
+  return ui::WaitWhilePumping(nullptr, timeoutMs, [] { return g_clockShown.load(); }) == ui::WaitResult::Done;
 }
 
 void RefreshMemoryRows() {

@@ -4,6 +4,7 @@
 
 #include "ui/apilookup.h"
 #include "ui/format.h"
+#include "ui/settings_file.h"
 #include "ui/win32_handles.h"
 
 namespace {
@@ -80,8 +81,9 @@ INT_PTR CALLBACK OpacityDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM 
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
-          WritePrivateProfileStringA(config->section, config->key,
-                                     std::to_string(TrackPosition(dialog, *config)).c_str(), config->settingsFile);
+          // Through the settings section: a failed write is told like any other.
+          SettingsSection(config->settingsFile, config->section)
+              .WriteText(config->key, std::to_string(TrackPosition(dialog, *config)).c_str());
           EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL:
@@ -144,9 +146,6 @@ void UiFonts::Reset() {
 }
 
 UiFonts MakeUiFonts(HWND measured, bool clearType) {
-  if (!clearType)
-    return UiFonts(NewFont(6, FW_NORMAL, DEFAULT_QUALITY, "MS Sans Serif"),
-                   NewFont(6, FW_BOLD, DEFAULT_QUALITY, "MS Sans Serif"));
 
   HFONT font = measured ? reinterpret_cast<HFONT>(SendMessageA(measured, WM_GETFONT, 0, 0)) : nullptr;
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -160,6 +159,14 @@ UiFonts MakeUiFonts(HWND measured, bool clearType) {
       GetTextExtentPoint32A(dc.get(), kLetters, static_cast<int>(sizeof kLetters - 1), &size);
       GetTextFaceA(dc.get(), LF_FACESIZE, face);
     }
+  }
+  // Without ClearType: the small fixed face in default quality, but never
+  // smaller than the ClearType font would be (a height of 6 is unreadable
+  // where that face is drawn from a scalable substitute).
+  if (!clearType) {
+    int height = size.cy > 6 ? size.cy : 6;
+    return UiFonts(NewFont(height, FW_NORMAL, DEFAULT_QUALITY, "MS Sans Serif"),
+                   NewFont(height, FW_BOLD, DEFAULT_QUALITY, "MS Sans Serif"));
   }
   return UiFonts(NewFont(size.cy, FW_NORMAL, CLEARTYPE_QUALITY, face),
                  NewFont(size.cy, FW_BOLD, CLEARTYPE_QUALITY, face));

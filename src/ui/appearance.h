@@ -86,7 +86,7 @@ struct FontRuleConfig {
 
 // The font rule. With ClearType on: the face and height of `measured`'s font
 // (the height of the 52 letters A-Z a-z drawn in it), ClearType quality. With
-// it off: "MS Sans Serif" of height 6 in default quality.
+// it off: "MS Sans Serif" in default quality, of that same height (at least 6).
 UiFonts MakeUiFonts(HWND measured, bool clearType);
 // The same, with the switch read from the settings file.
 UiFonts MakeUiFonts(HWND measured, const FontRuleConfig& config);

@@ -895,8 +895,11 @@ int SetButtonTip(HWND button, const char* text) {
   if (r->tipWindow) {
     SendMessageA(r->tipWindow, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
   } else {
+    // The tooltip has no owner (the button destroys it): a window that owns
+    // top-most popups is placed below them when it is made top-most itself,
+    // so the program's window could never stay on top.
     HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                Instance(), nullptr);
     if (!tip) return -1;
     if (!SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti))) {

@@ -78,12 +78,18 @@ std::wstring Widen(const char* text) {
 
 }  // namespace
 
-bool BrowseFolder(std::string& path, const char* title) {
+HWND CommonDialogOwner() {
+  HWND active = GetActiveWindow();
+  HWND root = active ? GetAncestor(active, GA_ROOTOWNER) : nullptr;
+  return root ? root : active;
+}
+
+bool BrowseFolder(std::string& path, const char* title, HWND owner) {
   path.clear();
   ComScope com;
   char display[MAX_PATH] = {};
   BROWSEINFOA info = {};
-  info.hwndOwner = GetActiveWindow();
+  info.hwndOwner = owner ? owner : CommonDialogOwner();
   info.pszDisplayName = display;
   info.lpszTitle = title;
   info.ulFlags = BIF_RETURNONLYFSDIRS;
@@ -123,6 +129,54 @@ HRESULT GetLinkTarget(const char* linkPath, std::string& target) {
   stored[0] = '\0';
   if (SUCCEEDED(link->GetPath(stored, MAX_PATH, nullptr, SLGP_SHORTPATH))) target = stored;
   return kLinkUnresolved;
+}
+
+namespace {
+
+// A shell link loaded from `linkPath`; false when it cannot be read.
+bool LoadLink(const char* linkPath, ComPtr<IShellLinkA>& link, ComPtr<IPersistFile>& file, DWORD mode) {
+  if (!linkPath || FAILED(CreateShellLink(link.put()))) return false;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.put()))) return false;
+  std::wstring wide = Widen(linkPath);
+  return SUCCEEDED(file->Load(wide.c_str(), mode));
+}
+
+}  // namespace
+
+bool ReadLinkFields(const char* linkPath, LinkFields& fields) {
+  fields = LinkFields{};
+  ComScope com;
+  ComPtr<IShellLinkA> link;
+  ComPtr<IPersistFile> file;
+  if (!LoadLink(linkPath, link, file, STGM_READ)) return false;
+  char text[1024] = {};
+  if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) fields.target = text;
+  text[0] = '\0';
+  if (SUCCEEDED(link->GetArguments(text, sizeof text))) fields.arguments = text;
+  text[0] = '\0';
+  if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) fields.workingFolder = text;
+  text[0] = '\0';
+  if (SUCCEEDED(link->GetDescription(text, MAX_PATH))) fields.description = text;
+  text[0] = '\0';
+  int index = 0;
+  if (SUCCEEDED(link->GetIconLocation(text, MAX_PATH, &index))) {
+    fields.iconPath = text;
+    fields.iconIndex = index;
+  }
+  int show = SW_SHOWNORMAL;
+  if (SUCCEEDED(link->GetShowCmd(&show))) fields.showCommand = show;
+  return true;
+}
+
+bool SetLinkCommand(const char* linkPath, const std::string& target, const std::string& arguments) {
+  ComScope com;
+  ComPtr<IShellLinkA> link;
+  ComPtr<IPersistFile> file;
+  if (!LoadLink(linkPath, link, file, STGM_READWRITE)) return false;
+  if (FAILED(link->SetPath(target.c_str()))) return false;
+  if (FAILED(link->SetArguments(arguments.c_str()))) return false;
+  std::wstring wide = Widen(linkPath);
+  return SUCCEEDED(file->Save(wide.c_str(), TRUE));
 }
 
 bool CreateLink(const char* target, const char* description, const char* linkPath) {

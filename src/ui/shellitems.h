@@ -4,9 +4,16 @@
 
 #include <string>
 
-// The shell's folder browser owned by the active window, file-system folders
-// only. True when a non-empty path was chosen; `path` is empty otherwise.
-bool BrowseFolder(std::string& path, const char* title);
+// The shell's folder browser, file-system folders only, owned by `owner`; with
+// no owner given, by the top-level window that owns the active window (never
+// a passing message box, which may close while the browser is open). True
+// when a non-empty path was chosen; `path` is empty otherwise.
+bool BrowseFolder(std::string& path, const char* title, HWND owner = nullptr);
+
+// The window a common dialog is owned by when its caller names none: the root
+// owner of the active window (the program's main window, not a message box or
+// another passing window it owns).
+HWND CommonDialogOwner();
 
 // The result of GetLinkTarget for a link the shell could not resolve.
 inline constexpr HRESULT kLinkUnresolved = 31337;
@@ -17,6 +24,23 @@ inline constexpr HRESULT kLinkUnresolved = 31337;
 // 260 characters) in `target`. Any earlier failure: its error code, `target`
 // empty.
 HRESULT GetLinkTarget(const char* linkPath, std::string& target);
+
+// The stored fields of a shell link, read without resolving it.
+struct LinkFields {
+  std::string target;
+  std::string arguments;
+  std::string workingFolder;
+  std::string description;
+  std::string iconPath;
+  int iconIndex = 0;
+  int showCommand = SW_SHOWNORMAL;
+};
+bool ReadLinkFields(const char* linkPath, LinkFields& fields);
+
+// Loads the link at `linkPath`, sets only its target and arguments and saves
+// it in place: every other field (working folder, icon, show state, hot key,
+// description) stays as it was.
+bool SetLinkCommand(const char* linkPath, const std::string& target, const std::string& arguments);
 
 // Saves a shell link to `target` with `description` as `linkPath`.
 bool CreateLink(const char* target, const char* description, const char* linkPath);

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "support/remote_listview.h"
 #include "support/testenv.h"
 
 namespace {
@@ -135,6 +139,112 @@ TEST_F(KelvaneE2E, MaximizedPlacementIsSavedAndRestored) {
   EXPECT_EQ(std::max<LONG>(424, defaultSize.cy), r.bottom - r.top);
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(0, program.WaitExit(15000));
+}
+
+// ---- closing during a long removal ------------------------------------------------------
+
+constexpr char kPlanted[] = "Software\\KelvaneCloseTest";
+constexpr int kPlantedCount = 40;
+
+std::string PlantedName(int n) {
+  char name[16];
+  wsprintfA(name, "cv%03d", n);
+  return name;
+}
+
+// The planted values still in the registry.
+std::set<std::string> PlantedLeft() {
+  std::set<std::string> left;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPlanted, 0, KEY_READ, &key) != ERROR_SUCCESS) return left;
+  for (int n = 0; n < kPlantedCount; ++n)
+    if (RegQueryValueExA(key, PlantedName(n).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+      left.insert(PlantedName(n));
+  RegCloseKey(key);
+  return left;
+}
+
+// For each undo file under `folder` (any depth): how many of the planted
+// values it holds. Each file is an export of the key made just before one
+// value was deleted.
+std::vector<int> PlantedPerUndoFile(const std::string& folder) {
+  std::vector<int> counts;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return counts;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = folder + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (int n : PlantedPerUndoFile(path)) counts.push_back(n);
+      continue;
+    }
+    std::string raw = testenv::ReadTextFile(path), text;
+    for (char c : raw)
+      if (c) text += c;  // the editor writes UTF-16
+    int held = 0;
+    for (int n = 0; n < kPlantedCount; ++n)
+      if (text.find("\"" + PlantedName(n) + "\"") != std::string::npos) ++held;
+    counts.push_back(held);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return counts;
+}
+
+TEST_F(KelvaneE2E, ClosingDuringARemovalStopsAfterTheCurrentItemAndTheProcessEnds) {
+  RegDeleteKeyA(HKEY_CURRENT_USER, kPlanted);
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kPlanted, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                           nullptr));
+  for (int n = 0; n < kPlantedCount; ++n) {
+    std::string data = "C:\\kelvane-gone\\" + PlantedName(n) + ".exe";
+    RegSetValueExA(key, PlantedName(n).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                   static_cast<DWORD>(data.size() + 1));
+  }
+  RegCloseKey(key);
+  // Only the value-data walk; no question before removing; undo files on.
+  std::string methods = "[SRMETHODS]\r\n";
+  for (int c = 0; c < 11; ++c) methods += std::to_string(c) + (c == 1 ? "=1\r\n" : "=0\r\n");
+  testenv::WriteTextFile(folder_ + "\\kelvane.ini",
+                         "[SROPTIONS]\r\nConfirm=0\r\nUndo=1\r\nExclude=0\r\n" + methods);
+  CreateDirectoryA((folder_ + "\\undo").c_str(), nullptr);
+
+  KelvaneProcess program(folder_, "2");
+  HWND window = program.MainWindow();
+  ASSERT_TRUE(window);
+  HWND found = nullptr, scan = nullptr;
+  ASSERT_TRUE(testenv::WaitFor([&] {
+    found = GetDlgItem(window, 606);
+    scan = GetDlgItem(window, 601);
+    return found && scan;
+  }, 15000));
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(601, BN_CLICKED), reinterpret_cast<LPARAM>(scan));
+  testenv::RemoteListView list(found);
+  ASSERT_TRUE(list.ok());
+  // The scan has ended when Scan shows again and our rows are all there.
+  testenv::WaitFor([&] { return !IsWindowVisible(scan); }, 10000);  // the scan starts
+  ASSERT_TRUE(testenv::WaitFor([&] { return IsWindowVisible(scan) != FALSE; }, 240000)) << "the scan never ended";
+  // Each value is found under HKEY_CURRENT_USER and again under its HKEY_USERS
+  // twin: the current user's rows only.
+  ASSERT_EQ(kPlantedCount, list.SelectWhere(0, "HKCU: Software\\KelvaneCloseTest"));
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(603, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, 603)));
+  ASSERT_TRUE(testenv::WaitFor([&] { return PlantedPerUndoFile(folder_ + "\\undo").size() >= 3; }, 60000))
+      << "the removal did not start";
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, program.WaitExit(10000)) << "the process went on after its window was closed";
+
+  // The undo set covers exactly what was deleted, and something was left:
+  // one export per deleted value, each made just before its deletion (the
+  // first held all the values, each later one a value fewer), and none after.
+  std::vector<int> held = PlantedPerUndoFile(folder_ + "\\undo");
+  std::sort(held.begin(), held.end(), std::greater<int>());
+  const int left = static_cast<int>(PlantedLeft().size());
+  EXPECT_GT(left, 0) << "the removal did not stop after the current item";
+  EXPECT_EQ(kPlantedCount - left, static_cast<int>(held.size()));
+  for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(kPlantedCount - static_cast<int>(i), held[i]) << i;
+  RegDeleteKeyA(HKEY_CURRENT_USER, kPlanted);
 }
 
 }  // namespace

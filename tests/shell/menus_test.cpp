@@ -435,8 +435,8 @@ TEST_F(MenusTest, MenuSelectShowsTheCommandsHelpAndClosingRestoresThePageStatus)
       {MAKEWPARAM(0xFFFF, 0xFFFF), nullptr, "1111"},  // the menu closes
       {MAKEWPARAM(3, MF_POPUP | MF_HILITE), bar, "1111"},
       {MAKEWPARAM(0, MF_SEPARATOR | MF_OWNERDRAW), tools, "1111"},
-      {MAKEWPARAM(SC_CLOSE, MF_SYSMENU), GetSystemMenu(window_, FALSE), "203"},
-      {MAKEWPARAM(0, MF_POPUP | MF_SYSMENU), GetSystemMenu(window_, FALSE), "203"},
+      {MAKEWPARAM(SC_CLOSE, MF_SYSMENU), GetSystemMenu(window_, FALSE), "9801"},
+      {MAKEWPARAM(0, MF_POPUP | MF_SYSMENU), GetSystemMenu(window_, FALSE), "9801"},
   };
   for (const Case& c : cases) {
     SetStatus(0, "");
@@ -637,7 +637,7 @@ TEST_F(MenusTest, SettingsExportAndImportCopyTheSettingsAndData) {
   CreateDirectoryA((source / "Data").c_str(), nullptr);
   testenv::WriteTextFile(source / "Data\\imported.txt", "new");
   BoxAnswerer mergeQuestion(nullptr, IDYES);  // the shell may ask before merging folders
-  ASSERT_TRUE(ImportSettingsFrom(source.path().c_str()));
+  ASSERT_EQ(ImportOutcome::Done, ImportSettingsFrom(source.path().c_str()));
   EXPECT_EQ("new", testenv::ReadTextFile(dir_ / "data\\imported.txt"));
   EXPECT_EQ("data", testenv::ReadTextFile(dir_ / "data\\kept.txt"));
 }

@@ -248,6 +248,7 @@ TEST_F(OptionsTest, UiFontsFollowClearFont) {
     bool clearType;
   };
   const Row rows[] = {{"[OPTIONS]\r\nProtect=0\r\n", true}, {"[OPTIONS]\r\nClearFont=0\r\n", false}};
+  LONG clearTypeHeight = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.ini);
     ASSERT_TRUE(Start("", row.ini));
@@ -265,10 +266,12 @@ TEST_F(OptionsTest, UiFontsFollowClearFont) {
       // A cell height, in the range of a readable GUI font.
       EXPECT_GE(normal.lfHeight, 10);
       EXPECT_LE(normal.lfHeight, 24);
+      clearTypeHeight = normal.lfHeight;
     } else {
       EXPECT_EQ(DEFAULT_QUALITY, normal.lfQuality);
       EXPECT_EQ(DEFAULT_QUALITY, bold.lfQuality);
-      EXPECT_EQ(6, normal.lfHeight);
+      // The fixed face, never smaller than the ClearType font.
+      EXPECT_EQ(clearTypeHeight, normal.lfHeight);
       EXPECT_STREQ("MS Sans Serif", normal.lfFaceName);
     }
     // The page buttons and the page controls are drawn in the normal font.

@@ -130,8 +130,8 @@ TEST_F(ReviewFaultsTest, SettingsThatCannotBeSavedAreReportedOnce) {
     EXPECT_EQ(1, boxes.count()) << texts;
     EXPECT_NE(std::string::npos, texts.find("kelvane.ini")) << texts;
   }
-  // The menu does not claim what was not stored.
-  EXPECT_FALSE(GetMenuState(menu, 1128, MF_BYCOMMAND) & MF_CHECKED);
+  // The switch applies for this run, as the message says.
+  EXPECT_TRUE(GetMenuState(menu, 1128, MF_BYCOMMAND) & MF_CHECKED);
   Close();
   RemoveDirectoryA(ini.c_str());
 }

@@ -3,6 +3,8 @@
 // report. Message boxes are answered by a watcher thread that keeps their texts.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,9 @@
 #include "startup/startup_page.h"
 #include "startup/startup_res.h"
 #include "startup/sysreport.h"
+#include "ui/format.h"
 #include "ui/listviews.h"
+#include "ui/shellitems.h"
 #include "ui/win32_handles.h"
 
 namespace {
@@ -223,7 +227,10 @@ TEST_F(StartUpPageTest, ListsEntriesWithTheirPlaceInTheItemData) {
   auto texts = boxes.texts();
   ASSERT_EQ(texts.size(), 2u) << boxes.all();
   EXPECT_EQ(texts[0], Text("137"));
-  EXPECT_EQ(texts[1], Text("273"));
+  // One summary names what was applied.
+  EXPECT_EQ(0u, texts[1].find(Text("9811"))) << texts[1];
+  EXPECT_NE(texts[1].find("MachineTool: " + Text("9815")), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find("Resting: " + Text("9814")), std::string::npos) << texts[1];
   EXPECT_EQ(GetValue(machine_ + "\\Run-", "MachineTool"), "C:\\m.exe");
   EXPECT_EQ(GetValue(machine_ + "\\Run", "MachineTool"), "<missing>");
   EXPECT_EQ(GetValue(machine_ + "\\Run", "Resting"), "C:\\r.exe");
@@ -240,7 +247,7 @@ TEST_F(StartUpPageTest, ApplyKeepsBothEntriesOfATakenNameAndSaysSo) {
     // No change: nothing moves, nothing is lost.
     BoxWatcher boxes;
     Command(IDC_SU_APPLY);
-    EXPECT_EQ(boxes.texts().size(), 2u) << boxes.all();
+    EXPECT_EQ(boxes.all(), Text("137") + "|" + Text("9812") + "|");
   }
   EXPECT_EQ(GetValue(user_ + "\\Run", "Updater"), "A");
   EXPECT_EQ(GetValue(user_ + "\\Run-", "Updater"), "B");
@@ -252,8 +259,10 @@ TEST_F(StartUpPageTest, ApplyKeepsBothEntriesOfATakenNameAndSaysSo) {
   ListView_SetCheckState(List(IDC_SU_LIST), enabled, FALSE);
   BoxWatcher boxes;
   Command(IDC_SU_APPLY);
-  EXPECT_NE(boxes.all().find(Text("9400")), std::string::npos) << boxes.all();
-  EXPECT_NE(boxes.all().find(Text("9420")), std::string::npos) << boxes.all();
+  // The question, then one summary that says what was not changed and why.
+  ASSERT_EQ(boxes.texts().size(), 2u) << boxes.all();
+  EXPECT_EQ(0u, boxes.texts()[1].find(Text("9400"))) << boxes.all();
+  EXPECT_NE(boxes.all().find("Updater: " + Text("9420")), std::string::npos) << boxes.all();
   EXPECT_EQ(GetValue(user_ + "\\Run", "Updater"), "A");
   EXPECT_EQ(GetValue(user_ + "\\Run-", "Updater"), "B");
 }
@@ -318,6 +327,162 @@ TEST_F(StartUpPageTest, AddDialogWritesTheEntryAndRefusesEmptyBoxes) {
   EXPECT_EQ(boxes.all(), Text("90") + "|");
   EXPECT_EQ(GetValue(user_ + "\\Run", "Fresh"), "C:\\fresh.exe /quiet");
   EXPECT_GE(RowNamed(IDC_SU_LIST, 0, "Fresh"), 0);
+}
+
+// ---- the edit dialog on Startup-folder files -------------------------------------------
+
+// A shortcut with every field set, as a setup program leaves it.
+bool MakeShortcut(const std::string& path, const LinkFields& fields) {
+  if (!CreateLink(fields.target.c_str(), fields.description.c_str(), path.c_str())) return false;
+  CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  bool ok = false;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      std::wstring wide(path.begin(), path.end());
+      if (SUCCEEDED(file->Load(wide.c_str(), STGM_READWRITE))) {
+        link->SetArguments(fields.arguments.c_str());
+        link->SetWorkingDirectory(fields.workingFolder.c_str());
+        link->SetIconLocation(fields.iconPath.c_str(), fields.iconIndex);
+        link->SetShowCmd(fields.showCommand);
+        ok = SUCCEEDED(file->Save(wide.c_str(), TRUE));
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  return ok;
+}
+
+std::string Fields(const std::string& path) {
+  LinkFields f;
+  if (!ReadLinkFields(path.c_str(), f)) return "<unreadable>";
+  return f.target + " | " + f.arguments + " | " + f.workingFolder + " | " + f.iconPath + "," +
+         std::to_string(f.iconIndex) + " | " + std::to_string(f.showCommand) + " | " + f.description;
+}
+
+TEST_F(StartUpPageTest, EditChangesOnlyWhatWasEdited) {
+  const std::string folder = dir_ / "Startup";
+  const std::string tool = dir_ / "tool.exe";
+  testenv::WriteTextFile(tool, "MZ");
+  LinkFields link;
+  link.target = tool;
+  link.arguments = "/min /tray";
+  link.workingFolder = dir_.path();
+  link.iconPath = tool;
+  link.iconIndex = 2;
+  link.showCommand = SW_SHOWMAXIMIZED;
+  link.description = "Tool";
+  struct Row {
+    const char* file;        // in the user's Startup folder
+    const char* name;        // typed name (null: unchanged)
+    const char* command;     // typed command (null: unchanged)
+    const char* fileAfter;   // the entry's file afterwards
+    const char* fieldsAfter; // the shortcut's fields afterwards ("" not a shortcut); "@" = the tool's path
+    bool refused;            // a message and the dialog stays (then Cancel)
+  };
+  const Row rows[] = {
+      {"tool.lnk", nullptr, nullptr, "tool.lnk", "@ | /min /tray | . | @,2 | ^ | Tool", false},
+      {"tool.lnk", nullptr, "@ /quiet", "tool.lnk", "@ | /quiet | . | @,2 | ^ | Tool", false},
+      {"tool.lnk", "renamed", nullptr, "renamed.lnk", "@ | /min /tray | . | @,2 | ^ | Tool", false},
+      {"start.bat", nullptr, nullptr, "start.bat", "", false},
+      {"start.bat", "begin.bat", nullptr, "begin.bat", "", false},
+      {"start.bat", nullptr, "C:\\other.exe", "start.bat", "", true},
+  };
+  std::string show;  // the show state as the system keeps it in the fixture's shortcut
+  auto expand = [&](std::string text) {
+    if (size_t at = text.find('^'); at != std::string::npos) text.replace(at, 1, show);
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, tool);
+    for (size_t at; (at = text.find(" . ")) != std::string::npos;) text.replace(at, 3, " " + dir_.path() + " ");
+    return text;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string path = folder + "\\" + row.file;
+    if (std::string(row.file).find(".lnk") != std::string::npos) {
+      ASSERT_TRUE(MakeShortcut(path, link));
+      LinkFields made;
+      ASSERT_TRUE(ReadLinkFields(path.c_str(), made));
+      show = std::to_string(made.showCommand);
+    } else {
+      testenv::WriteTextFile(path, "@echo off\r\n");
+    }
+    ASSERT_TRUE(Start("3", kAllPlaces));
+    int entry = RowNamed(IDC_SU_LIST, 0, row.file);
+    ASSERT_GE(entry, 0);
+    Select(IDC_SU_LIST, entry);
+    int step = 0;
+    BoxWatcher boxes([&](HWND dialog) {
+      if (!GetDlgItem(dialog, IDC_SU_NAME)) return false;
+      if (!IsWindowEnabled(dialog)) return true;  // its message box is open
+      if (step++ > 0) {
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      if (row.name) SetDlgItemTextA(dialog, IDC_SU_NAME, row.name);
+      if (row.command) SetDlgItemTextA(dialog, IDC_SU_COMMAND, expand(row.command).c_str());
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    });
+    Command(IDC_SU_EDIT);
+    boxes.Stop();
+    if (row.refused) {
+      EXPECT_EQ(boxes.all(), FormatText(Text("9810").c_str(), {std::string(row.file)}) + "|");
+    } else {
+      EXPECT_EQ(boxes.all(), "");
+    }
+    const std::string after = folder + "\\" + row.fileAfter;
+    EXPECT_TRUE(GetFileAttributesA(after.c_str()) != INVALID_FILE_ATTRIBUTES) << after;
+    if (std::string(row.fieldsAfter).empty()) {
+      EXPECT_EQ("@echo off\r\n", testenv::ReadTextFile(after));
+    } else {
+      EXPECT_EQ(expand(row.fieldsAfter), Fields(after));
+    }
+    // Nothing else is left in the folder: no shortcut beside a file, no second copy.
+    int files = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do files += found.cFileName[0] != '.' ? 1 : 0;
+      while (FindNextFileA(find, &found));
+      FindClose(find);
+    }
+    EXPECT_EQ(1, files);
+    Close();
+    DeleteFileA(after.c_str());
+  }
+}
+
+TEST_F(StartUpPageTest, RemovedStartupFilesGoToTheRecycleBin) {
+  const std::string folder = dir_ / "Startup";
+  testenv::WriteTextFile(folder + "\\one.bat", "1");
+  testenv::WriteTextFile(folder + "\\two.bat", "2");
+  ASSERT_TRUE(Start("3", kAllPlaces));
+  ListView_SetItemState(List(IDC_SU_LIST), -1, LVIS_SELECTED, LVIS_SELECTED);
+  BoxWatcher boxes;
+  Command(IDC_SU_REMOVE);
+  boxes.Stop();
+  EXPECT_EQ(boxes.all(), FormatText(Text("9403").c_str(), {2}) + "|");
+  EXPECT_EQ(Rows(IDC_SU_LIST), 0);
+  EXPECT_FALSE(IsWindowVisible(Control(IDC_SU_PROGRESS)));
+  // The Recycle Bin of the test session lies under XDG_DATA_HOME.
+  char trash[MAX_PATH] = {};
+  if (GetEnvironmentVariableA("XDG_DATA_HOME", trash, MAX_PATH)) {
+    std::string files = testenv::UnixToWin(std::string(trash) + "/Trash/files");
+    for (const char* name : {"one.bat", "two.bat"}) {
+      bool found = false;
+      WIN32_FIND_DATAA data;
+      HANDLE find = FindFirstFileA((files + "\\" + std::string(name).substr(0, 3) + "*").c_str(), &data);
+      if (find != INVALID_HANDLE_VALUE) {
+        found = true;
+        FindClose(find);
+      }
+      EXPECT_TRUE(found) << name << " not in " << files;
+    }
+  }
 }
 
 TEST_F(StartUpPageTest, EditWithoutSelectionWarns) {

@@ -52,6 +52,14 @@ bool RemoteListView::SelectOnly(int row) const {
   return SetState(-1, 0, LVIS_SELECTED) && SetState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
+int RemoteListView::SelectWhere(int column, const std::string& text) const {
+  if (!SetState(-1, 0, LVIS_SELECTED)) return 0;
+  int count = 0;
+  for (int row = 0, n = Rows(); row < n; ++row)
+    if (Cell(row, column).find(text) != std::string::npos && SetState(row, LVIS_SELECTED, LVIS_SELECTED)) ++count;
+  return count;
+}
+
 int RemoteListView::FindRow(int column, const std::string& text) const {
   for (int row = 0, n = Rows(); row < n; ++row)
     if (Cell(row, column).find(text) != std::string::npos) return row;

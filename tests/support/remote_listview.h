@@ -20,6 +20,8 @@ public:
   std::string Cell(int row, int column) const;
   // Selects exactly the given row (every other row loses its selection).
   bool SelectOnly(int row) const;
+  // Selects exactly the rows whose cell `column` contains `text`; their count.
+  int SelectWhere(int column, const std::string& text) const;
   // The first row whose cell `column` contains `text`; -1 when none.
   int FindRow(int column, const std::string& text) const;
 
