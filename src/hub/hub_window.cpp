@@ -24,6 +24,7 @@
 #include "ui/menulook.h"
 #include "ui/syserror.h"
 #include "ui/win32_handles.h"
+#include "ui/regexact.h"
 
 namespace hubapp {
 
@@ -795,7 +796,7 @@ void OnCommand(int id) {
     case IDM_MSCONFIG: OpenTool("msconfig.exe"); break;
     case IDM_CLEANMGR: OpenTool("cleanmgr.exe"); break;
     case IDM_DEFRAG: OpenTool(FileExists(system + "\\dfrg.msc") ? "dfrg.msc" : "defrag.exe"); break;
-    case IDM_REGEDIT: OpenTool("regedit.exe"); break;
+    case IDM_REGEDIT: OpenTool(wreg::Shown(wreg::RegistryEditorPath())); break;  // never one beside the hub
     case IDM_SERVICES: OpenTool("services.msc"); break;
     case IDM_COMPMGMT: OpenTool("compmgmt.msc"); break;
     case IDM_SYSTEM_RESTORE:

@@ -1343,15 +1343,25 @@ void ClosePanel() {
     if (g_panel->saverKnown) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, g_panel->saverWasActive, nullptr, 0);
     // The worker sets the window's controls: let it end while this thread still
     // answers its messages.
+    // A WM_QUIT met meanwhile (the hub posts one to a panel it replaces) is
+    // kept and posted again afterwards, so the program's own loop ends.
     g_panel->engine->RequestStop();
+    bool quit = false;
+    int quitCode = 0;
     while (!g_panel->engine->Idle()) {
       MSG message;
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+          quit = true;
+          quitCode = static_cast<int>(message.wParam);
+          continue;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
       }
       Sleep(5);
     }
+    if (quit) PostQuitMessage(quitCode);
     SetMenu(window, nullptr);
     DestroyWindow(window);
   }

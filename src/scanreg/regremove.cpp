@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scanreg/regcommon.h"
+#include "ui/messagewait.h"
 #include "ui/helpers.h"
 #include "ui/regexact.h"
 #include "ui/win32_handles.h"
@@ -208,14 +209,10 @@ bool RunRegistryEditor(const std::wstring& parameters, const std::string& workin
     WaitForSingleObject(process.get(), INFINITE);
     return true;
   }
-  HANDLE wait = process.get();
-  while (MsgWaitForMultipleObjects(1, &wait, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  // The window keeps answering while the editor runs; a WM_QUIT met here is
+  // posted again for the program's own loop, and the export or import still
+  // completes before the caller goes on.
+  ui::WaitWhilePumping(process.get(), INFINITE, {}, true);
   return true;
 }
 

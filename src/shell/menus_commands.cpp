@@ -25,6 +25,7 @@
 #include "ui/shellitems.h"
 #include "ui/apilookup.h"
 #include "ui/win32_handles.h"
+#include "ui/regexact.h"
 
 // The file dialog, the shell and COM are looked up when a command first needs
 // them: the program starts without loading comdlg32, shell32 and ole32.
@@ -344,6 +345,10 @@ bool RunTool(const char* file, const char* parameters, const char* verb) {
   return started;
 }
 
+// The system registry editor by its full path: a "regedit.exe" placed beside
+// kelvane never runs in its stead.
+static std::string RegistryEditor() { return wreg::Shown(wreg::RegistryEditorPath()); }
+
 void RegeditJump(const char* rootName, const char* keyPath) {
   CloseRegistryEditor();
   std::string path = "My computer\\";
@@ -352,7 +357,7 @@ void RegeditJump(const char* rootName, const char* keyPath) {
   path += keyPath ? keyPath : "";
   while (!path.empty() && path.back() == '\\') path.pop_back();
   SetRegeditLastKey(path.c_str());
-  RunTool("regedit.exe");
+  RunTool(RegistryEditor().c_str());
 }
 
 void RegeditJumpToEntry(const char* entryText) {
@@ -368,7 +373,7 @@ void RegeditJumpToEntry(const char* entryText) {
   }
   if (!root) {
     SetRegeditLastKey("");
-    RunTool("regedit.exe");
+    RunTool(RegistryEditor().c_str());
     return;
   }
   RegeditJump(root, entryText + 6);
