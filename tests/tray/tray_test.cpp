@@ -2,6 +2,7 @@
 // throwaway installation folder, driven by its icon callback, its commands and
 // its timers' handlers.
 #include "tray/tray_app.h"
+#include "ui/menulook.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,22 @@ void CollectItems(HMENU menu, std::vector<MenuItem>& items) {
     UINT state = GetMenuState(menu, i, MF_BYPOSITION);
     items.push_back({GetMenuItemID(menu, i), text, (state & MF_CHECKED) != 0});
   }
+}
+
+// The side caption of `menu` and of every submenu: its written length, the
+// banner's room and whether it fits.
+struct Caption {
+  int length = 0, room = 0;
+  bool fits = false;
+};
+void CollectCaptions(HMENU menu, std::vector<Caption>& out) {
+  if (MenuCaptionName(menu)[0]) {  // a popup with the banner look
+    Caption caption;
+    caption.fits = MenuCaptionFits(menu, &caption.length, &caption.room);
+    out.push_back(caption);
+  }
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
+    if (HMENU sub = GetSubMenu(menu, i)) CollectCaptions(sub, out);
 }
 
 LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
@@ -106,13 +123,19 @@ protected:
         return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 40, 40, 0, owner, nullptr));
       items_.clear();
       CollectItems(menu, items_);
+      captions_.clear();
+      CollectCaptions(menu, captions_);
       return choice_;
     };
     config.seams.notify = [this](DWORD message, NOTIFYICONDATAA& data) {
       notified_.push_back({message, data.uFlags, data.cbSize, data.szInfo, data.szInfoTitle, data.dwInfoFlags});
       return Shell_NotifyIconA(message, &data);
     };
-    config.seams.queryBin = [this] { return bin_; };
+    config.seams.queryBin = [this] {
+      queryThreads_.push_back(GetCurrentThreadId());
+      return bin_;
+    };
+    config.binReadInterval = binInterval_;
     config.seams.emptyBin = [this](HWND, DWORD flags) {
       emptyFlags_.push_back(flags);
       tray::TickOnce();  // the confirmation's own message loop lets the timer in
@@ -144,7 +167,10 @@ protected:
   bool answer_ = false;
   UINT choice_ = 0;
   std::vector<MenuItem> items_;
+  std::vector<Caption> captions_;
   tray::BinState bin_;
+  std::vector<DWORD> queryThreads_;  // the thread of each reading of the bins
+  DWORD binInterval_ = 0;             // every tick may read the bins
   bool emptyClears_ = false;
   bool useRealMenu_ = false;
   bool useRealRun_ = false;
@@ -297,19 +323,49 @@ TEST_F(TrayTest, RecycleBinIsCheckedOnceAtATimeAndNotAgainAfterARefusal) {
   Set("RecItems", "5");
   Set("RecNoSound", "1");
   ASSERT_TRUE(Start());
+  auto tick = [] {
+    tray::TickOnce();
+    ASSERT_TRUE(tray::SettleBinReading(10000));
+  };
   bin_.items = 6;
-  tray::TickOnce();  // asks (the box's own loop ticks again: no second box) and is refused
+  tick();  // asks (the box's own loop ticks again: no second box) and is refused
   ASSERT_EQ(emptyFlags_.size(), 1u);
   EXPECT_EQ(emptyFlags_[0], static_cast<DWORD>(SHERB_NOSOUND));
-  tray::TickOnce();
-  tray::TickOnce();
+  tick();
+  tick();
   EXPECT_EQ(emptyFlags_.size(), 1u);  // the same bins: not asked again
   bin_.items = 7;
   emptyClears_ = true;
-  tray::TickOnce();
+  tick();
   EXPECT_EQ(emptyFlags_.size(), 2u);
-  tray::TickOnce();
+  tick();
   EXPECT_EQ(emptyFlags_.size(), 2u);  // emptied: below the limit
+}
+
+// Reading the bins walks every file in them: the one-second handler leaves it
+// to another thread and asks at most every few seconds.
+TEST_F(TrayTest, RecycleBinsAreReadOffTheWindowThreadAndNotEverySecond) {
+  Set("RecycleAuto", "1");
+  Set("RecItems", "5");
+  binInterval_ = 60000;
+  ASSERT_TRUE(Start());
+  bin_.items = 3;
+  for (int i = 0; i < 5; ++i) {
+    tray::TickOnce();
+    ASSERT_TRUE(tray::SettleBinReading(10000));
+  }
+  ASSERT_EQ(queryThreads_.size(), 1u);
+  EXPECT_NE(queryThreads_[0], GetCurrentThreadId());
+  EXPECT_TRUE(emptyFlags_.empty());
+}
+
+TEST_F(TrayTest, RecycleBinsAreNotReadWithAutomaticEmptyingOff) {
+  Set("RecycleAuto", "0");
+  ASSERT_TRUE(Start());
+  bin_.items = 100;
+  for (int i = 0; i < 3; ++i) tray::TickOnce();
+  EXPECT_TRUE(tray::SettleBinReading(1000));
+  EXPECT_TRUE(queryThreads_.empty());
 }
 
 TEST_F(TrayTest, HotKeysHeldWhileRunningAndReportedWhenTaken) {
@@ -506,6 +562,18 @@ TEST_F(TrayTest, MenuAsTheUserSeesIt) {
   useRealMenu_ = true;
   SendMessageA(window_, tray::kIconMessage, 1, WM_RBUTTONUP);
   EXPECT_TRUE(IsWindow(window_));
+}
+
+// "Shutdown" and "Information" stand on popups of five items: the name must
+// still be whole.
+TEST_F(TrayTest, EveryMenuSideCaptionFitsItsBanner) {
+  ASSERT_TRUE(Start());
+  Pick(0);
+  ASSERT_GE(captions_.size(), 10u);
+  for (size_t i = 0; i < captions_.size(); ++i) {
+    EXPECT_TRUE(captions_[i].fits) << "popup " << i << ": " << captions_[i].length << " of " << captions_[i].room;
+    EXPECT_GT(captions_[i].length, 0) << i;
+  }
 }
 
 TEST_F(TrayTest, ExitCommandRemovesTheWindow) {
