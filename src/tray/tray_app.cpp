@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -919,11 +920,17 @@ IconPixels DrawIconPixels(const memopt::IconPicture& picture) {
       {"###", "#..", "###", "#.#", "#.#", "###"}, {"###", "..#", "..#", ".#.", ".#.", ".#."},
       {"###", "#.#", "###", "#.#", "#.#", "###"}, {"###", "#.#", "#.#", "###", "..#", "###"}};
   constexpr uint8_t kDigitColour = 15;
+  constexpr uint8_t kPlateColour = 4;  // dark blue: white digits on it read on any tray colour
   constexpr uint8_t kBarBack = 8;
   IconPixels pixels{};
   std::string text = picture.number.substr(0, 4);
   int width = static_cast<int>(text.size()) * 4 - 1;
   int left = (16 - width) / 2;
+  // The plate behind the digits: one pixel around them, inside the icon.
+  if (!text.empty()) {
+    for (int y = 2; y <= 9; ++y)
+      for (int x = std::max(0, left - 1); x <= std::min(15, left + width); ++x) pixels[y * 16 + x] = kPlateColour;
+  }
   for (size_t d = 0; d < text.size(); ++d) {
     if (text[d] < '0' || text[d] > '9') continue;
     const auto& glyph = kDigits[text[d] - '0'];

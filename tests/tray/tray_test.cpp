@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -240,6 +242,55 @@ TEST(TrayIcon, PictureIsAFunctionOfTheFreeMemory) {
   HICON icon = tray::MakeIcon(pixels);
   EXPECT_NE(icon, nullptr);
   DestroyIcon(icon);
+}
+
+// The icon drawn over a white and over a black notification area: every lit
+// digit pixel differs clearly in brightness from a pixel beside it, so the
+// digits read on any tray colour.
+TEST(TrayIcon, DigitsReadOverWhiteAndOverBlack) {
+  memopt::MemorySnapshot snap;
+  snap.totalPhys = 4096ull * 1048576;
+  snap.availPhys = 1888ull * 1048576;
+  for (int percents : {0, 1}) {
+    const memopt::IconPicture picture = memopt::ChooseIconPicture(percents, snap);
+    const tray::IconPixels pixels = tray::DrawIconPixels(picture);
+    HICON icon = tray::MakeIcon(pixels);
+    ASSERT_NE(icon, nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (COLORREF tray : {RGB(255, 255, 255), RGB(0, 0, 0)}) {
+      RECT all{0, 0, 16, 16};
+      HBRUSH brush = CreateSolidBrush(tray);
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+      DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+      auto light = [&](int x, int y) {
+        COLORREF c = GetPixel(dc, x, y);
+        return (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+      };
+      int digitPixels = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          if (pixels[y * 16 + x] != 15) continue;
+          ++digitPixels;
+          int best = 0;
+          for (POINT n : {POINT{x - 1, y}, POINT{x + 1, y}, POINT{x, y - 1}, POINT{x, y + 1}}) {
+            if (n.x < 0 || n.x > 15 || n.y < 0 || n.y > 15 || pixels[n.y * 16 + n.x] == 15) continue;
+            best = std::max(best, std::abs(light(x, y) - light(n.x, n.y)));
+          }
+          EXPECT_GE(best, 128) << "percents " << percents << " over " << std::hex << tray << " at " << std::dec << x
+                               << "," << y;
+        }
+      EXPECT_GT(digitPixels, 10);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DestroyIcon(icon);
+  }
 }
 
 TEST_F(TrayTest, MenuOffersEveryQuickActionAndSetsAutomaticFreeing) {
