@@ -121,6 +121,13 @@ protected:
       return answer_;
     };
     config.seams.trackMenu = [this](HWND owner, HMENU menu) -> UINT {
+      if (useRealMenu_ && realSubmenuWith_) {
+        for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+          HMENU sub = GetSubMenu(menu, i);
+          if (sub && GetMenuState(sub, realSubmenuWith_, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            return static_cast<UINT>(TrackPopupMenu(sub, TPM_RETURNCMD | TPM_RIGHTBUTTON, 40, 40, 0, owner, nullptr));
+        }
+      }
       if (useRealMenu_)
         return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 40, 40, 0, owner, nullptr));
       items_.clear();
@@ -175,6 +182,7 @@ protected:
   DWORD binInterval_ = 0;             // every tick may read the bins
   bool emptyClears_ = false;
   bool useRealMenu_ = false;
+  UINT realSubmenuWith_ = 0;  // show only the submenu holding this command
   bool useRealRun_ = false;
   bool runFails_ = false;
   std::vector<std::string> told_;
@@ -605,12 +613,23 @@ void CALLBACK ShootAndClose(HWND, UINT, UINT_PTR id, DWORD) {
   EndMenu();
 }
 
+void CALLBACK ShootSubmenuAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SaveScreen("traylet_menu_shutdown");
+  EndMenu();
+}
+
 TEST_F(TrayTest, MenuAsTheUserSeesIt) {
   ASSERT_TRUE(Start());
   SetCursorPos(40, 40);
   // The real menu, closed again after a picture was taken.
   SetTimer(nullptr, 0, 700, ShootAndClose);
   useRealMenu_ = true;
+  SendMessageA(window_, tray::kIconMessage, 1, WM_RBUTTONUP);
+  EXPECT_TRUE(IsWindow(window_));
+  // The short "Shut down" submenu alone, with its side caption.
+  realSubmenuWith_ = 10056;
+  SetTimer(nullptr, 0, 700, ShootSubmenuAndClose);
   SendMessageA(window_, tray::kIconMessage, 1, WM_RBUTTONUP);
   EXPECT_TRUE(IsWindow(window_));
 }
