@@ -293,6 +293,15 @@ TEST(TrayIcon, DigitsReadOverWhiteAndOverBlack) {
         }
       EXPECT_GT(digitPixels, 10);
     }
+    // A picture for looking at: the icon eight times its size over white and black.
+    if (percents == 0) {
+      RECT white{0, 0, 150, 150}, black{150, 0, 300, 150};
+      FillRect(screen, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      FillRect(screen, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      DrawIconEx(screen, 11, 11, icon, 128, 128, 0, nullptr, DI_NORMAL);
+      DrawIconEx(screen, 161, 11, icon, 128, 128, 0, nullptr, DI_NORMAL);
+      SaveScreen("traylet_icon");
+    }
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
