@@ -14,6 +14,7 @@
 
 #include "memopt/freeing.h"
 #include "support/testenv.h"
+#include "support/text_fits.h"
 #include "ui/language.h"
 #include "ui/syserror.h"
 
@@ -653,6 +654,31 @@ TEST_F(TrayTest, EveryMenuSideCaptionFitsItsBanner) {
     EXPECT_TRUE(captions_[i].fits) << "popup " << i << ": " << captions_[i].length << " of " << captions_[i].room;
     EXPECT_GT(captions_[i].length, 0) << i;
   }
+}
+
+bool g_binDialogSeen = false;
+std::vector<testenv::CutText> g_binCut;
+
+// Reads the texts of the open recycle-bin options dialog, then cancels it.
+void CALLBACK InspectBinOptions(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND dialog = FindWindowA("#32770", nullptr);
+  if (!dialog) return;
+  g_binDialogSeen = true;
+  g_binCut = testenv::CutTexts(dialog);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(TrayTest, EveryLabelOfTheRecycleBinOptionsFits) {
+  ASSERT_TRUE(Start());
+  g_binDialogSeen = false;
+  g_binCut.clear();
+  SetTimer(nullptr, 0, 400, InspectBinOptions);
+  Pick(tray::kCmdRecycleOptions);
+  EXPECT_TRUE(g_binDialogSeen);
+  for (const testenv::CutText& c : g_binCut)
+    ADD_FAILURE() << c.id << " \"" << c.text << "\" needs " << c.needWidth << "x" << c.needHeight << " in "
+                  << c.roomWidth << "x" << c.roomHeight;
 }
 
 TEST_F(TrayTest, ExitCommandRemovesTheWindow) {
