@@ -62,16 +62,16 @@ constexpr int kChecks = 11;
 
 const ControlDef kControls[] = {
     // tab 0: the monitor
-    {0, "STATIC", "#520", kLabel, 105, 34, 75, 9, 1020},
-    {0, "STATIC", "--- MB", kLabel, 182, 34, 55, 9, kIdTotalPhys},
-    {0, "STATIC", "#521", kLabel, 105, 50, 75, 9, 1021},
-    {0, "STATIC", "--- MB", kLabel, 182, 50, 55, 9, kIdAvailPhys},
-    {0, "STATIC", "#522", kLabel, 105, 66, 75, 9, 1022},
-    {0, "STATIC", "--- MB", kLabel, 182, 66, 55, 9, kIdTotalPage},
-    {0, "STATIC", "#523", kLabel, 105, 82, 75, 9, 1023},
-    {0, "STATIC", "--- MB", kLabel, 182, 82, 55, 9, kIdAvailPage},
-    {0, "STATIC", "#524", kLabel, 105, 100, 75, 9, 1028},
-    {0, "EDIT", "", kEdit | ES_NUMBER, 182, 98, 40, 12, kIdRefresh},
+    {0, "STATIC", "#520", kLabel, 105, 34, 92, 9, 1020},
+    {0, "STATIC", "--- MB", kLabel, 199, 34, 38, 9, kIdTotalPhys},
+    {0, "STATIC", "#521", kLabel, 105, 50, 92, 9, 1021},
+    {0, "STATIC", "--- MB", kLabel, 199, 50, 38, 9, kIdAvailPhys},
+    {0, "STATIC", "#522", kLabel, 105, 66, 92, 9, 1022},
+    {0, "STATIC", "--- MB", kLabel, 199, 66, 38, 9, kIdTotalPage},
+    {0, "STATIC", "#523", kLabel, 105, 82, 92, 9, 1023},
+    {0, "STATIC", "--- MB", kLabel, 199, 82, 38, 9, kIdAvailPage},
+    {0, "STATIC", "#524", kLabel, 105, 100, 92, 9, 1028},
+    {0, "EDIT", "", kEdit | ES_NUMBER, 199, 98, 33, 12, kIdRefresh},
     // tab 1: freeing
     {1, TRACKBAR_CLASSA, "", kChild | TBS_HORZ | TBS_AUTOTICKS, 17, 24, 215, 16, kIdFreeSlider},
     {1, "STATIC", "", kLabel | SS_CENTER, 17, 41, 215, 9, kIdFreeText},
@@ -230,6 +230,11 @@ struct Panel {
   HMENU menuBar = nullptr;
   std::vector<HMENU> looked;
   int tab = 0;
+  // The colour of the tab control's body and a brush of it: labels, check
+  // boxes and radio buttons are the main window's children over that body and
+  // paint their background with it.
+  COLORREF bodyColour = CLR_INVALID;
+  win::GdiObject<HBRUSH> bodyBrush;
   UiFonts fonts;
   SIZE minimum{};
   // Where the controls stand at the smallest window, and how they follow it.
@@ -787,22 +792,22 @@ void BuildMenus() {
     if (ApplyMenuLook(menu, banner)) g_panel->looked.push_back(menu);
     return menu;
   };
-  popup("116", "File...", {{kCmdNotepad, Lang("117")}, {kCmdOpenFile, Lang("118")}, {kCmdClose, Lang("119")}});
-  popup("120", "Tools...", {{4003, Lang("121")}, {4004, Lang("122")}, {4006, Lang("123")}, {4005, Lang("124")},
+  popup("116", "File", {{kCmdNotepad, Lang("117")}, {kCmdOpenFile, Lang("118")}, {kCmdClose, Lang("119")}});
+  popup("120", "Tools", {{4003, Lang("121")}, {4004, Lang("122")}, {4006, Lang("123")}, {4005, Lang("124")},
                             {4007, Lang("125")}, {4032, Lang("295")}});
   MemorySnapshot snap = Snapshot();
   HMENU optimize = CreatePopupMenu();
   for (unsigned i = 0; i < 10; ++i)
     AppendMenuA(optimize, MF_STRING, kPanelPercentFirstId + i, PercentMenuLabel(snap, (i + 1) * 10).c_str());
   AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(optimize), Lang("126").c_str());
-  if (ApplyMenuLook(optimize, "Optimize...")) g_panel->looked.push_back(optimize);
-  HMENU options = popup("127", "Options...",
+  if (ApplyMenuLook(optimize, "Optimize")) g_panel->looked.push_back(optimize);
+  HMENU options = popup("127", "Options",
                         {{kCmdLanguage, "&Language\tCtrl+L"}, {0, ""}, {4009, Lang("128")}, {4010, Lang("129")},
                          {kCmdToggleSize, Lang("291")}, {kCmdTogglePosition, Lang("292")}, {0, ""},
                          {kCmdTransparency, Lang("293")}});
   CheckMenuItem(options, kCmdToggleSize, WindowSettings().ReadInt("Size", 0) ? MF_CHECKED : MF_UNCHECKED);
   CheckMenuItem(options, kCmdTogglePosition, WindowSettings().ReadInt("Position", 0) ? MF_CHECKED : MF_UNCHECKED);
-  popup("130", "Help...", {{4011, Lang("131")}, {4012, Lang("132")}, {4015, Lang("134")}, {4016, Lang("135")},
+  popup("130", "Help", {{4011, Lang("131")}, {4012, Lang("132")}, {4015, Lang("134")}, {4016, Lang("135")},
                            {4017, Lang("136")}, {4018, Lang("137")}},
         MF_RIGHTJUSTIFY);
   g_panel->menuBar = bar;
@@ -1164,6 +1169,31 @@ void SavePlacement() {
   window.WriteInt("Bottom", rc.bottom - rc.top);
 }
 
+// Reads the colour of the tab control's body from a picture of the control
+// itself (a theme or the classic look decide it), just inside the body's
+// lower left corner, where no tab and no border is drawn.
+void MeasureTabBody() {
+  COLORREF colour = CLR_INVALID;
+  HWND tabs = GetDlgItem(g_panel->window, kIdTab);
+  RECT client{};
+  if (tabs && GetClientRect(tabs, &client) && client.right > 8 && client.bottom > 8) {
+    RECT body = client;
+    TabCtrl_AdjustRect(tabs, FALSE, &body);
+    win::ScreenDc screen;
+    win::MemoryDc dc(screen.get());
+    win::GdiObject<HBITMAP> picture(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+    if (dc.get() && picture.get()) {
+      win::Selection into(dc.get(), picture.get());
+      FillRect(dc.get(), &client, GetSysColorBrush(COLOR_BTNFACE));
+      SendMessageA(tabs, WM_PRINT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT | PRF_ERASEBKGND | PRF_NONCLIENT);
+      colour = GetPixel(dc.get(), body.left + 2, body.bottom - 3);
+    }
+  }
+  if (colour == CLR_INVALID) colour = GetSysColor(COLOR_WINDOW);
+  g_panel->bodyColour = colour;
+  g_panel->bodyBrush = win::GdiObject<HBRUSH>(CreateSolidBrush(colour));
+}
+
 INT_PTR CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     g_panel->window = window;
@@ -1213,14 +1243,19 @@ INT_PTR CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-      // Labels, check boxes and radio buttons stand on the tab's white page.
+      // Labels, check boxes and radio buttons stand on the tab's body.
       char cls[16] = {};
       GetClassNameA(reinterpret_cast<HWND>(lParam), cls, sizeof cls);
       if (lstrcmpiA(cls, "Edit") == 0) return FALSE;
+      if (!g_panel->bodyBrush) MeasureTabBody();
       HDC dc = reinterpret_cast<HDC>(wParam);
-      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-      return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+      SetBkColor(dc, g_panel->bodyColour);
+      return reinterpret_cast<INT_PTR>(g_panel->bodyBrush.get());
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      g_panel->bodyBrush = win::GdiObject<HBRUSH>();  // measured again at the next paint
+      break;
     case WM_HELP:
       ShowHelp(kHelpTopics[g_panel->tab]);
       return TRUE;

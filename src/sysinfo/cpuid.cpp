@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 
 char CpuDescription[kCpuDescriptionSize];
@@ -39,9 +40,9 @@ uint32_t Bits(uint32_t value, int low, int high) {
 
 // Asks the source with all registers cleared first, so a source that leaves a
 // register alone never hands back stale values.
-void Query(CpuidSource source, uint32_t leaf, uint32_t regs[4]) {
+void Query(CpuidSource source, uint32_t leaf, uint32_t regs[4], uint32_t subleaf = 0) {
   regs[0] = regs[1] = regs[2] = regs[3] = 0;
-  source(leaf, regs);
+  source(leaf, subleaf, regs);
 }
 
 const char* const kTypeWords[4] = {"Original OEM", "Overdrive", "Dual-capable", "Reserved"};
@@ -207,19 +208,84 @@ void ApplyDescriptor(CpuInfo& info, uint32_t code) {
 // Leaf 2: the low byte of the first answer says how many times the leaf must
 // be executed. Each answer's bytes are descriptors, except that byte, and a
 // register with bit 31 set carries none.
-void DecodeLeaf2(CpuInfo& info, CpuidSource source) {
-  if (info.maxStandardLeaf < 2) return;
+// Returns true when a descriptor byte 0xFF says that the caches are described
+// by leaf 4 instead.
+bool DecodeLeaf2(CpuInfo& info, CpuidSource source) {
+  if (info.maxStandardLeaf < 2) return false;
   uint32_t regs[4];
   uint32_t times = 1;
+  bool useLeaf4 = false;
   for (uint32_t done = 0; done < times; ++done) {
     Query(source, 2, regs);
     if (done == 0) times = regs[0] & 0xFF;  // 0 on some processors: still one answer
     for (int r = 0; r < 4; ++r) {
       if (regs[r] & 0x80000000u) continue;
-      for (int byte = (r == 0 ? 1 : 0); byte < 4; ++byte)
-        ApplyDescriptor(info, Bits(regs[r], byte * 8, byte * 8 + 7));
+      for (int byte = (r == 0 ? 1 : 0); byte < 4; ++byte) {
+        const uint32_t code = Bits(regs[r], byte * 8, byte * 8 + 7);
+        if (code == 0xFF) useLeaf4 = true;
+        else ApplyDescriptor(info, code);
+      }
     }
   }
+  return useLeaf4;
+}
+
+// Size text of a cache of `bytes`: whole megabytes as "MB", anything else as "KB".
+void CacheSizeText(uint64_t bytes, char* out, size_t size) {
+  const uint64_t kb = bytes / 1024;
+  if (kb >= 1024 && kb % 1024 == 0) std::snprintf(out, size, "%lu MB", static_cast<unsigned long>(kb / 1024));
+  else std::snprintf(out, size, "%lu KB", static_cast<unsigned long>(kb));
+}
+
+// Deterministic cache parameters: Intel's leaf 4 and AMD's leaf 0x8000001D
+// share one layout. Subleaf n describes one cache; a cache type of 0 ends the
+// list. Level 1 data and instruction caches, the level 2 and the level 3 cache
+// fill their records; other levels have no row of their own.
+void DecodeCacheParameters(CpuInfo& info, CpuidSource source, uint32_t leaf) {
+  for (uint32_t subleaf = 0; subleaf < 16; ++subleaf) {
+    uint32_t regs[4];
+    Query(source, leaf, regs, subleaf);
+    const uint32_t type = Bits(regs[0], 0, 4);  // 1 data, 2 instruction, 3 unified
+    if (type == 0) break;
+    const uint32_t level = Bits(regs[0], 5, 7);
+    int slot = -1;
+    if (level == 1 && type == 2) slot = kL1InstructionCache;
+    else if (level == 1) slot = kL1DataCache;
+    else if (level == 2) slot = kL2Cache;
+    else if (level == 3) slot = kL3Cache;
+    if (slot < 0) continue;
+    const uint64_t ways = Bits(regs[1], 22, 31) + 1ull;
+    const uint64_t partitions = Bits(regs[1], 12, 21) + 1ull;
+    const uint64_t line = Bits(regs[1], 0, 11) + 1ull;
+    const uint64_t sets = regs[2] + 1ull;
+    char size[kCacheSizeTextSize];
+    CacheSizeText(ways * partitions * line * sets, size, sizeof size);
+    const bool fully = Bits(regs[0], 9, 9) != 0;
+    SetRecord(info.cache[slot], size, fully ? -1 : static_cast<int>(ways), static_cast<int>(line), 0);
+  }
+}
+
+// The 48-character brand string of the extended leaves 0x80000002 to
+// 0x80000004, without the padding blanks Intel puts into it. Empty when the
+// processor has no such leaves.
+void BrandString(const CpuInfo& info, CpuidSource source, char* out, size_t size) {
+  out[0] = '\0';
+  if (info.maxExtendedLeaf < 0x80000004u) return;
+  char brand[49];
+  for (uint32_t i = 0; i < 3; ++i) {
+    uint32_t regs[4];
+    Query(source, 0x80000002u + i, regs);
+    std::memcpy(brand + i * 16, regs, 16);
+  }
+  brand[48] = '\0';
+  // One blank between words: brand strings pad with runs of blanks.
+  std::string text;
+  for (const char* c = brand; *c; ++c) {
+    if (*c == ' ' && (text.empty() || text.back() == ' ')) continue;
+    text += *c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::snprintf(out, size, "%s", text.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -438,9 +504,17 @@ void DecodeIntel(CpuInfo& info, CpuidSource source, const uint32_t leaf1[4]) {
   StartDescription(info);
   AppendText(CpuDescription, description);
 
+  // Processors since the Pentium III Tualatin leave the brand index at 0 and
+  // name themselves in the brand string instead.
+  if (info.brandIndex == 0) {
+    char brand[kCpuBrandSize];
+    BrandString(info, source, brand, sizeof brand);
+    if (brand[0]) SetText(info.brandText, brand);
+  }
+
   IntelSerial(info, source, leaf1[0]);
   CaptureFeatures(info, leaf1);
-  DecodeLeaf2(info, source);
+  if (DecodeLeaf2(info, source) && info.maxStandardLeaf >= 4) DecodeCacheParameters(info, source, 4);
   FinishRecordTexts(info);
 }
 
@@ -503,6 +577,19 @@ void AmdBrand(CpuInfo& info, CpuidSource source) {
 
 int AmdWays(uint32_t ways) { return ways == 255 ? -1 : static_cast<int>(ways); }
 
+// The associativity field of leaf 0x80000006 in ways.
+int AmdL2Ways(uint32_t assoc) {
+  switch (assoc) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 4;
+    case 6: return 8;
+    case 8: return 16;
+    case 15: return -1;
+    default: return 0;
+  }
+}
+
 // Caches and TLBs from the extended leaves 0x80000005 and 0x80000006.
 void DecodeAmdCaches(CpuInfo& info, CpuidSource source) {
   uint32_t l1[4], l2[4];
@@ -542,18 +629,26 @@ void DecodeAmdCaches(CpuInfo& info, CpuidSource source) {
   const uint32_t l2Ecx = l2[2];
   const uint32_t assoc = Bits(l2Ecx, 12, 15);
   if (assoc != 0) {
-    int ways = 0;
-    switch (assoc) {
-      case 1: ways = 1; break;
-      case 2: ways = 2; break;
-      case 4: ways = 4; break;
-      case 6: ways = 8; break;
-      case 8: ways = 16; break;
-      case 15: ways = -1; break;
-      default: ways = 0;
-    }
+    const int ways = AmdL2Ways(assoc);
     std::snprintf(size, sizeof size, "%d KB", static_cast<int>(Bits(l2Ecx, 16, 31)));
     SetRecord(info.cache[kL2Cache], size, ways, static_cast<int>(Bits(l2Ecx, 0, 7)), 0);
+  }
+
+  // L3 (Athlon II and later): EDX bits 18-31 count 512 KB blocks.
+  const uint32_t l3Edx = l2[3];
+  const uint32_t l3Assoc = Bits(l3Edx, 12, 15);
+  const uint32_t l3Blocks = Bits(l3Edx, 18, 31);
+  if (l3Assoc != 0 && l3Blocks != 0) {
+    CacheSizeText(l3Blocks * 512ull * 1024ull, size, sizeof size);
+    SetRecord(info.cache[kL3Cache], size, AmdL2Ways(l3Assoc), static_cast<int>(Bits(l3Edx, 0, 7)), 0);
+  }
+
+  // Processors with topology extensions (leaf 0x80000001 ECX bit 22) describe
+  // every cache level exactly in leaf 0x8000001D.
+  if (info.maxExtendedLeaf >= 0x8000001Du) {
+    uint32_t ext1[4];
+    Query(source, 0x80000001u, ext1);
+    if (Bits(ext1[2], 22, 22)) DecodeCacheParameters(info, source, 0x8000001Du);
   }
 }
 
@@ -657,11 +752,11 @@ bool CpuidAvailable() {
   return ((flipped ^ original) & 0x200000u) != 0;
 }
 
-void ExecuteCpuid(uint32_t leaf, uint32_t regs[4]) {
+void ExecuteCpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]) {
   regs[0] = regs[1] = regs[2] = regs[3] = 0;
   if (!CpuidAvailable()) return;
   uint32_t a, b, c, d;
-  __asm__ __volatile__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(leaf), "c"(0u));
+  __asm__ __volatile__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(leaf), "c"(subleaf));
   regs[0] = a;
   regs[1] = b;
   regs[2] = c;
@@ -705,9 +800,9 @@ uint64_t MeasureCpuClock() {
   CpuClockHz = 0;
   if (!CpuidAvailable()) return 0;
   uint32_t regs[4];
-  ExecuteCpuid(0, regs);
+  ExecuteCpuid(0, 0, regs);
   if ((regs[0] & 0xFFFF) < 1) return 0;
-  ExecuteCpuid(1, regs);
+  ExecuteCpuid(1, 0, regs);
   if (!(regs[3] & 0x10)) return 0;  // no time-stamp counter
   LARGE_INTEGER frequency;
   if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return 0;
@@ -716,7 +811,7 @@ uint64_t MeasureCpuClock() {
   uint64_t t0, t1;
   {
     ExclusiveTiming exclusive;
-    ExecuteCpuid(0, regs);  // serialises the instruction stream before the first reading
+    ExecuteCpuid(0, 0, regs);  // serialises the instruction stream before the first reading
     QueryPerformanceCounter(&p0);
     t0 = ReadTimeStampCounter();
     Sleep(50);

@@ -60,11 +60,12 @@ struct CpuInfo {
   CacheRecord cache[kCacheSlotCount];   // indexed by CacheSlot
 };
 
-// Answers one CPUID leaf: fills regs with EAX, EBX, ECX, EDX.
-using CpuidSource = void (*)(uint32_t leaf, uint32_t regs[4]);
+// Answers one CPUID leaf (with ECX = subleaf): fills regs with EAX, EBX, ECX, EDX.
+// Only the cache-parameter leaves 4 and 0x8000001D are asked with a subleaf other than 0.
+using CpuidSource = void (*)(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]);
 
 // The processor's own CPUID instruction; all zeros when the processor has none.
-void ExecuteCpuid(uint32_t leaf, uint32_t regs[4]);
+void ExecuteCpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]);
 
 // True when bit 21 of the flags register can be flipped, i.e. CPUID exists.
 bool CpuidAvailable();

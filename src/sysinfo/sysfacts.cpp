@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "ui/format.h"
 #include "ui/helpers.h"
@@ -202,7 +204,9 @@ bool RowData(const InfoRowKeys& keys, const InfoRowSpec& spec, const Facts& fact
       return ReadText(win::OpenKey(HKEY_LOCAL_MACHINE, kSystemKey, KEY_READ), kSystemValueNames[spec.param], data);
     }
     case InfoItem::PagingFiles:
-      return ReadText(win::OpenKey(HKEY_LOCAL_MACHINE, kMemoryKey, KEY_READ), "PagingFiles", data);
+      if (!ReadText(win::OpenKey(HKEY_LOCAL_MACHINE, kMemoryKey, KEY_READ), "PagingFiles", data)) return false;
+      data = PagingFileText(data);
+      return true;
     case InfoItem::Cache:
       if (!cpu || spec.param < 0 || spec.param >= kCacheSlotCount) return false;
       data = cpu->cache[spec.param].text;
@@ -535,4 +539,27 @@ void FillDriveList(HWND list) {
       ListView_SetCheckState(list, index, TRUE);
     ++row;
   }
+}
+
+std::string PagingFileText(const std::string& entry) {
+  // The last two blank-separated words are the sizes when both are numbers;
+  // the path before them may itself hold blanks.
+  std::vector<std::string> words;
+  size_t pos = 0;
+  while (pos < entry.size()) {
+    while (pos < entry.size() && entry[pos] == ' ') ++pos;
+    const size_t end = entry.find(' ', pos);
+    if (pos < entry.size()) words.push_back(entry.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+    pos = end == std::string::npos ? entry.size() : end;
+  }
+  auto isNumber = [](const std::string& w) {
+    return !w.empty() && w.size() < 10 && w.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (words.size() < 3 || !isNumber(words[words.size() - 1]) || !isNumber(words[words.size() - 2])) return entry;
+  const std::string& initial = words[words.size() - 2];
+  const std::string& maximum = words[words.size() - 1];
+  if (std::strtoul(initial.c_str(), nullptr, 10) == 0 && std::strtoul(maximum.c_str(), nullptr, 10) == 0) return entry;
+  std::string path = words[0];
+  for (size_t i = 1; i + 2 < words.size(); ++i) path += " " + words[i];
+  return path + ", " + initial + " MB - " + maximum + " MB";
 }

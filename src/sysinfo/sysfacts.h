@@ -140,6 +140,11 @@ std::vector<InfoRow> BuildInfoRows(const InfoRowKeys& keys, const InfoTextLookup
 // the given figures; empty for any other item.
 std::string MemoryRowData(InfoItem item, const MemoryFigures& figures);
 
+// The paging-file row's text for a "PagingFiles" entry "path initial maximum"
+// (sizes in MB): "C:\pagefile.sys, 1024 MB - 2048 MB". An entry without sizes,
+// or with both 0 (the system sizes the file), is shown as it stands.
+std::string PagingFileText(const std::string& entry);
+
 // The version key of the rule: "Software\Microsoft\Windows\CurrentVersion" when
 // it opens and holds a non-empty "RegisteredOwner" (Windows 9x keeps the owner
 // there), otherwise "Software\Microsoft\Windows NT\CurrentVersion".

@@ -3,9 +3,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "hub/launch.h"
@@ -26,6 +28,7 @@ constexpr UINT_PTR kTimerTick = 1;   // every second: icon, low memory, recycle 
 constexpr UINT_PTR kTimerFree = 2;   // automatic freeing by time
 constexpr UINT_PTR kTimerSaver = 3;  // the screen saver, half a second after the command
 constexpr UINT kRedrawMessage = WM_APP + 1;  // the worker ended: show the normal icon again
+constexpr UINT kBinReadMessage = WM_APP + 2;  // a reading of the recycle bins is ready
 constexpr UINT kIconId = 1;
 constexpr char kOmbrellClass[] = "OMBRELLClass";
 constexpr char kTovrinClass[] = "tovrinWndClass";
@@ -34,6 +37,68 @@ constexpr DWORD kSuiteCloseWaitMs = 5000;
 
 // The five taskbar parts, in the order of the keys "Hide1" to "Hide5".
 enum Part { kStart, kTaskBand, kQuickLaunch, kTaskButtons, kClock, kParts };
+
+// Reads the recycle bins on a thread of its own. Asking the shell for the bins'
+// size and count walks every file in them (about a quarter of a second for
+// 4,000 files), far too long for the window thread's one-second handler. One
+// reading at a time: `Request` wakes the thread, which stores the result and
+// posts `message` to the window.
+class BinReader {
+public:
+  BinReader(std::function<BinState()> query, HWND window, UINT message)
+      : query_(std::move(query)), window_(window), message_(message),
+        wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)), stop_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    if (wake_ && stop_) thread_ = CreateThread(nullptr, 0, &BinReader::Main, this, 0, nullptr);
+  }
+  ~BinReader() {
+    if (thread_) {
+      SetEvent(stop_);
+      WaitForSingleObject(thread_, INFINITE);  // at most the reading under way
+      CloseHandle(thread_);
+    }
+    if (wake_) CloseHandle(wake_);
+    if (stop_) CloseHandle(stop_);
+  }
+  BinReader(const BinReader&) = delete;
+  BinReader& operator=(const BinReader&) = delete;
+
+  bool Running() const { return thread_ != nullptr; }
+  void Request() { SetEvent(wake_); }
+  // The latest reading; false when none arrived since the last call.
+  bool Take(BinState& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!fresh_) return false;
+    out = latest_;
+    fresh_ = false;
+    return true;
+  }
+
+private:
+  static DWORD WINAPI Main(void* parameter) {
+    BinReader& self = *static_cast<BinReader*>(parameter);
+    HANDLE events[2] = {self.stop_, self.wake_};
+    while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+      BinState state = self.query_ ? self.query_() : BinState{};
+      {
+        std::lock_guard<std::mutex> lock(self.mutex_);
+        self.latest_ = state;
+        self.fresh_ = true;
+      }
+      PostMessageA(self.window_, self.message_, 0, 0);
+    }
+    return 0;
+  }
+
+  std::function<BinState()> query_;
+  HWND window_;
+  UINT message_;
+  HANDLE wake_;
+  HANDLE stop_;
+  HANDLE thread_ = nullptr;
+  std::mutex mutex_;
+  BinState latest_;
+  bool fresh_ = false;
+};
 
 struct Tray {
   TrayConfig config;
@@ -66,6 +131,11 @@ struct Tray {
   bool binCheckRunning = false;
   bool binRefused = false;
   BinState binRefusedState;
+  std::unique_ptr<BinReader> binReader;  // started at the first reading
+  bool binPending = false;               // a reading was asked for and has not arrived
+  bool binAsked = false;                 // a reading was ever asked for
+  DWORD binAskedAt = 0;                  // tick count of the last request
+  bool binJustEmptied = false;           // the next reading tells whether emptying worked
   std::vector<std::string> saverPaths;
   std::string pendingSaver;
   bool stopped = false;
@@ -363,21 +433,48 @@ bool BinOverLimit(const BinState& state) {
   return itemLimit > 0 && state.items > static_cast<uint64_t>(itemLimit);
 }
 
+void AskBinReading() {
+  if (!g_tray->binReader)
+    g_tray->binReader = std::make_unique<BinReader>(g_tray->config.seams.queryBin, g_tray->window, kBinReadMessage);
+  if (!g_tray->binReader->Running()) return;
+  g_tray->binReader->Request();
+  g_tray->binPending = true;
+  g_tray->binAsked = true;
+  g_tray->binAskedAt = GetTickCount();
+}
+
+// The one-second part: asks for a reading of the bins when none is under way
+// and the last one is old enough. The reading itself runs off this thread.
 void CheckBin() {
+  if (g_tray->binCheckRunning || g_tray->binPending || !Options().ReadInt("RecycleAuto", 0)) return;
+  if (g_tray->binAsked && GetTickCount() - g_tray->binAskedAt < g_tray->config.binReadInterval) return;
+  AskBinReading();
+}
+
+// A reading arrived: empty the bins when they are over a limit, unless the
+// user refused for exactly these bins. The reading after an emptying tells
+// whether it was refused (or failed); then ask again only when the bins change.
+void BinReadingArrived() {
+  g_tray->binPending = false;
+  BinState state;
+  if (!g_tray->binReader || !g_tray->binReader->Take(state)) return;
+  if (g_tray->binJustEmptied) {
+    g_tray->binJustEmptied = false;
+    if (BinOverLimit(state)) {
+      g_tray->binRefused = true;
+      g_tray->binRefusedState = state;
+    }
+    return;
+  }
   if (g_tray->binCheckRunning || !Options().ReadInt("RecycleAuto", 0)) return;
-  g_tray->binCheckRunning = true;  // the confirmation below runs a message loop of its own
-  BinState state = g_tray->config.seams.queryBin();
   if (BinOverLimit(state) && !(g_tray->binRefused && state == g_tray->binRefusedState)) {
     g_tray->binRefused = false;
+    g_tray->binCheckRunning = true;  // the confirmation runs a message loop of its own
     g_tray->config.seams.emptyBin(g_tray->window, EmptyFlags());
-    BinState after = g_tray->config.seams.queryBin();
-    if (BinOverLimit(after)) {
-      // Refused (or failed): ask again only when the bins change.
-      g_tray->binRefused = true;
-      g_tray->binRefusedState = after;
-    }
+    g_tray->binCheckRunning = false;
+    g_tray->binJustEmptied = true;
+    AskBinReading();
   }
-  g_tray->binCheckRunning = false;
 }
 
 INT_PTR CALLBACK BinOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -752,6 +849,8 @@ void TearDown() {
   if (g_tray->saverKnown) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, g_tray->saverWasActive, nullptr, 0);
   KillTimer(g_tray->window, kTimerTick);
   KillTimer(g_tray->window, kTimerFree);
+  g_tray->binReader.reset();  // waits for a reading under way
+  g_tray->binPending = false;
   KillTimer(g_tray->window, kTimerSaver);
   memopt::UnregisterHotKeys(g_tray->window);
   RestoreShell();
@@ -773,6 +872,9 @@ LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case kRedrawMessage:
       UpdateIcon(true);
+      return 0;
+    case kBinReadMessage:
+      BinReadingArrived();
       return 0;
     case WM_HOTKEY:
       if (wParam == memopt::kHotKeyFirstId) FreeCommand();
@@ -828,11 +930,17 @@ IconPixels DrawIconPixels(const memopt::IconPicture& picture) {
       {"###", "#..", "###", "#.#", "#.#", "###"}, {"###", "..#", "..#", ".#.", ".#.", ".#."},
       {"###", "#.#", "###", "#.#", "#.#", "###"}, {"###", "#.#", "#.#", "###", "..#", "###"}};
   constexpr uint8_t kDigitColour = 15;
+  constexpr uint8_t kPlateColour = 4;  // dark blue: white digits on it read on any tray colour
   constexpr uint8_t kBarBack = 8;
   IconPixels pixels{};
   std::string text = picture.number.substr(0, 4);
   int width = static_cast<int>(text.size()) * 4 - 1;
   int left = (16 - width) / 2;
+  // The plate behind the digits: one pixel around them, inside the icon.
+  if (!text.empty()) {
+    for (int y = 2; y <= 9; ++y)
+      for (int x = std::max(0, left - 1); x <= std::min(15, left + width); ++x) pixels[y * 16 + x] = kPlateColour;
+  }
   for (size_t d = 0; d < text.size(); ++d) {
     if (text[d] < '0' || text[d] > '9') continue;
     const auto& glyph = kDigits[text[d] - '0'];
@@ -1006,6 +1114,20 @@ std::array<bool, 3> RegisteredHotKeys() {
 }
 void TickOnce() {
   if (g_tray) Tick();
+}
+bool SettleBinReading(DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (g_tray && g_tray->binPending) {
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - spent, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  return true;
 }
 void FreeTimerOnce() {
   if (g_tray) SendMessageA(g_tray->window, WM_TIMER, kTimerFree, 0);

@@ -95,7 +95,8 @@ struct TraySeams {
   std::function<void(HWND owner, const std::string& text, const std::string& caption)> tell;
   // Shows the menu at the cursor and returns the chosen command (0: none).
   std::function<UINT(HWND owner, HMENU menu)> trackMenu;
-  // The recycle bins over all fixed drives, and emptying them with the flags.
+  // The recycle bins over all fixed drives (called on a thread of its own),
+  // and emptying them with the flags (on the window thread).
   std::function<BinState()> queryBin;
   std::function<void(HWND owner, DWORD flags)> emptyBin;
   // The notification area: Shell_NotifyIcon.
@@ -110,6 +111,8 @@ struct TrayConfig {
   std::string desktopClass = "Progman";
   // Whether the one-second timer and the freeing timer run (tests drive them by hand).
   bool startTimers = true;
+  // Automatic emptying reads the bins at most this often (milliseconds).
+  DWORD binReadInterval = 3000;
   memopt::SnapshotSource snapshot;  // default: the system's figures
   memopt::AltGrCharacter altGr;     // default: the active keyboard layout
   TraySeams seams;
@@ -132,6 +135,9 @@ std::array<bool, 3> RegisteredHotKeys();
 // Runs the handlers of timer 1 (icon, low memory, recycle bin) and timer 2.
 void TickOnce();
 void FreeTimerOnce();
+// Handles the window's messages until no reading of the recycle bins is
+// outstanding; false when one still is after `timeoutMs`.
+bool SettleBinReading(DWORD timeoutMs);
 // The tip text and picture currently shown.
 std::string IconTip();
 memopt::IconPicture ShownPicture();

@@ -21,6 +21,13 @@ using win::Selection;
 
 // ---- record blocks -------------------------------------------------------------
 
+ULONG_PTR ItemData(HMENU menu, int position) {
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_DATA;
+  return GetMenuItemInfoA(menu, position, TRUE, &info) ? info.dwItemData : 0;
+}
+
 // One popup's records and its banner. Every live block is listed here, so that
 // an item's data is only read as a record when it points into one of them: a
 // foreign owner-drawn item may carry any value as its data.
@@ -28,8 +35,19 @@ struct RecordBlock {
   std::unique_ptr<MenuItemRecord[]> records;
   int count = 0;
   HBITMAP banner = nullptr;
+  int textLength = 0;  // the written name's length along the banner
+  int room = 0;        // the banner's length less its margins
+  std::string name;    // the name written on the banner
 };
+
 std::vector<std::unique_ptr<RecordBlock>> g_blocks;
+
+RecordBlock* BlockOf(HMENU popup) {
+  ULONG_PTR first = popup ? ItemData(popup, 0) : 0;
+  for (const auto& block : g_blocks)
+    if (first && reinterpret_cast<ULONG_PTR>(block->records.get()) == first) return block.get();
+  return nullptr;
+}
 
 const MenuItemRecord* RecordFromData(ULONG_PTR data) {
   if (!data) return nullptr;
@@ -43,13 +61,6 @@ const MenuItemRecord* RecordFromData(ULONG_PTR data) {
   return nullptr;
 }
 
-ULONG_PTR ItemData(HMENU menu, int position) {
-  MENUITEMINFOA info{};
-  info.cbSize = sizeof info;
-  info.fMask = MIIM_DATA;
-  return GetMenuItemInfoA(menu, position, TRUE, &info) ? info.dwItemData : 0;
-}
-
 int CheckColumnWidth() { return GetSystemMetrics(SM_CXMENUCHECK) + 4; }
 
 // The bold form of the menu font, for a popup's default item.
@@ -60,16 +71,41 @@ win::GdiObject<HFONT> BoldGuiFont() {
   return win::GdiObject<HFONT>(CreateFontIndirectA(&font));
 }
 
-// The banner: a vertical gradient with `name` written bottom to top. Null when
-// both the gradient and the text failed.
-HBITMAP MakeBanner(const char* name, int& width, int height) {
+// Room the written name leaves at the banner's bottom and top (pixels).
+constexpr int kBannerMargin = 4;
+
+// Length of `name` along its baseline in the banner font of `fontHeight` pixels.
+int BannerTextLength(HDC dc, const char* name, int fontHeight) {
+  GdiObject<HFONT> upright(CreateFontA(-fontHeight, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                       DEFAULT_PITCH | FF_DONTCARE, "Microsoft Sans Serif"));
+  if (!upright.get()) return 0;
+  Selection selected(dc, upright.get());
+  SIZE size{};
+  GetTextExtentPoint32A(dc, name, static_cast<int>(std::strlen(name)), &size);
+  return static_cast<int>(size.cx);
+}
+
+// The banner: a vertical gradient with `name` written bottom to top in a
+// 16-point font, or smaller when a short popup would cut the name (never
+// below 8 points). Null when both the gradient and the text failed.
+HBITMAP MakeBanner(const char* name, int& width, int height, int& textLength) {
   ScreenDc screen;
-  int fontHeight = MulDiv(16, GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
+  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+  int fontHeight = MulDiv(16, dpi, 72);
   width = fontHeight + 4;
+  const int smallest = MulDiv(8, dpi, 72);
+  MemoryDc dc(screen.get());
+  if (!dc.get()) return nullptr;
+  const int room = height - 2 * kBannerMargin;
+  textLength = BannerTextLength(dc.get(), name, fontHeight);
+  while (textLength > room && fontHeight > smallest) {
+    --fontHeight;
+    textLength = BannerTextLength(dc.get(), name, fontHeight);
+  }
   GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.get(), width, height));
   GdiObject<HFONT> font(CreateBannerFont(-fontHeight));
-  MemoryDc dc(screen.get());
-  if (!bitmap.get() || !dc.get()) return nullptr;
+  if (!bitmap.get()) return nullptr;
   bool drawn;
   {
     Selection into(dc.get(), bitmap.get());
@@ -137,8 +173,8 @@ bool ApplyMenuLook(HMENU popup, const char* name) {
   }
   const int textWidth = std::max(widestWhole, widestLeft + widestRight);
 
-  int bannerWidth = 0;
-  HBITMAP banner = MakeBanner(name ? name : "", bannerWidth, total);
+  int bannerWidth = 0, bannerText = 0;
+  HBITMAP banner = MakeBanner(name ? name : "", bannerWidth, total, bannerText);
   if (!banner) bannerWidth = 0;
 
   for (int i = 0; i < count; ++i) {
@@ -158,6 +194,9 @@ bool ApplyMenuLook(HMENU popup, const char* name) {
   block->records = std::move(records);
   block->count = count;
   block->banner = banner;
+  block->textLength = bannerText;
+  block->room = total - 2 * kBannerMargin;
+  block->name = name ? name : "";
   g_blocks.push_back(std::move(block));
   return true;
 }
@@ -182,6 +221,19 @@ void FreeMenuRecords(HMENU popup) {
 }
 
 const MenuItemRecord* MenuRecordOf(HMENU menu, int position) { return RecordFromData(ItemData(menu, position)); }
+
+const char* MenuCaptionName(HMENU popup) {
+  const RecordBlock* block = BlockOf(popup);
+  return block ? block->name.c_str() : "";
+}
+
+bool MenuCaptionFits(HMENU popup, int* textLength, int* room) {
+  const RecordBlock* block = BlockOf(popup);
+  if (!block) return false;
+  if (textLength) *textLength = block->textLength;
+  if (room) *room = block->room;
+  return block->textLength <= block->room;
+}
 
 bool MeasureMenuItem(MEASUREITEMSTRUCT* item) {
   if (!item || item->CtlType != ODT_MENU) return false;

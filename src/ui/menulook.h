@@ -26,6 +26,14 @@ void FreeMenuRecords(HMENU popup);
 // The record of item `position` of `menu`, or null when it is not one of ours.
 const MenuItemRecord* MenuRecordOf(HMENU menu, int position);
 
+// Whether the name written down the banner of `popup` fits its length (the
+// popup's height less the margins); the two lengths in pixels when asked.
+// False too when `popup` has no banner look.
+bool MenuCaptionFits(HMENU popup, int* textLength = nullptr, int* room = nullptr);
+
+// The name written down the banner of `popup` ("" when it has none).
+const char* MenuCaptionName(HMENU popup);
+
 // A window's draw-item and measure-item handlers for menu items (control id
 // 0); true when the item was one of ours.
 bool DrawMenuItem(const DRAWITEMSTRUCT* item);

@@ -18,6 +18,8 @@
 #include "hub/launch.h"
 #include "support/language_guard.h"
 #include "support/testenv.h"
+#include "support/text_fits.h"
+#include "ui/menulook.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
 #include "ui/syserror.h"
@@ -187,6 +189,32 @@ TEST_F(HubWindowTest, StartsWithItsClassButtonsStatusBarAndSystemPage) {
   EXPECT_EQ(SHGetValueA(HKEY_CURRENT_USER, (kScratch + "\\Suite").c_str(), "Path", nullptr, path, &size),
             static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(std::string(path), suite_.dir() + "\\");
+}
+
+// Every menu side caption is a whole plain name, and every label, check box
+// and button of the window and of its options page shows its whole text.
+TEST_F(HubWindowTest, EveryMenuSideCaptionAndEveryLabelFits) {
+  ASSERT_TRUE(Start());
+  HMENU bar = GetMenu(window_);
+  ASSERT_NE(bar, nullptr);
+  int popups = 0;
+  for (int i = 0, n = GetMenuItemCount(bar); i < n; ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    if (!popup) continue;
+    ++popups;
+    int length = 0, room = 0;
+    EXPECT_TRUE(MenuCaptionFits(popup, &length, &room)) << i << ": " << length << " of " << room;
+    const std::string name = MenuCaptionName(popup);
+    EXPECT_FALSE(name.empty()) << i;
+    EXPECT_EQ(name.find("..."), std::string::npos) << name;
+  }
+  EXPECT_GE(popups, 3);
+  for (int page = 0; page < 2; ++page) {
+    if (page == 1) Hover(IDC_HUB_OPTIONS);
+    for (const testenv::CutText& c : testenv::CutTexts(window_))
+      ADD_FAILURE() << c.id << " \"" << c.text << "\" needs " << c.needWidth << "x" << c.needHeight << " in "
+                    << c.roomWidth << "x" << c.roomHeight;
+  }
 }
 
 TEST_F(HubWindowTest, PagesFollowTheMouse) {

@@ -14,6 +14,8 @@
 
 #include "memopt/monitors.h"
 #include "support/testenv.h"
+#include "support/text_fits.h"
+#include "ui/menulook.h"
 #include "ui/syserror.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/appearance.h"
@@ -707,6 +709,93 @@ TEST(Monitors, PieEndsWhereTheValueSays) {
   POINT half = memopt::EllipsePieEnd(100, 50, 100);
   EXPECT_NEAR(half.x, 50, 1);
   EXPECT_NEAR(half.y, 100, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every label, check box, radio button and button of every tab shows its whole
+// text at the default size ("Available physical memory" lost its last word).
+TEST_F(PanelTest, EveryLabelFitsItsSpace) {
+  ASSERT_TRUE(Open());
+  for (const testenv::CutText& c : testenv::CutTexts(window_))
+    ADD_FAILURE() << c.id << " \"" << c.text << "\" needs " << c.needWidth << "x" << c.needHeight << " in " << c.roomWidth
+                  << "x" << c.roomHeight;
+}
+
+// The side captions are whole names, written like the hub's ("File", not "File...").
+TEST_F(PanelTest, EveryMenuSideCaptionIsAWholeNameThatFits) {
+  ASSERT_TRUE(Open());
+  HMENU bar = GetMenu(window_);
+  ASSERT_NE(bar, nullptr);
+  int popups = 0;
+  for (int i = 0, n = GetMenuItemCount(bar); i < n; ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    if (!popup) continue;
+    ++popups;
+    int length = 0, room = 0;
+    EXPECT_TRUE(MenuCaptionFits(popup, &length, &room)) << i << ": " << length << " of " << room;
+    const std::string name = MenuCaptionName(popup);
+    EXPECT_FALSE(name.empty()) << i;
+    EXPECT_EQ(name.find("..."), std::string::npos) << name;
+  }
+  EXPECT_EQ(popups, 5);
+}
+
+// Labels, check boxes and radio buttons are the window's children over the tab
+// control: behind their texts they show the tab body's own colour, in the
+// themed look and in the classic one (where the body is the button face).
+TEST_F(PanelTest, LabelsAndBoxesShowTheTabBodyBehindThem) {
+  ASSERT_TRUE(Open());
+  ShowWindow(window_, SW_SHOWNORMAL);
+  SetForegroundWindow(window_);
+  HWND tabs = Item(memopt::kIdTab);
+  using SetThemeProc = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  HMODULE theme = LoadLibraryA("uxtheme.dll");
+  auto setTheme = theme ? reinterpret_cast<SetThemeProc>(GetProcAddress(theme, "SetWindowTheme")) : nullptr;
+  for (int look = 0; look < 2; ++look) {
+    if (look == 1) {
+      if (!setTheme) break;
+      // The classic look, for the tab control and every control over it.
+      for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        setTheme(child, L" ", L" ");
+      SendMessageA(window_, WM_THEMECHANGED, 0, 0);
+    }
+    for (int command : {4003, 4009, 4010}) {  // tabs 0, 5 and 6
+      SendMessageA(window_, WM_COMMAND, command, 0);
+      RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      testenv::PumpMessages(200);
+      RECT body{};
+      GetClientRect(tabs, &body);
+      TabCtrl_AdjustRect(tabs, FALSE, &body);
+      MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&body), 2);
+      HDC screen = GetDC(nullptr);
+      const COLORREF bodyColour = GetPixel(screen, body.left + 2, body.bottom - 3);
+      int looked = 0;
+      for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        char cls[16] = {};
+        GetClassNameA(child, cls, sizeof cls);
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        const bool label = lstrcmpiA(cls, "Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT;
+        const LONG type = style & BS_TYPEMASK;
+        const bool box = lstrcmpiA(cls, "Button") == 0 && (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON);
+        if (!label && !box) continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        for (POINT p : {POINT{r.right - 1, r.top}, POINT{r.right - 1, r.bottom - 1}}) {
+          EXPECT_EQ(GetPixel(screen, p.x, p.y), bodyColour)
+              << "look " << look << ", tab command " << command << ", control " << GetDlgCtrlID(child);
+        }
+        ++looked;
+      }
+      ReleaseDC(nullptr, screen);
+      EXPECT_GT(looked, 3) << command;
+      SaveShot(window_, "tidemarkcp_body_look" + std::to_string(look) + "_" + std::to_string(command));
+    }
+  }
+  if (theme) FreeLibrary(theme);
 }
 
 }  // namespace

@@ -26,16 +26,23 @@ struct FakeCpu {
   std::string label;
   std::map<uint32_t, Regs> leaves;
   std::vector<Regs> leaf2Answers;  // successive answers to leaf 2 (the last repeats)
+  std::map<std::pair<uint32_t, uint32_t>, Regs> subleaves;  // (leaf, subleaf > 0) answers
   bool intel = false;              // missing leaves above the range repeat the highest standard leaf
 };
 
 const FakeCpu* g_cpu = nullptr;     // the processor the source answers for
 std::vector<uint32_t> g_asked;     // every leaf asked, in order
 
-void FakeCpuid(uint32_t leaf, uint32_t regs[4]) {
+void FakeCpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]) {
   g_asked.push_back(leaf);
   Regs out{0, 0, 0, 0};
   const FakeCpu& cpu = *g_cpu;
+  if (subleaf != 0) {
+    auto sub = cpu.subleaves.find({leaf, subleaf});
+    if (sub != cpu.subleaves.end()) out = sub->second;
+    for (int i = 0; i < 4; ++i) regs[i] = out[i];
+    return;
+  }
   size_t leaf2Calls = 0;
   for (uint32_t l : g_asked) leaf2Calls += (l == 2);
   auto found = cpu.leaves.find(leaf);
@@ -356,7 +363,8 @@ const Expected kExpected[] = {
     {"Transmeta Crusoe", "Family number 5", "Model number 4", "Original OEM", "Brand-ID number 0",
      "Unknown / Not supported", "Unknown", UNKNOWN7},
     // family 6 with an extended model (Penryn) is not the model-7 Pentium III;
-    {"T4200", "Intel Pentium Pro", "Unknown Intel Pentium Pro", "Original OEM", "Not supported",
+    {"T4200", "Intel Pentium Pro", "Unknown Intel Pentium Pro", "Original OEM",
+     "Pentium(R) Dual-Core CPU T4200 @ 2.00GHz",
      "0001-067A-0000-0000-0000-0000", "Original OEM Intel Pentium Pro (Unknown model)",
      {NP, NP, NP, NP, NP, NP, NP}},
     // brand index 0x12 (Celeron M) is not index 2 (Pentium III);
@@ -386,6 +394,122 @@ TEST(CpuidDumps, ChosenProcessorsGetTheirTableTexts) {
     for (int slot = 0; slot < kCacheSlotCount; ++slot)
       EXPECT_STREQ(r.info.cache[slot].text, e.cache[slot]) << slotNames[slot];
   }
+}
+
+// Processors whose leaf 2 answers 0xFF ("see leaf 4") and whose brand index
+// is 0: recorded dumps with their leaf-4 subleaves. The first is this build
+// machine's processor as a virtual machine reports it; the second a Kaby Lake
+// dump from a public collection (it was recorded without leaf 0x80000004).
+struct ModernDump {
+  const char* label;
+  std::map<uint32_t, Regs> leaves;
+  std::vector<Regs> leaf4;  // subleaves 0, 1, ...; the list ends with a null cache
+  const char* brand;
+  const char* cache[kCacheSlotCount];
+};
+
+TEST(CpuidDumps, ModernIntelTakesCachesFromLeaf4AndBrandFromTheBrandString) {
+  const ModernDump dumps[] = {
+      {"GenuineIntel A0671 (virtual machine)",
+       {{0, {0x00000024, 0x756E6547, 0x6C65746E, 0x49656E69}},
+        {1, {0x000A0671, 0x00020800, 0xFFFA3203, 0x1F8BFBFF}},
+        {2, {0x00FEFF01, 0x000000F0, 0, 0}},
+        {4, {0x04000121, 0x02C0003F, 0x0000003F, 0}},
+        {0x80000000u, {0x80000008, 0, 0, 0}},
+        {0x80000001u, {0, 0, 0x00000121, 0x2C100800}},
+        {0x80000002u, {0x65746E49, 0x2952286C, 0x6F655820, 0x2952286E}},
+        {0x80000003u, {0x6F725020, 0x73736563, 0x0000726F, 0}},
+        {0x80000004u, {0, 0, 0, 0}}},
+       {{0x04000121, 0x02C0003F, 0x0000003F, 0},
+        {0x04000122, 0x03C0003F, 0x0000003F, 0},
+        {0x04000143, 0x03C0003F, 0x000007FF, 0},
+        {0x04004163, 0x03C0003F, 0x00077FFF, 0},
+        {0, 0, 0, 0}},
+       "Intel(R) Xeon(R) Processor",
+       {"64 KB cache size, 16 ways associative, 64 bytes line size",
+        "48 KB cache size, 12 ways associative, 64 bytes line size",
+        "2 MB cache size, 16 ways associative, 64 bytes line size",
+        "480 MB cache size, 16 ways associative, 64 bytes line size", NP, NP, NP}},
+      {"GenuineIntel 906E9 Kaby Lake",
+       {{0, {0x00000016, 0x756E6547, 0x6C65746E, 0x49656E69}},
+        {1, {0x000906E9, 0x00100800, 0x4FFAEBBF, 0xBFEBFBFF}},
+        {2, {0x76036301, 0x00F0B5FF, 0x00000000, 0x00C30000}},
+        {3, {0, 0, 0, 0}},
+        {4, {0x1C004121, 0x01C0003F, 0x0000003F, 0}},
+        {0x80000000u, {0x80000008, 0, 0, 0}},
+        {0x80000001u, {0, 0, 0x00000121, 0x2C100000}},
+        {0x80000002u, {0x65746E49, 0x2952286C, 0x6E655020, 0x6D756974}},
+        {0x80000003u, {0x20295228, 0x20555043, 0x30363447, 0x20402030}},
+        {0x80000008u, {0x00003027, 0, 0, 0}}},
+       {{0x1C004121, 0x01C0003F, 0x0000003F, 0},
+        {0x1C004122, 0x01C0003F, 0x0000003F, 0},
+        {0x1C004143, 0x00C0003F, 0x000003FF, 0},
+        {0x1C03C163, 0x02C0003F, 0x00000FFF, 6},
+        {0, 0, 0, 0}},
+       "Intel(R) Pentium(R) CPU G4600 @",
+       {"32 KB cache size, 8 ways associative, 64 bytes line size",
+        "32 KB cache size, 8 ways associative, 64 bytes line size",
+        "256 KB cache size, 4 ways associative, 64 bytes line size",
+        "3 MB cache size, 12 ways associative, 64 bytes line size", NP, NP,
+        "4 KB page size, 4 ways associative, 64 entries"}},
+  };
+  for (const ModernDump& d : dumps) {
+    SCOPED_TRACE(d.label);
+    FakeCpu cpu;
+    cpu.label = d.label;
+    cpu.leaves = d.leaves;
+    cpu.intel = true;
+    for (size_t i = 1; i < d.leaf4.size(); ++i) cpu.subleaves[{4u, static_cast<uint32_t>(i)}] = d.leaf4[i];
+    Result r = Detect(cpu);
+    EXPECT_STREQ(r.info.brandText, d.brand);
+    for (int slot = 0; slot < kCacheSlotCount; ++slot) EXPECT_STREQ(r.info.cache[slot].text, d.cache[slot]) << slot;
+  }
+}
+
+TEST(CpuidDecoding, Leaf4IsAskedOnlyAfterLeaf2SaysSo) {
+  // A Core 2 style answer without 0xFF keeps the leaf-2 records and never asks leaf 4.
+  FakeCpu plain = MakeCpu("GenuineIntel", 4, {{1, {0x673, 0, 0, 0}},
+                                             {2, {0x03020101, 0, 0, 0x0C040843}},
+                                             {4, {0x00000121, 0x01C0003F, 0x3F, 0}}});
+  Result r = Detect(plain);
+  EXPECT_EQ(Count(4), 0);
+  EXPECT_STREQ(r.info.cache[kL1DataCache].text, P3_L1);
+  // 0xFF on a processor whose highest leaf is 2: nothing to ask, every cache absent.
+  FakeCpu low = MakeCpu("GenuineIntel", 2, {{1, {0x673, 0, 0, 0}}, {2, {0x0000FF01, 0, 0, 0}}});
+  r = Detect(low);
+  EXPECT_EQ(Count(4), 0);
+  EXPECT_STREQ(r.info.cache[kL2Cache].text, NP);
+  // A fully associative cache reads so.
+  FakeCpu full = MakeCpu("GenuineIntel", 4, {{1, {0x673, 0, 0, 0}},
+                                            {2, {0x0000FF01, 0, 0, 0}},
+                                            {4, {0x00000343, 0x0000003F, 63, 0}}});
+  r = Detect(full);
+  EXPECT_STREQ(r.info.cache[kL2Cache].text, "4 KB cache size, fully associative, 64 bytes line size");
+}
+
+TEST(CpuidDecoding, AmdL3FromLeaf80000006AndEveryLevelFromLeaf8000001D) {
+  // Leaf 0x80000006 EDX: 6 MB (12 blocks of 512 KB), 16 ways (field 8), 64-byte lines.
+  FakeCpu k10 = MakeCpu("AuthenticAMD", 1, {{1, {0x00100F42, 0, 0, 0}},
+                                            {0x80000000u, {0x8000001Bu, 0, 0, 0}},
+                                            {0x80000006u, {0, 0, 0x02006140, 0x00308140}}});
+  Result r = Detect(k10);
+  EXPECT_STREQ(r.info.cache[kL3Cache].text, "6 MB cache size, 16 ways associative, 64 bytes line size");
+  EXPECT_EQ(Count(0x8000001Du), 0);
+
+  // Leaf 0x8000001D in the layout of a Zen 2 (topology extensions: 0x80000001 ECX bit 22).
+  FakeCpu zen = MakeCpu("AuthenticAMD", 1, {{1, {0x00870F10, 0, 0, 0}},
+                                            {0x80000000u, {0x80000020u, 0, 0, 0}},
+                                            {0x80000001u, {0, 0, 0x00400000, 0}},
+                                            {0x80000006u, {0, 0, 0x02006140, 0x01009140}},
+                                            {0x8000001Du, {0x00004121, 0x01C0003F, 0x0000003F, 0}}});
+  zen.subleaves[{0x8000001Du, 1}] = {0x00004122, 0x01C0003F, 0x0000003F, 0};
+  zen.subleaves[{0x8000001Du, 2}] = {0x00004143, 0x01C0003F, 0x000003FF, 0};
+  zen.subleaves[{0x8000001Du, 3}] = {0x0001C163, 0x03C0003F, 0x00003FFF, 0};
+  r = Detect(zen);
+  EXPECT_STREQ(r.info.cache[kL1InstructionCache].text, "32 KB cache size, 8 ways associative, 64 bytes line size");
+  EXPECT_STREQ(r.info.cache[kL1DataCache].text, "32 KB cache size, 8 ways associative, 64 bytes line size");
+  EXPECT_STREQ(r.info.cache[kL2Cache].text, "512 KB cache size, 8 ways associative, 64 bytes line size");
+  EXPECT_STREQ(r.info.cache[kL3Cache].text, "16 MB cache size, 16 ways associative, 64 bytes line size");
 }
 
 TEST(CpuidDumps, FeatureFieldsOfRecordedProcessors) {

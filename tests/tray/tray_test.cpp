@@ -2,15 +2,19 @@
 // throwaway installation folder, driven by its icon callback, its commands and
 // its timers' handlers.
 #include "tray/tray_app.h"
+#include "ui/menulook.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "memopt/freeing.h"
 #include "support/testenv.h"
+#include "support/text_fits.h"
 #include "ui/language.h"
 #include "ui/syserror.h"
 
@@ -42,6 +46,22 @@ void CollectItems(HMENU menu, std::vector<MenuItem>& items) {
     UINT state = GetMenuState(menu, i, MF_BYPOSITION);
     items.push_back({GetMenuItemID(menu, i), text, (state & MF_CHECKED) != 0});
   }
+}
+
+// The side caption of `menu` and of every submenu: its written length, the
+// banner's room and whether it fits.
+struct Caption {
+  int length = 0, room = 0;
+  bool fits = false;
+};
+void CollectCaptions(HMENU menu, std::vector<Caption>& out) {
+  if (MenuCaptionName(menu)[0]) {  // a popup with the banner look
+    Caption caption;
+    caption.fits = MenuCaptionFits(menu, &caption.length, &caption.room);
+    out.push_back(caption);
+  }
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
+    if (HMENU sub = GetSubMenu(menu, i)) CollectCaptions(sub, out);
 }
 
 LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
@@ -102,17 +122,30 @@ protected:
       return answer_;
     };
     config.seams.trackMenu = [this](HWND owner, HMENU menu) -> UINT {
+      if (useRealMenu_ && realSubmenuWith_) {
+        for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+          HMENU sub = GetSubMenu(menu, i);
+          if (sub && GetMenuState(sub, realSubmenuWith_, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            return static_cast<UINT>(TrackPopupMenu(sub, TPM_RETURNCMD | TPM_RIGHTBUTTON, 40, 40, 0, owner, nullptr));
+        }
+      }
       if (useRealMenu_)
         return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 40, 40, 0, owner, nullptr));
       items_.clear();
       CollectItems(menu, items_);
+      captions_.clear();
+      CollectCaptions(menu, captions_);
       return choice_;
     };
     config.seams.notify = [this](DWORD message, NOTIFYICONDATAA& data) {
       notified_.push_back({message, data.uFlags, data.cbSize, data.szInfo, data.szInfoTitle, data.dwInfoFlags});
       return Shell_NotifyIconA(message, &data);
     };
-    config.seams.queryBin = [this] { return bin_; };
+    config.seams.queryBin = [this] {
+      queryThreads_.push_back(GetCurrentThreadId());
+      return bin_;
+    };
+    config.binReadInterval = binInterval_;
     config.seams.emptyBin = [this](HWND, DWORD flags) {
       emptyFlags_.push_back(flags);
       tray::TickOnce();  // the confirmation's own message loop lets the timer in
@@ -144,9 +177,13 @@ protected:
   bool answer_ = false;
   UINT choice_ = 0;
   std::vector<MenuItem> items_;
+  std::vector<Caption> captions_;
   tray::BinState bin_;
+  std::vector<DWORD> queryThreads_;  // the thread of each reading of the bins
+  DWORD binInterval_ = 0;             // every tick may read the bins
   bool emptyClears_ = false;
   bool useRealMenu_ = false;
+  UINT realSubmenuWith_ = 0;  // show only the submenu holding this command
   bool useRealRun_ = false;
   bool runFails_ = false;
   std::vector<std::string> told_;
@@ -214,6 +251,64 @@ TEST(TrayIcon, PictureIsAFunctionOfTheFreeMemory) {
   HICON icon = tray::MakeIcon(pixels);
   EXPECT_NE(icon, nullptr);
   DestroyIcon(icon);
+}
+
+// The icon drawn over a white and over a black notification area: every lit
+// digit pixel differs clearly in brightness from a pixel beside it, so the
+// digits read on any tray colour.
+TEST(TrayIcon, DigitsReadOverWhiteAndOverBlack) {
+  memopt::MemorySnapshot snap;
+  snap.totalPhys = 4096ull * 1048576;
+  snap.availPhys = 1888ull * 1048576;
+  for (int percents : {0, 1}) {
+    const memopt::IconPicture picture = memopt::ChooseIconPicture(percents, snap);
+    const tray::IconPixels pixels = tray::DrawIconPixels(picture);
+    HICON icon = tray::MakeIcon(pixels);
+    ASSERT_NE(icon, nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (COLORREF tray : {RGB(255, 255, 255), RGB(0, 0, 0)}) {
+      RECT all{0, 0, 16, 16};
+      HBRUSH brush = CreateSolidBrush(tray);
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+      DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+      auto light = [&](int x, int y) {
+        COLORREF c = GetPixel(dc, x, y);
+        return (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+      };
+      int digitPixels = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          if (pixels[y * 16 + x] != 15) continue;
+          ++digitPixels;
+          int best = 0;
+          for (POINT n : {POINT{x - 1, y}, POINT{x + 1, y}, POINT{x, y - 1}, POINT{x, y + 1}}) {
+            if (n.x < 0 || n.x > 15 || n.y < 0 || n.y > 15 || pixels[n.y * 16 + n.x] == 15) continue;
+            best = std::max(best, std::abs(light(x, y) - light(n.x, n.y)));
+          }
+          EXPECT_GE(best, 128) << "percents " << percents << " over " << std::hex << tray << " at " << std::dec << x
+                               << "," << y;
+        }
+      EXPECT_GT(digitPixels, 10);
+    }
+    // A picture for looking at: the icon eight times its size over white and black.
+    if (percents == 0) {
+      RECT white{0, 0, 150, 150}, black{150, 0, 300, 150};
+      FillRect(screen, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      FillRect(screen, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      DrawIconEx(screen, 11, 11, icon, 128, 128, 0, nullptr, DI_NORMAL);
+      DrawIconEx(screen, 161, 11, icon, 128, 128, 0, nullptr, DI_NORMAL);
+      SaveScreen("traylet_icon");
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DestroyIcon(icon);
+  }
 }
 
 TEST_F(TrayTest, MenuOffersEveryQuickActionAndSetsAutomaticFreeing) {
@@ -297,19 +392,49 @@ TEST_F(TrayTest, RecycleBinIsCheckedOnceAtATimeAndNotAgainAfterARefusal) {
   Set("RecItems", "5");
   Set("RecNoSound", "1");
   ASSERT_TRUE(Start());
+  auto tick = [] {
+    tray::TickOnce();
+    ASSERT_TRUE(tray::SettleBinReading(10000));
+  };
   bin_.items = 6;
-  tray::TickOnce();  // asks (the box's own loop ticks again: no second box) and is refused
+  tick();  // asks (the box's own loop ticks again: no second box) and is refused
   ASSERT_EQ(emptyFlags_.size(), 1u);
   EXPECT_EQ(emptyFlags_[0], static_cast<DWORD>(SHERB_NOSOUND));
-  tray::TickOnce();
-  tray::TickOnce();
+  tick();
+  tick();
   EXPECT_EQ(emptyFlags_.size(), 1u);  // the same bins: not asked again
   bin_.items = 7;
   emptyClears_ = true;
-  tray::TickOnce();
+  tick();
   EXPECT_EQ(emptyFlags_.size(), 2u);
-  tray::TickOnce();
+  tick();
   EXPECT_EQ(emptyFlags_.size(), 2u);  // emptied: below the limit
+}
+
+// Reading the bins walks every file in them: the one-second handler leaves it
+// to another thread and asks at most every few seconds.
+TEST_F(TrayTest, RecycleBinsAreReadOffTheWindowThreadAndNotEverySecond) {
+  Set("RecycleAuto", "1");
+  Set("RecItems", "5");
+  binInterval_ = 60000;
+  ASSERT_TRUE(Start());
+  bin_.items = 3;
+  for (int i = 0; i < 5; ++i) {
+    tray::TickOnce();
+    ASSERT_TRUE(tray::SettleBinReading(10000));
+  }
+  ASSERT_EQ(queryThreads_.size(), 1u);
+  EXPECT_NE(queryThreads_[0], GetCurrentThreadId());
+  EXPECT_TRUE(emptyFlags_.empty());
+}
+
+TEST_F(TrayTest, RecycleBinsAreNotReadWithAutomaticEmptyingOff) {
+  Set("RecycleAuto", "0");
+  ASSERT_TRUE(Start());
+  bin_.items = 100;
+  for (int i = 0; i < 3; ++i) tray::TickOnce();
+  EXPECT_TRUE(tray::SettleBinReading(1000));
+  EXPECT_TRUE(queryThreads_.empty());
 }
 
 TEST_F(TrayTest, HotKeysHeldWhileRunningAndReportedWhenTaken) {
@@ -498,6 +623,12 @@ void CALLBACK ShootAndClose(HWND, UINT, UINT_PTR id, DWORD) {
   EndMenu();
 }
 
+void CALLBACK ShootSubmenuAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SaveScreen("traylet_menu_shutdown");
+  EndMenu();
+}
+
 TEST_F(TrayTest, MenuAsTheUserSeesIt) {
   ASSERT_TRUE(Start());
   SetCursorPos(40, 40);
@@ -506,6 +637,48 @@ TEST_F(TrayTest, MenuAsTheUserSeesIt) {
   useRealMenu_ = true;
   SendMessageA(window_, tray::kIconMessage, 1, WM_RBUTTONUP);
   EXPECT_TRUE(IsWindow(window_));
+  // The short "Shut down" submenu alone, with its side caption.
+  realSubmenuWith_ = 10056;
+  SetTimer(nullptr, 0, 700, ShootSubmenuAndClose);
+  SendMessageA(window_, tray::kIconMessage, 1, WM_RBUTTONUP);
+  EXPECT_TRUE(IsWindow(window_));
+}
+
+// "Shutdown" and "Information" stand on popups of five items: the name must
+// still be whole.
+TEST_F(TrayTest, EveryMenuSideCaptionFitsItsBanner) {
+  ASSERT_TRUE(Start());
+  Pick(0);
+  ASSERT_GE(captions_.size(), 10u);
+  for (size_t i = 0; i < captions_.size(); ++i) {
+    EXPECT_TRUE(captions_[i].fits) << "popup " << i << ": " << captions_[i].length << " of " << captions_[i].room;
+    EXPECT_GT(captions_[i].length, 0) << i;
+  }
+}
+
+bool g_binDialogSeen = false;
+std::vector<testenv::CutText> g_binCut;
+
+// Reads the texts of the open recycle-bin options dialog, then cancels it.
+void CALLBACK InspectBinOptions(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND dialog = FindWindowA("#32770", nullptr);
+  if (!dialog) return;
+  g_binDialogSeen = true;
+  g_binCut = testenv::CutTexts(dialog);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(TrayTest, EveryLabelOfTheRecycleBinOptionsFits) {
+  ASSERT_TRUE(Start());
+  g_binDialogSeen = false;
+  g_binCut.clear();
+  SetTimer(nullptr, 0, 400, InspectBinOptions);
+  Pick(tray::kCmdRecycleOptions);
+  EXPECT_TRUE(g_binDialogSeen);
+  for (const testenv::CutText& c : g_binCut)
+    ADD_FAILURE() << c.id << " \"" << c.text << "\" needs " << c.needWidth << "x" << c.needHeight << " in "
+                  << c.roomWidth << "x" << c.roomHeight;
 }
 
 TEST_F(TrayTest, ExitCommandRemovesTheWindow) {
