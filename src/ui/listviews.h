@@ -52,3 +52,12 @@ bool SetIdentityChecked(HWND list, LPARAM identity, bool checked);
 // The identities of the checked rows, and of the selected rows, in list order.
 std::vector<LPARAM> CheckedIdentities(HWND list);
 std::vector<LPARAM> SelectedIdentities(HWND list);
+
+// Keeps a report list's columns filling its width: whenever the list changes
+// size (the window's layout), the column that was widest when the columns
+// were first seen takes the width beyond the other columns, and never less
+// than its first width. The other columns keep the width they have. Call once,
+// after the columns are added or before; the fit follows every later resize.
+void FitColumnsToWidth(HWND list);
+// Fits the columns now (FitColumnsToWidth does it on every resize).
+void RefitColumns(HWND list);

@@ -187,7 +187,7 @@ void RunUninstall(HWND dialog, UninstallState& state) {
   if (!state.removed) {
     size_t left = remains.files.size() + remains.registry.size();
     for (const auto& change : remains.changes) left += change.second.size();
-    SetItemText(dialog, IDC_UNINST_ITEM, FormatText(Lang("9253").c_str(), {left}));
+    SetItemText(dialog, IDC_UNINST_ITEM, FormatText(Lang(left == 1 ? "9511" : "9253").c_str(), {left}));
   }
   ShowWindow(GetDlgItem(dialog, IDYES), SW_HIDE);
   ShowWindow(GetDlgItem(dialog, IDCANCEL), SW_HIDE);

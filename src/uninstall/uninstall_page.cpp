@@ -165,6 +165,7 @@ HWND CreateList(int id, DWORD style, DWORD exListStyle) {
   HWND list = CreatePageControl(kPage, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                                 WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
   if (list) ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | exListStyle);
+  FitColumnsToWidth(list);
   return list;
 }
 
@@ -616,7 +617,7 @@ int AskItem(const char* textKey) {
 
 void ReportKept(size_t kept) {
   if (kept == 0) return;
-  std::string text = FormatText(Lang("9240").c_str(), {kept});
+  std::string text = FormatText(Lang(kept == 1 ? "9510" : "9240").c_str(), {kept});
   std::string caption = Lang("53");
   MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }

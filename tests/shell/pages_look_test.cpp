@@ -1,0 +1,190 @@
+// What every page shows as a whole: tips that name the page's own buttons and
+// tabs, status summaries that stay on their page, tab labels that fit.
+#include "shell/kelvane_fixture.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/mainwindow.h"
+#include "shell/pagehost.h"
+#include "tweaks/tweaks_page.h"
+#include "tweaks/tweaks_res.h"
+
+namespace {
+
+constexpr int kTweakTabs[] = {IDC_TWEAKS_TAB1, IDC_TWEAKS_TAB2, IDC_TWEAKS_TAB3,
+                              IDC_TWEAKS_TAB4, IDC_TWEAKS_TAB5, IDC_TWEAKS_TAB6};
+
+std::string WindowText(HWND window) {
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char cls[64] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  return cls;
+}
+
+// A label as it reads on screen: without its '&' mnemonic marks.
+std::string Plain(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+  return text;
+}
+
+std::vector<std::string> TabTexts(HWND tabs) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < TabCtrl_GetItemCount(tabs); ++i) {
+    char text[256] = {};
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+    texts.push_back(Plain(text));
+  }
+  return texts;
+}
+
+// The children of the main window that belong to `page`.
+std::vector<HWND> PageChildren(HWND window, int page) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (PageOfControl(GetDlgCtrlID(child)) == page) children.push_back(child);
+  return children;
+}
+
+// The names a text quotes ("Take snapshot").
+std::vector<std::string> QuotedNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+    size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) break;
+    names.push_back(text.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return names;
+}
+
+class PagesLookTest : public KelvaneWindowTest {
+protected:
+  void TearDown() override {
+    testenv::WaitFor([] { return !TweakAppletFillRunning(); }, 20000);
+    KelvaneWindowTest::TearDown();
+  }
+  void Go(int page) { SendMessageA(window_, WM_COMMAND, page == 0 ? 1109 : 499 + page, 0); }
+  void SelectTab(HWND tabs, int index) {
+    TabCtrl_SetCurSel(tabs, index);
+    NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageA(window_, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  }
+  // The visible tab controls of the current page.
+  std::vector<HWND> ShownTabs(int page) {
+    std::vector<HWND> tabs;
+    for (HWND child : PageChildren(window_, page))
+      if (ClassOf(child) == WC_TABCONTROLA && IsWindowVisible(child)) tabs.push_back(child);
+    return tabs;
+  }
+  void Settle() {
+    testenv::WaitFor([] { return !TweakAppletFillRunning(); }, 20000);
+    testenv::PumpMessages(50);
+  }
+};
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+TEST_F(PagesLookTest, EachTipNamesButtonsAndTabsOfItsOwnPage) {
+  ASSERT_TRUE(Start());
+  BuildAllPages();
+  for (int page = 1; page < kPageCount; ++page) {
+    std::set<std::string> labels;
+    for (HWND child : PageChildren(window_, page)) {
+      labels.insert(Plain(WindowText(child)));
+      if (ClassOf(child) == WC_TABCONTROLA)
+        for (const std::string& tab : TabTexts(child)) labels.insert(tab);
+    }
+    const std::string tip = Text(std::to_string(1272 + page));
+    const std::vector<std::string> names = QuotedNames(tip);
+    EXPECT_FALSE(names.empty()) << "page " << page << ": the tip quotes no control: " << tip;
+    for (const std::string& name : names) EXPECT_EQ(1u, labels.count(name)) << "page " << page << ": \"" << name << "\"";
+  }
+}
+
+// Entering a page from any other, and choosing each of its tabs, never shows
+// the summary of the page left behind.
+TEST_F(PagesLookTest, EnteringAPageNeverShowsAnotherPagesSummary) {
+  ASSERT_TRUE(Start());
+  // Each page left with a summary of its own in status part 1.
+  auto leave = [this](int page) {
+    Go(page);
+    if (page == kCleanUninstallerPage) SelectTab(Control(983), 1);
+    if (page == kScanRegistryPage) SelectTab(Control(600), 2);
+    if (page == kTweakUiPage) {
+      SendMessageA(window_, WM_COMMAND, MAKEWPARAM(IDC_TWEAKS_SECTION_FIRST + 5, BN_CLICKED), 0);
+      SelectTab(Control(kTweakTabs[5]), 0);
+    }
+    Settle();
+    return StatusText(1);
+  };
+  for (int from = 0; from < kPageCount; ++from) {
+    for (int to = 0; to < kPageCount; ++to) {
+      if (to == from || to == kStartUpPage) continue;  // the StartUp Manager's tabs are not checked here
+      const std::string left = leave(from);
+      if (Blank(left)) continue;
+      Go(to);
+      Settle();
+      std::string now = StatusText(1);
+      EXPECT_NE(left, now) << "page " << to << " entered from page " << from;
+      std::vector<HWND> tabs = ShownTabs(to);
+      for (HWND control : tabs)
+        for (int t = 0; t < TabCtrl_GetItemCount(control); ++t) {
+          SelectTab(control, t);
+          Settle();
+          now = StatusText(1);
+          EXPECT_NE(left, now) << "page " << to << " tab " << t << " of " << GetDlgCtrlID(control)
+                               << " entered from page " << from;
+        }
+    }
+  }
+  // Within Tweak UI, the applet count stays with the applet list.
+  const std::string applets = leave(kTweakUiPage);
+  ASSERT_FALSE(Blank(applets));
+  for (int section = 0; section < 5; ++section) {
+    SendMessageA(window_, WM_COMMAND, MAKEWPARAM(IDC_TWEAKS_SECTION_FIRST + section, BN_CLICKED), 0);
+    HWND tabs = Control(kTweakTabs[section]);
+    for (int t = 0; t < TabCtrl_GetItemCount(tabs); ++t) {
+      SelectTab(tabs, t);
+      Settle();
+      EXPECT_NE(applets, StatusText(1)) << "section " << section << " tab " << t;
+    }
+  }
+}
+
+// At the default size every tab label of every page is whole: the tab
+// control needs no scroll arrows.
+TEST_F(PagesLookTest, EveryTabLabelFitsAtTheDefaultSize) {
+  ASSERT_TRUE(Start());
+  for (int page = 1; page < kPageCount; ++page) {
+    Go(page);
+    for (HWND child : PageChildren(window_, page)) {
+      if (ClassOf(child) != WC_TABCONTROLA) continue;
+      const int count = TabCtrl_GetItemCount(child);
+      if (count == 0) continue;
+      RECT client{}, last{};
+      GetClientRect(child, &client);
+      TabCtrl_GetItemRect(child, count - 1, &last);
+      EXPECT_LE(last.right, client.right) << "page " << page << " tabs " << GetDlgCtrlID(child) << " ("
+                                          << TabTexts(child).back() << ")";
+      EXPECT_FALSE(FindWindowExA(child, nullptr, UPDOWN_CLASSA, nullptr) &&
+                   IsWindowVisible(FindWindowExA(child, nullptr, UPDOWN_CLASSA, nullptr)))
+          << "page " << page << " tabs " << GetDlgCtrlID(child);
+    }
+  }
+}
+
+}  // namespace
