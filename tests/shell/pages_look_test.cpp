@@ -187,4 +187,65 @@ TEST_F(PagesLookTest, EveryTabLabelFitsAtTheDefaultSize) {
   }
 }
 
+// Labels, check boxes and radio buttons over a tab body show the body's
+// colour around their text, not a patch of the window's colour: the screen
+// behind a control's empty end reads the same with the control shown and
+// hidden.
+TEST_F(PagesLookTest, ControlsOverTabBodiesShowTheBodyAroundThem) {
+  ASSERT_TRUE(Start());
+  HDC screen = GetDC(nullptr);
+  auto pixel = [&](POINT at) {
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testenv::PumpMessages(30);
+    return GetPixel(screen, at.x, at.y);
+  };
+  int checked = 0;
+  for (int page : {kCleanUninstallerPage, kScanFilesPage, kScanRegistryPage, kTweakUiPage}) {
+    Go(page);
+    Settle();
+    std::vector<HWND> tabs = ShownTabs(page);
+    ASSERT_FALSE(tabs.empty()) << page;
+    for (int t = 0; t < TabCtrl_GetItemCount(tabs[0]); ++t) {
+      SelectTab(tabs[0], t);
+      Settle();
+      for (HWND child : PageChildren(window_, page)) {
+        if (!IsWindowVisible(child)) continue;
+        const std::string cls = ClassOf(child);
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        const LONG kind = style & BS_TYPEMASK;
+        int box = 0;  // room the check mark or radio circle takes before the text
+        if (lstrcmpiA(cls.c_str(), "Button") == 0) {
+          if (kind != BS_AUTOCHECKBOX && kind != BS_CHECKBOX && kind != BS_AUTORADIOBUTTON && kind != BS_RADIOBUTTON)
+            continue;
+          box = 24;
+        } else if (lstrcmpiA(cls.c_str(), "Static") != 0 || (style & SS_TYPEMASK) > SS_RIGHT ||
+                   (style & SS_TYPEMASK) == SS_RIGHT || (style & SS_TYPEMASK) == SS_CENTER) {
+          continue;
+        }
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        HDC dc = GetDC(child);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        const std::string text = WindowText(child);
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        if (text.empty() || text.find('\n') != std::string::npos || box + extent.cx + 8 > rect.right - rect.left)
+          continue;
+        const POINT at{rect.right - 3, (rect.top + rect.bottom) / 2};
+        const COLORREF shown = pixel(at);
+        ShowWindow(child, SW_HIDE);
+        const COLORREF body = pixel(at);
+        ShowWindow(child, SW_SHOW);
+        EXPECT_EQ(body, shown) << "page " << page << " tab " << t << " control " << GetDlgCtrlID(child) << " \""
+                               << text << "\"";
+        ++checked;
+      }
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(checked, 20);
+}
+
 }  // namespace
