@@ -316,6 +316,7 @@ void BuildScanTab() {
   g_tab.categories = MakeList(kScanTab, IDC_SR_CATEGORIES, true, true);
   AddListColumn(g_tab.categories, 0, Lang("245"), 220);
   AddListColumn(g_tab.categories, 1, Lang("207"), 160);
+  FitColumnsToWidth(g_tab.categories, 1);  // the descriptions are the long texts
 
   g_tab.found = MakeList(kScanTab, IDC_SR_FOUND, false);
   AddListColumn(g_tab.found, 0, Lang("238"), 250);

@@ -217,6 +217,7 @@ constexpr UINT_PTR kFitSubclassId = 0x4B46;  // "KF"
 struct ColumnFit {
   std::vector<int> base;  // first widths, one per column
   int stretch = -1;       // the column that takes the spare width
+  int preferred = -1;     // the column the page named (-1: the widest)
   bool fitting = false;   // a width change in progress sends WM_SIZE again
 };
 
@@ -236,6 +237,7 @@ void Fit(HWND list, ColumnFit& fit) {
       fit.base[static_cast<size_t>(c)] = ListView_GetColumnWidth(list, c);
       if (fit.base[static_cast<size_t>(c)] > fit.base[static_cast<size_t>(fit.stretch)]) fit.stretch = c;
     }
+    if (fit.preferred >= 0 && fit.preferred < count) fit.stretch = fit.preferred;
   }
   RECT client{};
   GetClientRect(list, &client);
@@ -264,11 +266,20 @@ LRESULT CALLBACK FitProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, 
 
 }  // namespace
 
-void FitColumnsToWidth(HWND list) {
+void FitColumnsToWidth(HWND list, int stretch) {
   if (!list) return;
   DWORD_PTR data = 0;
-  if (GetWindowSubclass(list, FitProc, kFitSubclassId, &data)) return;
+  if (GetWindowSubclass(list, FitProc, kFitSubclassId, &data) && data) {
+    auto* fit = reinterpret_cast<ColumnFit*>(data);
+    if (fit->preferred != stretch && fit->stretch >= 0 && !fit->base.empty())
+      ListView_SetColumnWidth(list, fit->stretch, fit->base[static_cast<size_t>(fit->stretch)]);
+    fit->preferred = stretch;
+    fit->base.clear();
+    Fit(list, *fit);
+    return;
+  }
   auto* fit = new ColumnFit;
+  fit->preferred = stretch;
   if (!SetWindowSubclass(list, FitProc, kFitSubclassId, reinterpret_cast<DWORD_PTR>(fit))) {
     delete fit;
     return;

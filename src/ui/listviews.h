@@ -54,10 +54,11 @@ std::vector<LPARAM> CheckedIdentities(HWND list);
 std::vector<LPARAM> SelectedIdentities(HWND list);
 
 // Keeps a report list's columns filling its width: whenever the list changes
-// size (the window's layout), the column that was widest when the columns
-// were first seen takes the width beyond the other columns, and never less
-// than its first width. The other columns keep the width they have. Call once,
-// after the columns are added or before; the fit follows every later resize.
-void FitColumnsToWidth(HWND list);
+// size (the window's layout), one column takes the width beyond the other
+// columns, and never less than its first width; the others keep theirs. That
+// column is `stretch`, or with -1 the one widest when the columns were first
+// seen. Call after the columns are added or before; the fit follows every
+// later resize. A second call names another stretching column.
+void FitColumnsToWidth(HWND list, int stretch = -1);
 // Fits the columns now (FitColumnsToWidth does it on every resize).
 void RefitColumns(HWND list);

@@ -248,4 +248,72 @@ TEST_F(PagesLookTest, ControlsOverTabBodiesShowTheBodyAroundThem) {
   EXPECT_GT(checked, 20);
 }
 
+
+// Pictures of every page and tab, for a person to look at: runs only when
+// PAGES_SHOTS names a folder.
+TEST_F(PagesLookTest, PicturesOfEveryPageAndTab) {
+  char folder[MAX_PATH] = {};
+  if (!GetEnvironmentVariableA("PAGES_SHOTS", folder, MAX_PATH)) GTEST_SKIP() << "PAGES_SHOTS not set";
+  ASSERT_TRUE(Start());
+  auto save = [&](const std::string& name) {
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testenv::PumpMessages(100);
+    RECT r{};
+    GetWindowRect(window_, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info{sizeof info, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+    std::vector<BYTE> pixels(stride * static_cast<DWORD>(h));
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    BITMAPFILEHEADER head{0x4D42, static_cast<DWORD>(sizeof head + sizeof info + pixels.size()), 0, 0,
+                          static_cast<DWORD>(sizeof head + sizeof info)};
+    std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    bytes.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+    testenv::WriteTextFile(std::string(folder) + "\\" + name + ".bmp", bytes);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  };
+  for (int page = 1; page < kPageCount; ++page) {
+    Go(page);
+    Settle();
+    std::vector<HWND> tabs = ShownTabs(page);
+    if (page == kTweakUiPage) {
+      for (int section = 0; section < 6; ++section) {
+        SendMessageA(window_, WM_COMMAND, MAKEWPARAM(IDC_TWEAKS_SECTION_FIRST + section, BN_CLICKED), 0);
+        HWND control = Control(kTweakTabs[section]);
+        for (int t = 0; t < TabCtrl_GetItemCount(control); ++t) {
+          SelectTab(control, t);
+          Settle();
+          save("page5_" + std::to_string(section) + "_" + std::to_string(t));
+        }
+      }
+      continue;
+    }
+    if (tabs.empty()) save("page" + std::to_string(page));
+    for (int t = 0; !tabs.empty() && t < TabCtrl_GetItemCount(tabs[0]); ++t) {
+      SelectTab(tabs[0], t);
+      Settle();
+      save("page" + std::to_string(page) + "_" + std::to_string(t));
+    }
+  }
+  // Wider than the default: the lists' columns fill their lists.
+  RECT frame{};
+  GetWindowRect(window_, &frame);
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 60, SWP_NOZORDER);
+  for (int page : {kCleanUninstallerPage, kScanFilesPage, kScanRegistryPage, kTweakUiPage}) {
+    Go(page);
+    Settle();
+    save("wide" + std::to_string(page));
+  }
+}
+
 }  // namespace

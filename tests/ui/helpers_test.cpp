@@ -629,6 +629,11 @@ TEST_F(ListFixture, WidestColumnFollowsTheListWidth) {
     EXPECT_EQ(c.second, ListView_GetColumnWidth(list, 1)) << c.clientWidth;
     EXPECT_EQ(c.third, ListView_GetColumnWidth(list, 2)) << c.clientWidth;
   }
+  // A page may name the column with the long texts: the widest gives its gain back.
+  FitColumnsToWidth(list, 2);
+  EXPECT_EQ(100, ListView_GetColumnWidth(list, 0));
+  EXPECT_EQ(150, ListView_GetColumnWidth(list, 1));
+  EXPECT_EQ(170, ListView_GetColumnWidth(list, 2));
 }
 
 // Rows that keep an identity are found, checked and read through it, in
