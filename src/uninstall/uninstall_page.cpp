@@ -203,6 +203,15 @@ void ShowControls(bool show) {
   for (int i = 0; i < 6; ++i) ShowIds({kResultLists[i]}, show && tab == 1 && result == i);
   ShowIds(kFileButtons, show && tab == 1 && result == 0);
   ShowIds(kRegistryButtons, show && tab == 1 && result == 1);
+  // Group boxes paint their inside only where it is invalid: the gaps between
+  // the other tab's controls would keep that tab's pixels as stripes.
+  HWND tabs = Item(IDC_CU_TAB);
+  if (show && tabs) {
+    RECT area{};
+    GetWindowRect(tabs, &area);
+    MapWindowPoints(nullptr, Host().window, reinterpret_cast<POINT*>(&area), 2);
+    RedrawWindow(Host().window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
 }
 
 // Status part 1 on the results tab: the rows of the files list, of the

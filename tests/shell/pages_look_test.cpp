@@ -13,6 +13,7 @@
 #include "shell/pagehost.h"
 #include "tweaks/tweaks_page.h"
 #include "tweaks/tweaks_res.h"
+#include "uninstall/uninstall_page.h"
 
 namespace {
 
@@ -255,9 +256,10 @@ TEST_F(PagesLookTest, PicturesOfEveryPageAndTab) {
   char folder[MAX_PATH] = {};
   if (!GetEnvironmentVariableA("PAGES_SHOTS", folder, MAX_PATH)) GTEST_SKIP() << "PAGES_SHOTS not set";
   ASSERT_TRUE(Start());
+  // Pictures as the window paints itself: no forced redraw, so what a tab
+  // switch leaves unpainted shows.
   auto save = [&](const std::string& name) {
-    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    testenv::PumpMessages(100);
+    testenv::PumpMessages(200);
     RECT r{};
     GetWindowRect(window_, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -304,6 +306,11 @@ TEST_F(PagesLookTest, PicturesOfEveryPageAndTab) {
       Settle();
       save("page" + std::to_string(page) + "_" + std::to_string(t));
     }
+    if (!tabs.empty()) {  // back on the first tab after the others
+      SelectTab(tabs[0], 0);
+      Settle();
+      save("page" + std::to_string(page) + "_back");
+    }
   }
   // Wider than the default: the lists' columns fill their lists.
   RECT frame{};
@@ -314,6 +321,34 @@ TEST_F(PagesLookTest, PicturesOfEveryPageAndTab) {
     Settle();
     save("wide" + std::to_string(page));
   }
+}
+
+
+// Back on the Clean Uninstaller's first tab after its Settings tab, the group
+// boxes keep no stripes of the Settings tab's gaps between its lists.
+TEST_F(PagesLookTest, GroupBoxesKeepNoStripesOfAnotherTab) {
+  ASSERT_TRUE(Start());
+  Go(kCleanUninstallerPage);
+  HWND tabs = Control(IDC_CU_TAB);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  testenv::PumpMessages(100);
+  SelectTab(tabs, 2);
+  testenv::PumpMessages(200);
+  RECT drives{}, folders{};
+  GetWindowRect(Control(IDC_CU_DRIVES), &drives);
+  GetWindowRect(Control(IDC_CU_FOLDERS), &folders);
+  ASSERT_LT(drives.right, folders.left);
+  SelectTab(tabs, 0);
+  testenv::PumpMessages(200);
+  RECT group{};
+  GetWindowRect(Control(IDC_CU_STEP1), &group);
+  const int y = group.bottom - 4;
+  ASSERT_TRUE(y > drives.top && y < drives.bottom);
+  HDC screen = GetDC(nullptr);
+  const COLORREF inside = GetPixel(screen, group.left + 6, y);
+  const COLORREF gap = GetPixel(screen, (drives.right + folders.left) / 2, y);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(inside, gap);
 }
 
 }  // namespace
