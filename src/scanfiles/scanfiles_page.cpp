@@ -129,6 +129,7 @@ HWND CreateList(int id, DWORD extraStyle, bool checkBoxes) {
                      WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | extraStyle, id);
   if (list)
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | (checkBoxes ? LVS_EX_CHECKBOXES : 0));
+  FitColumnsToWidth(list);
   return list;
 }
 

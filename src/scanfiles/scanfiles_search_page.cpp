@@ -261,7 +261,7 @@ void SearchEnded(SearchEnd& end) {
   if (rows > 0) {
     SetFindButtons(true);
     end.summary = Joined({Lang(stopped ? "93" : "174"), SizeText(page.total), Lang("94"), std::to_string(rows),
-                          Lang("95")});
+                          Lang(rows == 1 ? "9517" : "95")});
     ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   } else {
     end.summary = Lang(stopped ? "97" : "178");
@@ -332,7 +332,15 @@ bool RemovalMode(const char* questionKey, scanfiles::RemoveMode& mode, std::stri
       return false;
     }
   }
-  return !settings.confirm || AskYesNo(questionKey);
+  if (!settings.confirm) return true;
+  if (mode != scanfiles::RemoveMode::Delete) return AskYesNo(questionKey);
+  // Deleting for good cannot be undone from the Recycle Bin: the question says so.
+  // One lookup at a time: each overwrites the text of the one before.
+  std::string text = LangText(questionKey);
+  text += "\n\n";
+  text += LangText("9501");
+  std::string caption = LangText("55");
+  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // The rows' items in list order, with their row data.
@@ -647,7 +655,9 @@ void EnterPage() {
     }
     return;
   }
-  worker.ShowSummary();
+  // Before the first search there is no summary of this page: another page's stays out.
+  if (worker.Summary().empty()) SetStatus(1, "");
+  else worker.ShowSummary();
 }
 
 }  // namespace sfpage

@@ -130,7 +130,7 @@ void AddFinding(const scanreg::Finding& finding) {
 std::string ScanSummary(scanreg::ScanOutcome outcome, int count) {
   // The settings reader drops a text's outer blanks: the parts are joined with blanks.
   return Lang(outcome == scanreg::ScanOutcome::Stopped ? "305" : "301") + " " + std::to_string(count) + " " +
-         Lang("302");
+         Lang(count == 1 ? "9508" : "302");
 }
 
 void StartScan() {
@@ -230,7 +230,8 @@ void StartRemoveAll() {
       worker.SetProgress(n + 1, total);
     }
     std::string summary = Lang("309");
-    if (counts.kept() > 0) summary += " " + FormatText(Lang("9310").c_str(), {counts.kept()});
+    if (counts.kept() > 0)
+      summary += " " + FormatText(Lang(counts.kept() == 1 ? "9507" : "9310").c_str(), {counts.kept()});
     RunOnGui([&] {
       RefreshUndoList();
       g_tab.summary = summary;
@@ -239,7 +240,7 @@ void StartRemoveAll() {
     AfterWorker(worker, [counts] {
       FollowRows();
       if (counts.kept() > 0)
-        Message(FormatText(Lang("9311").c_str(), {counts.kept(), counts.notExported,
+        Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
                                                     counts.accessDenied + counts.unreadable, counts.failed}),
                 "53", MB_OK | MB_ICONWARNING);
     });
@@ -279,12 +280,13 @@ void RemoveSelected() {
   EnableWindow(Item(IDC_SR_SCAN), TRUE);
   RefreshUndoList();
   int left = ListView_GetItemCount(g_tab.found);
-  g_tab.summary = Lang("313") + " " + std::to_string(left) + " " + Lang("314");
-  if (counts.kept() > 0) g_tab.summary += " " + FormatText(Lang("9310").c_str(), {counts.kept()});
+  g_tab.summary = Lang("313") + " " + std::to_string(left) + " " + Lang(left == 1 ? "9509" : "314");
+  if (counts.kept() > 0)
+    g_tab.summary += " " + FormatText(Lang(counts.kept() == 1 ? "9507" : "9310").c_str(), {counts.kept()});
   SetStatus(1, g_tab.summary.c_str());
   FollowRows();
   if (counts.kept() > 0)
-    Message(FormatText(Lang("9311").c_str(), {counts.kept(), counts.notExported,
+    Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
                                                 counts.accessDenied + counts.unreadable, counts.failed}),
             "53", MB_OK | MB_ICONWARNING);
 }
@@ -316,6 +318,7 @@ void BuildScanTab() {
   g_tab.categories = MakeList(kScanTab, IDC_SR_CATEGORIES, true, true);
   AddListColumn(g_tab.categories, 0, Lang("245"), 220);
   AddListColumn(g_tab.categories, 1, Lang("207"), 160);
+  FitColumnsToWidth(g_tab.categories, 1);  // the descriptions are the long texts
 
   g_tab.found = MakeList(kScanTab, IDC_SR_FOUND, false);
   AddListColumn(g_tab.found, 0, Lang("238"), 250);

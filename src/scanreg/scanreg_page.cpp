@@ -168,6 +168,7 @@ HWND MakeList(int tab, int id, bool checkBoxes, bool singleSelection) {
   if (list)
     ListView_SetExtendedListViewStyle(
         list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | (checkBoxes ? LVS_EX_CHECKBOXES : 0));
+  FitColumnsToWidth(list);
   return list;
 }
 

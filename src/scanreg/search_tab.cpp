@@ -120,8 +120,9 @@ void StartSearch() {
     scanreg::SearchOutcome outcome = scanreg::SearchRegistry(settings, callbacks, &g_searchStop);
     worker.SetProgress(5, 5);
     std::string summary;
-    if (outcome == scanreg::SearchOutcome::Stopped) summary = FormatText(Lang("1491").c_str(), {count});
-    else if (count > 0) summary = FormatText(Lang("1478").c_str(), {count});
+    if (outcome == scanreg::SearchOutcome::Stopped)
+      summary = FormatText(Lang(count == 1 ? "9506" : "1491").c_str(), {count});
+    else if (count > 0) summary = FormatText(Lang(count == 1 ? "9504" : "1478").c_str(), {count});
     else summary = Lang("1493");
     RunOnGui([&] {
       g_tab.summary = summary;
@@ -187,15 +188,16 @@ void StartRemoval(bool all) {
     RunOnGui([&] {
       RefreshUndoList();
       int left = ListView_GetItemCount(g_tab.results);
-      summary = all ? Lang("1489") : FormatText(Lang("1490").c_str(), {left});
-      if (counts.kept() > 0) summary += " " + FormatText(Lang("9310").c_str(), {counts.kept()});
+      summary = all ? Lang("1489") : FormatText(Lang(left == 1 ? "9505" : "1490").c_str(), {left});
+      if (counts.kept() > 0)
+      summary += " " + FormatText(Lang(counts.kept() == 1 ? "9507" : "9310").c_str(), {counts.kept()});
       g_tab.summary = summary;
       StatusIfCurrent(0, Lang("303"));
     });
     AfterWorker(worker, [counts] {
       FollowRows();
       if (counts.kept() > 0)
-        Message(FormatText(Lang("9311").c_str(), {counts.kept(), counts.notExported,
+        Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
                                                     counts.accessDenied + counts.unreadable, counts.failed}),
                 "53", MB_OK | MB_ICONWARNING);
     });

@@ -70,10 +70,13 @@ void FillUninstall() {
 
 void ShowCount(int tab) {
   if (!TabShown(tab)) return;
-  if (tab == kSoftwareTab)
-    SetStatus(1, FormatText(Lang("1457").c_str(), {ListView_GetItemCount(g_tabs.software)}).c_str());
-  else
-    SetStatus(1, FormatText(Lang("1458").c_str(), {ListView_GetItemCount(g_tabs.uninstall)}).c_str());
+  if (tab == kSoftwareTab) {
+    int count = ListView_GetItemCount(g_tabs.software);
+    SetStatus(1, FormatText(Lang(count == 1 ? "9502" : "1457").c_str(), {count}).c_str());
+  } else {
+    int count = ListView_GetItemCount(g_tabs.uninstall);
+    SetStatus(1, FormatText(Lang(count == 1 ? "9503" : "1458").c_str(), {count}).c_str());
+  }
 }
 
 std::vector<int> CheckedRows(HWND list) {
@@ -86,12 +89,13 @@ std::vector<int> CheckedRows(HWND list) {
 // "54" count "114": the question before removing checked rows.
 bool ConfirmRemoval(int count) {
   if (!Options().confirm) return true;
-  return Message(Lang("54") + " " + std::to_string(count) + " " + Lang("114"), "55", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return Message(Lang("54") + " " + std::to_string(count) + " " + Lang(count == 1 ? "9512" : "114"), "55",
+                 MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void TellKept(const scanreg::RemovalCounts& counts) {
   if (counts.kept() == 0) return;
-  Message(FormatText(Lang("9311").c_str(), {counts.kept(), counts.notExported,
+  Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
                                               counts.accessDenied + counts.unreadable, counts.failed}),
           "53", MB_OK | MB_ICONWARNING);
 }

@@ -82,7 +82,7 @@ void MakeBackupFile() {
   g_tabs.working = false;
   RefreshBackupList();
   if (made)
-    Message(Lang("125") + " " + name + " \"HKEY_LOCAL_MACHINE\\SOFTWARE\" " + Lang("126"), "127",
+    Message(Lang("125") + " " + name + " " + Lang("126"), "127",
             MB_OK | MB_ICONINFORMATION);
   else
     Message(Lang("9313"), "53", MB_OK | MB_ICONWARNING);
@@ -297,16 +297,19 @@ void RemoveExclusions() {
 
 void LayOut() {
   const Share n = Share::None, f = Share::Full, h = Share::Half;
-  Place(IDC_SR_BACKUP_LIST, {112, 34, 390, 140, n, n, f, h});
-  Place(IDC_SR_UNDO_LIST, {112, 180, 390, 150, n, h, f, h});
-  Place(IDC_SR_BACKUP_MAKE, {510, 34, 98, 24, f, n, n, n});
-  Place(IDC_SR_BACKUP_RESTORE, {510, 62, 98, 24, f, n, n, n});
-  Place(IDC_SR_BACKUP_DELETE, {510, 90, 98, 24, f, n, n, n});
-  Place(IDC_SR_BACKUP_VIEW, {510, 118, 98, 24, f, n, n, n});
-  Place(IDC_SR_UNDO_RESTORE, {510, 180, 98, 24, f, h, n, n});
-  Place(IDC_SR_UNDO_DELETE_ALL, {510, 208, 98, 24, f, h, n, n});
-  Place(IDC_SR_UNDO_DELETE, {510, 236, 98, 24, f, h, n, n});
-  Place(IDC_SR_UNDO_OPEN, {510, 264, 98, 24, f, h, n, n});
+  // Each list under its heading: the two lists look alike.
+  Place(IDC_SR_BACKUP_LABEL, {112, 32, 390, 16, n, n, f, n});
+  Place(IDC_SR_BACKUP_LIST, {112, 48, 390, 126, n, n, f, h});
+  Place(IDC_SR_UNDO_LABEL, {112, 180, 390, 16, n, h, f, n});
+  Place(IDC_SR_UNDO_LIST, {112, 196, 390, 134, n, h, f, h});
+  Place(IDC_SR_BACKUP_MAKE, {510, 48, 98, 24, f, n, n, n});
+  Place(IDC_SR_BACKUP_RESTORE, {510, 76, 98, 24, f, n, n, n});
+  Place(IDC_SR_BACKUP_DELETE, {510, 104, 98, 24, f, n, n, n});
+  Place(IDC_SR_BACKUP_VIEW, {510, 132, 98, 24, f, n, n, n});
+  Place(IDC_SR_UNDO_RESTORE, {510, 196, 98, 24, f, h, n, n});
+  Place(IDC_SR_UNDO_DELETE_ALL, {510, 224, 98, 24, f, h, n, n});
+  Place(IDC_SR_UNDO_DELETE, {510, 252, 98, 24, f, h, n, n});
+  Place(IDC_SR_UNDO_OPEN, {510, 280, 98, 24, f, h, n, n});
   Place(IDC_SR_HELP4, {510, 304, 98, 26, f, f, n, n});
 
   Place(IDC_SR_EXCLUDE_GROUP, {112, 28, 390, 204, n, n, f, f});
@@ -321,7 +324,7 @@ void LayOut() {
 HWND MakeStoredList(int id) {
   HWND list = MakeList(kStoreTab, id, false);
   AddListColumn(list, 0, Lang("277"), 200);
-  AddListColumn(list, 1, Lang("278"), 100);
+  AddListColumn(list, 1, Lang("278"), 120);  // a whole date and time
   AddListColumn(list, 2, Lang("279"), 60);
   return list;
 }
@@ -330,6 +333,8 @@ HWND MakeStoredList(int id) {
 
 void BuildStoreTabs() {
   g_tabs = StoreTabs{};
+  MakeControl(kStoreTab, 0, "STATIC", Lang("9514").c_str(), SS_LEFT | SS_NOPREFIX, IDC_SR_BACKUP_LABEL);
+  MakeControl(kStoreTab, 0, "STATIC", Lang("9515").c_str(), SS_LEFT | SS_NOPREFIX, IDC_SR_UNDO_LABEL);
   g_tabs.backups = MakeStoredList(IDC_SR_BACKUP_LIST);
   g_tabs.undoSets = MakeStoredList(IDC_SR_UNDO_LIST);
   MakeButton(kStoreTab, IDC_SR_BACKUP_MAKE, "9320", "98");

@@ -320,6 +320,11 @@ LRESULT HandleMainMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MEASUREITEM:
       if (wParam == 0 && MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
       break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (HBRUSH brush = PageControlBackground(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+        return reinterpret_cast<LRESULT>(brush);
+      break;
     case WM_SYSCOLORCHANGE:
       // Child controls learn of new system colours only from their parent.
       EnumChildWindows(window, PassSysColorChange, 0);

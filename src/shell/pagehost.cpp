@@ -45,7 +45,84 @@ std::vector<PendingTip> g_pendingTips[kPageCount];
 
 const Page& PageAt(int page) { return (*g_main.pages)[static_cast<size_t>(page)]; }
 
+// The body colour of each tab control met, and one brush per colour.
+std::vector<std::pair<HWND, COLORREF>> g_tabBodies;
+std::vector<std::pair<COLORREF, HBRUSH>> g_bodyBrushes;
+
+void FreeBodyBrushes() {
+  for (auto& entry : g_bodyBrushes) DeleteObject(entry.second);
+  g_bodyBrushes.clear();
+  g_tabBodies.clear();
+}
+
+// What the tab control paints in the middle of its body (a theme paints its
+// pane while erasing).
+COLORREF TabBodyColour(HWND tab) {
+  for (const auto& entry : g_tabBodies)
+    if (entry.first == tab) return entry.second;
+  RECT client{};
+  GetClientRect(tab, &client);
+  COLORREF colour = GetSysColor(COLOR_BTNFACE);
+  if (client.right > 0 && client.bottom > 0) {
+    HDC screen = GetDC(tab);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    // The body may be painted while erasing (a theme's pane) or while painting.
+    SendMessageA(tab, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    RECT body = client;
+    TabCtrl_AdjustRect(tab, FALSE, &body);
+    COLORREF read = GetPixel(memory, (body.left + body.right) / 2, (body.top + body.bottom) / 2);
+    if (read != CLR_INVALID) colour = read;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(tab, screen);
+  }
+  g_tabBodies.emplace_back(tab, colour);
+  return colour;
+}
+
+bool IsClass(HWND window, const char* name) {
+  char cls[32] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  return lstrcmpiA(cls, name) == 0;
+}
+
 }  // namespace
+
+HBRUSH PageControlBackground(HDC dc, HWND control) {
+  const int page = PageOfControl(GetDlgCtrlID(control));
+  if (page < 0 || !IsWindowVisible(control) || IsClass(control, "Edit")) return nullptr;
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  // Inside a group box the window's own colour shows (the box draws its
+  // parent's background): the default brush matches it.
+  for (HWND box = GetWindow(g_main.window, GW_CHILD); box; box = GetWindow(box, GW_HWNDNEXT)) {
+    if (box == control || !IsWindowVisible(box) || !IsClass(box, "Button")) continue;
+    if ((GetWindowLongA(box, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) continue;
+    RECT frame{};
+    GetWindowRect(box, &frame);
+    if (PtInRect(&frame, centre)) return nullptr;
+  }
+  for (HWND tab = GetWindow(g_main.window, GW_CHILD); tab; tab = GetWindow(tab, GW_HWNDNEXT)) {
+    if (tab == control || !IsWindowVisible(tab) || !IsClass(tab, WC_TABCONTROLA)) continue;
+    if (PageOfControl(GetDlgCtrlID(tab)) != page) continue;
+    RECT body{};
+    GetWindowRect(tab, &body);
+    TabCtrl_AdjustRect(tab, FALSE, &body);
+    if (!PtInRect(&body, centre)) continue;
+    const COLORREF colour = TabBodyColour(tab);
+    SetBkColor(dc, colour);
+    for (const auto& entry : g_bodyBrushes)
+      if (entry.first == colour) return entry.second;
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (brush) g_bodyBrushes.emplace_back(colour, brush);
+    return brush;
+  }
+  return nullptr;
+}
 
 const HostInfo& Host() {
   static HostInfo info;
@@ -76,6 +153,7 @@ void ResetPageHost() {
   for (bool& filled : g_filled) filled = false;
   for (bool& stale : g_layoutStale) stale = false;
   for (auto& tips : g_pendingTips) tips.clear();
+  FreeBodyBrushes();
 }
 
 void SetPagesBuilding(bool building) { g_building = building; }

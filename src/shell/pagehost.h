@@ -127,6 +127,13 @@ void SetPageButtonTip(int page, HWND button, const char* text);
 // at (0, 0, 0, 0) until its layout rule places it, and registers it.
 HWND CreatePageControl(int page, DWORD exStyle, const char* className, const char* text, DWORD style, int id);
 
+// The background of a page's label, check box, radio button or group box that
+// lies over the body of a tab control of its page: a brush of the body's own
+// colour (also set as the DC's background colour), so no patch of the
+// window's colour shows around it. Null for any other control. The main
+// window answers WM_CTLCOLORSTATIC and WM_CTLCOLORBTN with it.
+HBRUSH PageControlBackground(HDC dc, HWND control);
+
 // Sets status-bar part 0 (the help line) or 1 (the page's summary).
 void SetStatus(int part, const char* text);
 

@@ -181,7 +181,7 @@ inline constexpr ButtonDef kScreenSaverSettings = {"1285", "1288"};
 // Texts of the list groups' boxes.
 inline constexpr const char* kNoSelectionText = "52";      // caption kWarningCaption
 inline constexpr const char* kWarningCaption = "53";
-inline constexpr const char* kDeleteFileQuestion = "54";   // + name + "?"
+inline constexpr const char* kDeleteFileQuestion = "9500"; // %s: the file's name
 inline constexpr const char* kOpenNoSelectionText = "1236";
 inline constexpr const char* kAddItemTitle = "351";        // open-file dialog title
 inline constexpr const char* kNoExtensionText = "493";     // caption: the file name

@@ -125,6 +125,7 @@ HWND CreateList(GroupId group, int id, bool checkBoxes, const tweaks::ColumnDef*
   DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | (checkBoxes ? LVS_EX_CHECKBOXES : 0);
   ListView_SetExtendedListViewStyle(list, ex);
   for (size_t i = 0; i < count; ++i) AddListColumn(list, static_cast<int>(i), Lang(columns[i].label), columns[i].width);
+  FitColumnsToWidth(list);
   return list;
 }
 
@@ -290,6 +291,8 @@ void StartAppletFill() {
   UpdateApplyButton();
 }
 
+bool PageShown();
+
 void ShowFilledApplets() {
   {
     std::lock_guard<std::mutex> lock(g_appletMutex);
@@ -305,6 +308,8 @@ void ShowFilledApplets() {
       AddRow(list, i, {row.file, row.name, row.path}, row.loaded);
     }
   EndFill(list);
+  // The fill's count is written when it ends, whichever group is shown by then.
+  if (PageShown() && g_page.current != GroupId::Applets) SetStatus(1, " ");
   UpdateApplyButton();
 }
 
@@ -350,7 +355,12 @@ void SelectGroup(int section) {
     case GroupId::Applets: StartAppletFill(); break;
     default: break;
   }
-  if (PageShown()) ShowPageControls(true);
+  if (PageShown()) {
+    ShowPageControls(true);
+    // The applet count belongs to the applet list; every other group has no summary.
+    std::string summary = g_page.current == GroupId::Applets ? AppletWorker().Summary() : std::string();
+    SetStatus(1, summary.empty() ? " " : summary.c_str());
+  }
   UpdateApplyButton();
 }
 
@@ -737,7 +747,7 @@ void SettleUnappliedChanges() {
 
 // ---- list commands ------------------------------------------------------------
 
-// Asks "<54> name?" and sends the file to the Recycle Bin; the row goes only
+// Asks whether to remove the named file and sends the file to the Recycle Bin; the row goes only
 // when the file went.
 void DeleteListedFile(int listId, const std::string& name, const std::string& path,
                       bool (*recycle)(const std::string&)) {
@@ -745,7 +755,7 @@ void DeleteListedFile(int listId, const std::string& name, const std::string& pa
     ShowWarning(tweaks::kNoSelectionText, tweaks::kWarningCaption);
     return;
   }
-  if (!AskText(Lang(tweaks::kDeleteFileQuestion) + name + "?")) return;
+  if (!AskText(FormatText(Lang(tweaks::kDeleteFileQuestion).c_str(), {name}))) return;
   if (!recycle(path)) {
     ShowWarning("7641");
     return;

@@ -209,3 +209,86 @@ std::vector<LPARAM> SelectedIdentities(HWND list) {
     identities.push_back(ItemParam(list, row));
   return identities;
 }
+
+namespace {
+
+constexpr UINT_PTR kFitSubclassId = 0x4B46;  // "KF"
+
+struct ColumnFit {
+  std::vector<int> base;  // first widths, one per column
+  int stretch = -1;       // the column that takes the spare width
+  int preferred = -1;     // the column the page named (-1: the widest)
+  bool fitting = false;   // a width change in progress sends WM_SIZE again
+};
+
+int ColumnCount(HWND list) {
+  HWND header = ListView_GetHeader(list);
+  return header ? Header_GetItemCount(header) : 0;
+}
+
+void Fit(HWND list, ColumnFit& fit) {
+  if (fit.fitting) return;
+  const int count = ColumnCount(list);
+  if (count <= 0) return;
+  if (static_cast<int>(fit.base.size()) != count) {
+    fit.base.assign(static_cast<size_t>(count), 0);
+    fit.stretch = 0;
+    for (int c = 0; c < count; ++c) {
+      fit.base[static_cast<size_t>(c)] = ListView_GetColumnWidth(list, c);
+      if (fit.base[static_cast<size_t>(c)] > fit.base[static_cast<size_t>(fit.stretch)]) fit.stretch = c;
+    }
+    if (fit.preferred >= 0 && fit.preferred < count) fit.stretch = fit.preferred;
+  }
+  RECT client{};
+  GetClientRect(list, &client);
+  if (client.right <= 0) return;
+  int others = 0;
+  for (int c = 0; c < count; ++c)
+    if (c != fit.stretch) others += ListView_GetColumnWidth(list, c);
+  const int width = std::max(fit.base[static_cast<size_t>(fit.stretch)], static_cast<int>(client.right) - others);
+  if (width == ListView_GetColumnWidth(list, fit.stretch)) return;
+  fit.fitting = true;
+  ListView_SetColumnWidth(list, fit.stretch, width);
+  fit.fitting = false;
+}
+
+LRESULT CALLBACK FitProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+  auto* fit = reinterpret_cast<ColumnFit*>(data);
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(list, FitProc, id);
+    delete fit;
+    return DefSubclassProc(list, message, wParam, lParam);
+  }
+  LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+  if (message == WM_SIZE) Fit(list, *fit);
+  return result;
+}
+
+}  // namespace
+
+void FitColumnsToWidth(HWND list, int stretch) {
+  if (!list) return;
+  DWORD_PTR data = 0;
+  if (GetWindowSubclass(list, FitProc, kFitSubclassId, &data) && data) {
+    auto* fit = reinterpret_cast<ColumnFit*>(data);
+    if (fit->preferred != stretch && fit->stretch >= 0 && !fit->base.empty())
+      ListView_SetColumnWidth(list, fit->stretch, fit->base[static_cast<size_t>(fit->stretch)]);
+    fit->preferred = stretch;
+    fit->base.clear();
+    Fit(list, *fit);
+    return;
+  }
+  auto* fit = new ColumnFit;
+  fit->preferred = stretch;
+  if (!SetWindowSubclass(list, FitProc, kFitSubclassId, reinterpret_cast<DWORD_PTR>(fit))) {
+    delete fit;
+    return;
+  }
+  Fit(list, *fit);
+}
+
+void RefitColumns(HWND list) {
+  DWORD_PTR data = 0;
+  if (list && GetWindowSubclass(list, FitProc, kFitSubclassId, &data) && data)
+    Fit(list, *reinterpret_cast<ColumnFit*>(data));
+}

@@ -52,3 +52,13 @@ bool SetIdentityChecked(HWND list, LPARAM identity, bool checked);
 // The identities of the checked rows, and of the selected rows, in list order.
 std::vector<LPARAM> CheckedIdentities(HWND list);
 std::vector<LPARAM> SelectedIdentities(HWND list);
+
+// Keeps a report list's columns filling its width: whenever the list changes
+// size (the window's layout), one column takes the width beyond the other
+// columns, and never less than its first width; the others keep theirs. That
+// column is `stretch`, or with -1 the one widest when the columns were first
+// seen. Call after the columns are added or before; the fit follows every
+// later resize. A second call names another stretching column.
+void FitColumnsToWidth(HWND list, int stretch = -1);
+// Fits the columns now (FitColumnsToWidth does it on every resize).
+void RefitColumns(HWND list);

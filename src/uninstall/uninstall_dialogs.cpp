@@ -190,7 +190,7 @@ void RunUninstall(HWND dialog, UninstallState& state) {
   if (!state.removed) {
     size_t left = remains.files.size() + remains.registry.size();
     for (const auto& change : remains.changes) left += change.second.size();
-    std::string text = FormatText(Lang("9253").c_str(), {left});
+    std::string text = FormatText(Lang(left == 1 ? "9511" : "9253").c_str(), {left});
     if (!remains.refused.empty()) text += "\r\n" + FormatText(Lang("9281").c_str(), {remains.refused.size()});
     SetItemText(dialog, IDC_UNINST_ITEM, text);
   }

@@ -165,6 +165,7 @@ HWND CreateList(int id, DWORD style, DWORD exListStyle) {
   HWND list = CreatePageControl(kPage, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                                 WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
   if (list) ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | exListStyle);
+  FitColumnsToWidth(list);
   return list;
 }
 
@@ -202,6 +203,15 @@ void ShowControls(bool show) {
   for (int i = 0; i < 6; ++i) ShowIds({kResultLists[i]}, show && tab == 1 && result == i);
   ShowIds(kFileButtons, show && tab == 1 && result == 0);
   ShowIds(kRegistryButtons, show && tab == 1 && result == 1);
+  // Group boxes paint their inside only where it is invalid: the gaps between
+  // the other tab's controls would keep that tab's pixels as stripes.
+  HWND tabs = Item(IDC_CU_TAB);
+  if (show && tabs) {
+    RECT area{};
+    GetWindowRect(tabs, &area);
+    MapWindowPoints(nullptr, Host().window, reinterpret_cast<POINT*>(&area), 2);
+    RedrawWindow(Host().window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
 }
 
 // Status part 1 on the results tab: the rows of the files list, of the
@@ -627,7 +637,7 @@ int AskItem(const char* textKey) {
 
 void ReportKept(size_t kept) {
   if (kept == 0) return;
-  std::string text = FormatText(Lang("9240").c_str(), {kept});
+  std::string text = FormatText(Lang(kept == 1 ? "9510" : "9240").c_str(), {kept});
   std::string caption = Lang("53");
   MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }

@@ -20,6 +20,7 @@
 #include "scanfiles/scanfiles_page.h"
 #include "scanreg/scanreg_res.h"
 #include "shell/kelvane_fixture.h"
+#include "shell/pagehost.h"
 #include "startup/startup_page.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
@@ -666,3 +667,29 @@ TEST_F(ScanFilesPageTest, RemovalKeepsTheUsersDriveChoice) {
   for (int row = 0; row < Count(IDC_SF_DRIVES); ++row)
     EXPECT_EQ(ListView_GetCheckState(Control(IDC_SF_DRIVES), row) != 0, chosen[static_cast<size_t>(row)]) << row;
 }
+
+namespace {
+
+// One find is counted in the singular. Deleting for good asks a question that says the files are gone for good;
+// the Recycle Bin's question does not.
+TEST_F(ScanFilesPageTest, DeletingForGoodSaysSoInTheQuestion) {
+  tree_.File("gone.tmp", "1");
+  StartPage(std::string("[SFOPTIONS]\nConfirm=1\nRemove=2\n") + kMasks);
+  Search();
+  ASSERT_EQ(Count(IDC_SF_RESULTS), 1);
+  EXPECT_EQ(StatusText(1), Text("174") + " " + SizeText(1) + " " + Text("94") + " 1 file or folder.");
+  struct Case { const char* remove; bool forGood; };
+  const Case cases[] = {{"2", true}, {"1", false}};
+  for (const Case& c : cases) {
+    WritePrivateProfileStringA("SFOPTIONS", "Remove", c.remove, IniPath().c_str());
+    Select(IDC_SF_RESULTS, {0});
+    DialogDriver driver({Press(IDNO)});
+    Command(IDC_SF_DELETE);
+    ASSERT_EQ(driver.texts.size(), 1u) << c.remove;
+    EXPECT_EQ(driver.texts[0].find(Text("108")), 0u);
+    EXPECT_EQ(driver.texts[0].find(Text("9501")) != std::string::npos, c.forGood) << driver.texts[0];
+    EXPECT_EQ(Count(IDC_SF_RESULTS), 1) << "No keeps the file";
+  }
+}
+
+}  // namespace

@@ -206,6 +206,23 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_SELECTED)));
   SaveShot(window_, "scanreg_tab0");
 
+  // The key column takes the width the window gains; the columns fill the list.
+  HWND found = Control(IDC_SR_FOUND);
+  const int keyWidth = ListView_GetColumnWidth(found, 0);
+  RECT frame{}, client{};
+  GetWindowRect(window_, &frame);
+  GetClientRect(found, &client);
+  const int before = client.right;
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top,
+               SWP_NOZORDER | SWP_NOMOVE);
+  GetClientRect(found, &client);
+  ASSERT_GT(client.right, before + 100);
+  EXPECT_EQ(keyWidth + client.right - before, ListView_GetColumnWidth(found, 0));
+  EXPECT_EQ(client.right, ListView_GetColumnWidth(found, 0) + ListView_GetColumnWidth(found, 1) +
+                              ListView_GetColumnWidth(found, 2));
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_EQ(keyWidth, ListView_GetColumnWidth(found, 0));
+
   // A value really named "Invalid" goes alone; a lone value takes its emptied keys along.
   std::string app = std::string("HKCU: ") + kApp + "\\";
   int invalid = RowWith(IDC_SR_FOUND, app, "Invalid");
@@ -232,6 +249,17 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   EXPECT_TRUE(Visible(IDC_SR_UNDO_LIST));
   EXPECT_FALSE(Visible(IDC_SR_FOUND));
   SaveShot(window_, "scanreg_tab4");
+  // The two lists look alike: each stands under its heading.
+  const int lists[][3] = {{IDC_SR_BACKUP_LABEL, IDC_SR_BACKUP_LIST, 9514}, {IDC_SR_UNDO_LABEL, IDC_SR_UNDO_LIST, 9515}};
+  for (const auto& pair : lists) {
+    ASSERT_TRUE(Visible(pair[0])) << pair[0];
+    EXPECT_EQ(Text(std::to_string(pair[2])), ControlText(pair[0]));
+    RECT label{}, list{};
+    GetWindowRect(Control(pair[0]), &label);
+    GetWindowRect(Control(pair[1]), &list);
+    EXPECT_LE(label.bottom, list.top);
+    EXPECT_GE(label.top, list.top - 24);
+  }
   Select(IDC_SR_UNDO_LIST, {0});
   Click(IDC_SR_UNDO_RESTORE);
   ASSERT_TRUE(testenv::WaitFor([&] { return ScanRegistryPageIdle() && answerer.Texts().size() >= 2; }, 30000));
@@ -255,9 +283,9 @@ TEST_F(ScanRegistryPageTest, FailedExportDeletesNothingKeepsTheRowAndSaysSo) {
   Click(IDC_SR_REMOVE_SELECTED);
   EXPECT_TRUE(ValueExists(kApp, "QuotedSwitch"));
   EXPECT_EQ(total, Rows(IDC_SR_FOUND));
-  EXPECT_NE(std::string::npos, StatusText(1).find("1 entries were kept")) << StatusText(1);
+  EXPECT_NE(std::string::npos, StatusText(1).find("1 entry was kept")) << StatusText(1);
   ASSERT_TRUE(testenv::WaitFor([&] { return !answerer.Texts().empty(); }, 5000));
-  EXPECT_EQ(0u, answerer.Texts()[0].find("1 entries could not be removed")) << answerer.Texts()[0];
+  EXPECT_EQ(0u, answerer.Texts()[0].find("1 entry could not be removed and stays")) << answerer.Texts()[0];
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_SELECTED)));
 }
 
@@ -376,6 +404,22 @@ TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
   std::vector<std::string> sets = UndoSets();
   ASSERT_EQ(1u, sets.size());
   EXPECT_EQ(0u, sets[0].find("SearchEntries-"));
+}
+
+// One hit is "1 entry", not "1 entries".
+TEST_F(ScanRegistryPageTest, OneHitIsCountedInTheSingular) {
+  ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
+  ChooseTab(3);
+  SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor\\lone");
+  for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1 + 1,
+                 IDC_SR_SEARCH_MATCH1 + 2})
+    SendMessageA(Control(id), BM_CLICK, 0, 0);
+  Click(IDC_SR_SEARCH);
+  ASSERT_TRUE(testenv::WaitFor([this] { return ScanRegistryPageIdle() && Visible(IDC_SR_SEARCH); }, 60000));
+  testenv::PumpMessages();
+  ASSERT_EQ(1, Rows(IDC_SR_SEARCH_RESULTS));
+  EXPECT_EQ(FormatText(Text("9504").c_str(), {1}), StatusText(1));
+  EXPECT_EQ("1 entry found.", StatusText(1));
 }
 
 TEST_F(ScanRegistryPageTest, CheckedSoftwareKeyAndUninstallEntryGoWithOneUndoSetEach) {

@@ -515,6 +515,15 @@ TEST_F(TweaksPageTest, ScreenSaversAndDriversAreListed) {
   ListView_SetItemState(savers, 0, LVIS_SELECTED, LVIS_SELECTED);
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_TWEAKS_SCR_DELETE)));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_TWEAKS_SCR_TEST)));
+  {
+    // The question names the file as a value of its text, with its blank.
+    Boxes boxes(IDNO);
+    Press(IDC_TWEAKS_SCR_DELETE);
+    std::vector<std::string> texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Do you really want to remove " + ItemText(savers, 0, 0) + "?");
+    EXPECT_EQ(ListView_GetItemCount(savers), 1) << "No keeps the file";
+  }
 
   Open(2, 3);
   HWND drivers = Control(IDC_TWEAKS_DRIVERS);

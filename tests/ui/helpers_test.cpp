@@ -605,6 +605,37 @@ TEST_F(ListFixture, CountCheckedAndSyncChecks) {
   }
 }
 
+// The widest column takes the width the list gains, and gives it back down to
+// its first width when the list shrinks; the other columns keep theirs.
+TEST_F(ListFixture, WidestColumnFollowsTheListWidth) {
+  HWND list = MakeList({{"a", "b"}});
+  LVCOLUMNA col = {};
+  col.mask = LVCF_WIDTH;
+  col.cx = 40;
+  SendMessageA(list, LVM_INSERTCOLUMNA, 2, reinterpret_cast<LPARAM>(&col));
+  ListView_SetColumnWidth(list, 1, 150);  // widths 100, 150, 40
+  FitColumnsToWidth(list);
+  struct Case { int clientWidth, first, second, third; };
+  const Case cases[] = {{600, 100, 460, 40}, {250, 100, 150, 40}, {420, 100, 280, 40}};
+  for (const Case& c : cases) {
+    RECT frame{0, 0, c.clientWidth, 200};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(list, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(list, GWL_EXSTYLE)));
+    SetWindowPos(list, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOMOVE);
+    RECT client{};
+    GetClientRect(list, &client);
+    ASSERT_EQ(c.clientWidth, client.right);
+    EXPECT_EQ(c.first, ListView_GetColumnWidth(list, 0)) << c.clientWidth;
+    EXPECT_EQ(c.second, ListView_GetColumnWidth(list, 1)) << c.clientWidth;
+    EXPECT_EQ(c.third, ListView_GetColumnWidth(list, 2)) << c.clientWidth;
+  }
+  // A page may name the column with the long texts: the widest gives its gain back.
+  FitColumnsToWidth(list, 2);
+  EXPECT_EQ(100, ListView_GetColumnWidth(list, 0));
+  EXPECT_EQ(150, ListView_GetColumnWidth(list, 1));
+  EXPECT_EQ(170, ListView_GetColumnWidth(list, 2));
+}
+
 // Rows that keep an identity are found, checked and read through it, in
 // whatever order the list shows them.
 TEST_F(ListFixture, IdentityRowsSurviveSorting) {
