@@ -11,6 +11,7 @@
 
 #include "shell/mainwindow.h"
 #include "shell/pagehost.h"
+#include "startup/startup_page.h"
 #include "tweaks/tweaks_page.h"
 #include "tweaks/tweaks_res.h"
 #include "uninstall/uninstall_page.h"
@@ -134,7 +135,7 @@ TEST_F(PagesLookTest, EnteringAPageNeverShowsAnotherPagesSummary) {
   };
   for (int from = 0; from < kPageCount; ++from) {
     for (int to = 0; to < kPageCount; ++to) {
-      if (to == from || to == kStartUpPage) continue;  // the StartUp Manager's tabs are not checked here
+      if (to == from) continue;
       const std::string left = leave(from);
       if (Blank(left)) continue;
       Go(to);
@@ -151,6 +152,20 @@ TEST_F(PagesLookTest, EnteringAPageNeverShowsAnotherPagesSummary) {
                                << " entered from page " << from;
         }
     }
+  }
+  // Within the StartUp Manager, the startup list's line stays with its tab.
+  Go(kStartUpPage);
+  SendMessageA(window_, WM_COMMAND, MAKEWPARAM(IDC_SU_REFRESH, BN_CLICKED), 0);
+  Settle();
+  const std::string entries = StatusText(1);
+  ASSERT_FALSE(Blank(entries));
+  HWND startupTabs = ShownTabs(kStartUpPage).front();
+  for (int t = 1; t < TabCtrl_GetItemCount(startupTabs); ++t) {
+    SelectTab(startupTabs, t);
+    Settle();
+    EXPECT_NE(entries, StatusText(1)) << "StartUp Manager tab " << t;
+    SelectTab(startupTabs, 0);
+    Settle();
   }
   // Within Tweak UI, the applet count stays with the applet list.
   const std::string applets = leave(kTweakUiPage);
