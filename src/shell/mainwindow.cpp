@@ -36,6 +36,10 @@ HBITMAP g_panelBitmap = nullptr;
 
 LRESULT CALLBACK MainWndProc(HWND, UINT, WPARAM, LPARAM);
 
+// Posted to the main window once it is shown: work that start-up leaves until
+// the window is on screen and answering (the menu bar's banner look).
+constexpr UINT kFinishStart = WM_APP + 90;
+
 // ---- status bar -------------------------------------------------------------
 
 void SetStatusParts() {
@@ -330,6 +334,12 @@ LRESULT HandleMainMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (wParam == VK_F1) OpenHelpContext(1);
       return 0;
+    case kFinishStart:
+      ApplyBarLook();
+      return 0;
+    case WM_INITMENUPOPUP:
+      ApplyBarLook();  // a popup opened before start-up finished
+      break;
     case WM_MENUSELECT:
       MenuHelp(static_cast<UINT>(wParam), reinterpret_cast<HMENU>(lParam));
       return 0;
@@ -541,6 +551,7 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
 
   ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   EnsurePageFilled(g_main.currentPage);
+  PostMessageA(g_main.window, kFinishStart, 0, 0);
   return g_main.window;
 }
 
