@@ -529,7 +529,16 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   UpdateLayout();
 
   SetForegroundWindow(g_main.window);
-  if (splash) PostMessageA(splash, kSplashClose, 0, 0);
+  // The splash goes when the main window is in front. A dialog before that
+  // (the password, the tip of the page named on the command line) comes
+  // without the splash over it.
+  auto closeSplash = [&splash] {
+    if (splash) PostMessageA(splash, kSplashClose, 0, 0);
+    splash = nullptr;
+  };
+  const bool pageNamed = commandLine && commandLine[0] >= '0' && commandLine[0] <= '4';
+  const bool protectedStart = ReadOption("Protect", 0) == 1;
+  if (pageNamed || protectedStart) closeSplash();
 
   ApplyOnTop();
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &g_main.screenSaverWasActive, 0);
@@ -541,15 +550,15 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   // With protection on, the password is asked while the window is still
   // hidden and its page unfilled: nothing of it can be read behind the prompt
   // (the page named on the command line, and its tip, come after it).
-  if (ReadOption("Protect", 0) == 1 && !PasswordPrompt()) {
+  if (protectedStart && !PasswordPrompt()) {
     DestroyWindow(g_main.window);
     return nullptr;
   }
 
-  if (commandLine && commandLine[0] >= '0' && commandLine[0] <= '4')
-    ClickPageButton(IDC_PAGEBUTTON_FIRST + (commandLine[0] - '0'));
+  if (pageNamed) ClickPageButton(IDC_PAGEBUTTON_FIRST + (commandLine[0] - '0'));
 
   ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  closeSplash();
   EnsurePageFilled(g_main.currentPage);
   PostMessageA(g_main.window, kFinishStart, 0, 0);
   return g_main.window;
