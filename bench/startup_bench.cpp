@@ -1,5 +1,6 @@
-// Times process start to "main window visible" for kelvane and for a minimal
-// window program, alternating runs, and prints the medians and their ratio.
+// Times process start to the first window on screen (kelvane's splash) and to
+// the main window visible and answering, for kelvane and for a minimal window
+// program, alternating which starts first, and prints the medians and ratios.
 //   startup_bench KELVANE_EXE MINIMAL_EXE [RUNS]
 #include <windows.h>
 
@@ -24,20 +25,49 @@ HWND VisibleWindowOf(DWORD pid, const char* cls) {
   return nullptr;
 }
 
-// Milliseconds from CreateProcess to a visible window of `cls`; -1 on failure.
-double TimeOneStart(const std::string& exe, const char* cls) {
+struct FirstVisible {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindFirstVisible(HWND w, LPARAM data) {
+  auto* search = reinterpret_cast<FirstVisible*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner != search->pid || !IsWindowVisible(w)) return TRUE;
+  search->found = w;
+  return FALSE;
+}
+
+// Any visible top-level window of the process (the first one the user sees).
+bool AnyVisibleWindow(DWORD pid) {
+  FirstVisible search{pid, nullptr};
+  EnumWindows(FindFirstVisible, reinterpret_cast<LPARAM>(&search));
+  return search.found != nullptr;
+}
+
+struct StartTimes {
+  double first = -1;  // CreateProcess to the first visible window of the process
+  double ready = -1;  // CreateProcess to a visible window of `cls` that answers a message
+};
+
+StartTimes TimeOneStart(const std::string& exe, const char* cls) {
   std::string folder = exe.substr(0, exe.rfind('\\'));
   std::string commandLine = "\"" + exe + "\"";
   STARTUPINFOA si{sizeof si};
   PROCESS_INFORMATION pi{};
+  StartTimes times;
   double start = Now();
   if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
-    return -1;
+    return times;
   HWND window = nullptr;
-  double elapsed = -1;
   while (Now() - start < 30000) {
+    if (times.first < 0 && AnyVisibleWindow(pi.dwProcessId)) times.first = Now() - start;
     if ((window = VisibleWindowOf(pi.dwProcessId, cls))) {
-      elapsed = Now() - start;
+      DWORD_PTR result = 0;
+      // Answering: the window's thread takes a sent message.
+      if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) times.ready = Now() - start;
+      if (times.first < 0) times.first = times.ready;
       break;
     }
     Sleep(1);
@@ -46,7 +76,7 @@ double TimeOneStart(const std::string& exe, const char* cls) {
   if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return elapsed;
+  return times;
 }
 
 }  // namespace
@@ -59,21 +89,29 @@ int main(int argc, char** argv) {
   int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
   TimeOneStart(argv[1], "KelvaneWndClass");  // warm the file cache and the server
   TimeOneStart(argv[2], "MinimalBenchWnd");
-  std::vector<double> kelvane, minimal;
+  std::vector<double> first, ready, minimal;
   for (int i = 0; i < runs; ++i) {
-    double k = TimeOneStart(argv[1], "KelvaneWndClass");
-    double m = TimeOneStart(argv[2], "MinimalBenchWnd");
-    if (k < 0 || m < 0) {
+    // Alternate which program starts first in each pair.
+    StartTimes k, m;
+    if (i % 2 == 0) {
+      k = TimeOneStart(argv[1], "KelvaneWndClass");
+      m = TimeOneStart(argv[2], "MinimalBenchWnd");
+    } else {
+      m = TimeOneStart(argv[2], "MinimalBenchWnd");
+      k = TimeOneStart(argv[1], "KelvaneWndClass");
+    }
+    if (k.ready < 0 || m.ready < 0) {
       std::fprintf(stderr, "a program did not show its window\n");
       return 1;
     }
-    kelvane.push_back(k);
-    minimal.push_back(m);
+    first.push_back(k.first);
+    ready.push_back(k.ready);
+    minimal.push_back(m.ready);
   }
-  double k = Median(kelvane), m = Median(minimal);
-  std::printf("start to visible main window, median of %d runs\n", runs);
-  std::printf("  kelvane        %8.1f ms\n", k);
-  std::printf("  minimal window %8.1f ms\n", m);
-  std::printf("  ratio          %8.2f\n", k / m);
+  double f = Median(first), k = Median(ready), m = Median(minimal);
+  std::printf("start to window on screen, median of %d runs (alternating)\n", runs);
+  std::printf("  kelvane, first window (splash)      %8.1f ms  ratio %5.2f\n", f, f / m);
+  std::printf("  kelvane, main window shown, answers %8.1f ms  ratio %5.2f\n", k, k / m);
+  std::printf("  minimal window, shown, answers      %8.1f ms\n", m);
   return 0;
 }

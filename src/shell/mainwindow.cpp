@@ -36,6 +36,10 @@ HBITMAP g_panelBitmap = nullptr;
 
 LRESULT CALLBACK MainWndProc(HWND, UINT, WPARAM, LPARAM);
 
+// Posted to the main window once it is shown: work that start-up leaves until
+// the window is on screen and answering (the menu bar's banner look).
+constexpr UINT kFinishStart = WM_APP + 90;
+
 // ---- status bar -------------------------------------------------------------
 
 void SetStatusParts() {
@@ -335,6 +339,12 @@ LRESULT HandleMainMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (wParam == VK_F1) OpenHelpContext(1);
       return 0;
+    case kFinishStart:
+      ApplyBarLook();
+      return 0;
+    case WM_INITMENUPOPUP:
+      ApplyBarLook();  // a popup opened before start-up finished
+      break;
     case WM_MENUSELECT:
       MenuHelp(static_cast<UINT>(wParam), reinterpret_cast<HMENU>(lParam));
       return 0;
@@ -433,6 +443,12 @@ void SwitchToPage(int page) {
   SetStatus(0, LangText(info.statusKey));
   if (PageOpsOf(page).enter) PageOpsOf(page).enter();
 
+  // The shown page's button is pressed whatever route opened the page (its
+  // own click, a shortcut key, a menu, another page): a button not pressed yet
+  // goes through its click, whose command finds the page current and stops.
+  HWND button = GetDlgItem(g_main.window, info.buttonId);
+  if (button && SendMessageA(button, BXM_GETCHECK, 0, 0) != BST_CHECKED) ClickPageButton(info.buttonId);
+
   if (ReadSettingInt("ADVICES", info.tipKey, 0) == 1) ShowTip(page);
 }
 
@@ -466,19 +482,27 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   ResetPageHost();
   g_main.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDA_MAIN));
 
-  g_main.window = CreateWindowExA(0, kMainWindowClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                                  nullptr, nullptr, instance, nullptr);
-  if (!g_main.window) return nullptr;
-  SetButtonExOwner(g_main.window);
-  SetOptionsMenuWindow(g_main.window);
-
+  // The splash is the first window on screen: its thread is started before
+  // the main window exists, so that what the user sees first costs no more
+  // than a bare window (a thread's first window is the dear one under some
+  // window systems; the main window's own comes after it, unseen).
   const int opacity = StoredOpacity(KelvaneTransparencyConfig(), 95);
-  ApplyTransparency(g_main.window, opacity);
-  BuildMenuBar();
-
   HGLOBAL splashPicture = LoadSplashPicture(instance, IDB_SPLASH);
   HWND splash = StartSplash(splashPicture, instance);
   if (splashPicture) GlobalFree(splashPicture);  // the splash keeps its own copy
+
+  g_main.window = CreateWindowExA(0, kMainWindowClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                                  nullptr, nullptr, instance, nullptr);
+  if (!g_main.window) {
+    if (splash) PostMessageA(splash, kSplashClose, 0, 0);
+    return nullptr;
+  }
+  SetButtonExOwner(g_main.window);
+  SetOptionsMenuWindow(g_main.window);
+
+  ApplyTransparency(g_main.window, opacity);
+  BuildMenuBar();
+
   if (!splash) {
     MessageBoxA(nullptr, "Splash failed to run", "SPLASHTEST", MB_OK | MB_ICONERROR);
   } else {
@@ -510,7 +534,16 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   UpdateLayout();
 
   SetForegroundWindow(g_main.window);
-  if (splash) PostMessageA(splash, kSplashClose, 0, 0);
+  // The splash goes when the main window is in front. A dialog before that
+  // (the password, the tip of the page named on the command line) comes
+  // without the splash over it.
+  auto closeSplash = [&splash] {
+    if (splash) PostMessageA(splash, kSplashClose, 0, 0);
+    splash = nullptr;
+  };
+  const bool pageNamed = commandLine && commandLine[0] >= '0' && commandLine[0] <= '4';
+  const bool protectedStart = ReadOption("Protect", 0) == 1;
+  if (pageNamed || protectedStart) closeSplash();
 
   ApplyOnTop();
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &g_main.screenSaverWasActive, 0);
@@ -519,16 +552,20 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   SetTimer(g_main.window, kSecondTimer, 1000, nullptr);
   if (PageOpsOf(0).enter) PageOpsOf(0).enter();
 
-  if (commandLine && commandLine[0] >= '0' && commandLine[0] <= '4')
-    ClickPageButton(IDC_PAGEBUTTON_FIRST + (commandLine[0] - '0'));
-
-  ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-  EnsurePageFilled(g_main.currentPage);
-
-  if (ReadOption("Protect", 0) == 1 && !PasswordPrompt()) {
+  // With protection on, the password is asked while the window is still
+  // hidden and its page unfilled: nothing of it can be read behind the prompt
+  // (the page named on the command line, and its tip, come after it).
+  if (protectedStart && !PasswordPrompt()) {
     DestroyWindow(g_main.window);
     return nullptr;
   }
+
+  if (pageNamed) ClickPageButton(IDC_PAGEBUTTON_FIRST + (commandLine[0] - '0'));
+
+  ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  closeSplash();
+  EnsurePageFilled(g_main.currentPage);
+  PostMessageA(g_main.window, kFinishStart, 0, 0);
   return g_main.window;
 }
 

@@ -165,7 +165,6 @@ void BuildMenuBar() {
   HMENU bar = CreateMenu();
   if (!bar) return;
   const auto& popups = BarPopups();
-  std::vector<HMENU> built;
   for (size_t i = 0; i < popups.size(); ++i) {
     HMENU popup = BuildBarPopup(popups[i]);
     if (!popup) continue;
@@ -173,10 +172,19 @@ void BuildMenuBar() {
     UINT flags = MF_POPUP | MF_STRING;
     if (static_cast<int>(i) == kHelpPopup) flags |= MF_RIGHTJUSTIFY;
     AppendMenuA(bar, flags, reinterpret_cast<UINT_PTR>(popup), title.c_str());
-    built.push_back(popup);
   }
   SetMenu(g_main.window, bar);
-  for (size_t i = 0; i < built.size(); ++i) ApplyMenuLook(built[i], popups[i].banner);
+}
+
+void ApplyBarLook() {
+  HMENU bar = g_main.window ? GetMenu(g_main.window) : nullptr;
+  if (!bar) return;
+  const auto& popups = BarPopups();
+  const int count = std::min(GetMenuItemCount(bar), static_cast<int>(popups.size()));
+  for (int i = 0; i < count; ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    if (popup && !MenuRecordOf(popup, 0)) ApplyMenuLook(popup, popups[i].banner);
+  }
 }
 
 void FreeMenuLook() {

@@ -6,6 +6,9 @@
 
 // Builds the menu bar and attaches it to the main window.
 void BuildMenuBar();
+// Gives the bar's popups their banner look, each once: after the window is
+// shown at start, or when a popup opens before that.
+void ApplyBarLook();
 // Frees the owner-drawn menu data at exit.
 void FreeMenuLook();
 // Right click at screen point (x, y) over `target`: a list's menu or the page list.

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 
 namespace {
 
-using win::Library;
 using win::MemoryDc;
 using win::ScreenDc;
 using win::Selection;
@@ -50,8 +50,8 @@ HFONT CreateBannerFont(int height) {
 
 int FillGradient(HDC dc, int width, int height) {
   using GradientFillProc = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
-  Library imaging("msimg32.dll");
-  auto gradientFill = imaging.proc<GradientFillProc>("GradientFill");
+  // Looked up once; the library stays loaded (every menu banner fills one).
+  static const auto gradientFill = win::LookupApi<GradientFillProc>("msimg32.dll", "GradientFill");
   if (!gradientFill) return 0;
 
   COLORREF top = GetSysColor(COLOR_GRADIENTACTIVECAPTION);

@@ -248,3 +248,27 @@ TEST_F(KelvaneE2E, ClosingDuringARemovalStopsAfterTheCurrentItemAndTheProcessEnd
 }
 
 }  // namespace
+
+// The program is linked against only what start-up needs: the common-dialog,
+// COM, shell and shell-utility libraries are bound on first use, so loading the
+// program loads none of them.
+TEST_F(KelvaneE2E, ImportsOnlyWhatStartUpNeeds) {
+  const std::string exe = folder_ + "\\kelvane.exe";
+  HMODULE image = LoadLibraryExA(exe.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_TRUE(image) << exe;
+  const auto* base = reinterpret_cast<const BYTE*>(image);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  std::set<std::string> imported;
+  for (const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+       dir.VirtualAddress && entry->Name; ++entry) {
+    std::string name = reinterpret_cast<const char*>(base + entry->Name);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(tolower(c)); });
+    imported.insert(name);
+  }
+  FreeLibrary(image);
+  EXPECT_TRUE(imported.count("user32.dll"));
+  for (const char* late : {"comdlg32.dll", "ole32.dll", "shell32.dll", "shlwapi.dll", "msimg32.dll"})
+    EXPECT_EQ(0u, imported.count(late)) << late;
+}

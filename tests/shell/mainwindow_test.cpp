@@ -267,14 +267,24 @@ TEST_F(MainWindowTest, AltDigitsSwitchPagesFromAnyControl) {
                               reinterpret_cast<HMENU>(4242), nullptr, nullptr);
   SetFocus(list);
 
+  // Whatever route opens a page, its button (and only its) is pressed.
   AltKey(list, '3');  // Scan Registry
   EXPECT_EQ(3, g_main.currentPage);
   EXPECT_EQ(Text("111"), Caption());
-  EXPECT_EQ("", Pressed());  // accelerators switch without pressing the button
+  EXPECT_EQ("502 ", Pressed());
 
   Click(501);
-  AltKey(list, '5');  // Tweak UI; Scan Files' button stays pressed
+  AltKey(list, '5');  // Tweak UI; Scan Files' button is released
   EXPECT_EQ(5, g_main.currentPage);
+  EXPECT_EQ("504 ", Pressed());
+
+  SendMessageA(window_, WM_COMMAND, IDC_PAGEBUTTON_FIRST + 1, 0);  // a command without its button
+  EXPECT_EQ(2, g_main.currentPage);
+  EXPECT_EQ("501 ", Pressed());
+  EXPECT_EQ(Text("1111"), StatusText(0));
+
+  AltKey(list, '2');  // the page shown: nothing changes
+  EXPECT_EQ(2, g_main.currentPage);
   EXPECT_EQ("501 ", Pressed());
 
   AltKey(list, '0');  // Main Info: bar rebuilt, all released, product caption

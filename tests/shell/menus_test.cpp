@@ -661,3 +661,20 @@ TEST_F(MenusTest, AboutBoxAndRestartQuestion) {
 }
 
 }  // namespace
+
+// The banner look of the bar is made once the window is up; a popup opened
+// before or after that keeps the one look (no second record block per popup).
+TEST_F(MenusTest, BarLookIsMadeOnceWhateverOpensItFirst) {
+  ASSERT_TRUE(Start());
+  HMENU bar = GetMenu(window_);
+  ASSERT_TRUE(bar);
+  std::vector<const MenuItemRecord*> first;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    first.push_back(MenuRecordOf(GetSubMenu(bar, i), 0));
+    EXPECT_TRUE(first.back()) << i;
+  }
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(bar, i)), i);
+  ApplyBarLook();
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) EXPECT_EQ(first[i], MenuRecordOf(GetSubMenu(bar, i), 0)) << i;
+}

@@ -469,9 +469,13 @@ TEST_F(OptionsTest, StartupPromptChecksPassword) {
       const char* entry = row.entries[i];
       bool last = i + 1 == row.entries.size();
       steps.push_back([&, entry, last, i](HWND d) {
-        if (i == 0)
+        if (i == 0) {
+          // Nothing of the program is on screen behind the prompt.
+          HWND main = FindWindowA(kMainWindowClass, nullptr);
           first = WindowText(d) + " | " + ItemText(d, IDC_PROMPT_LABEL) + " | " + ItemText(d, IDC_PROMPT_KEEP) +
-                  " | " + std::to_string(IsDlgButtonChecked(d, IDC_PROMPT_KEEP));
+                  " | " + std::to_string(IsDlgButtonChecked(d, IDC_PROMPT_KEEP)) + " | " +
+                  (main && !IsWindowVisible(main) ? "window hidden" : "window shown");
+        }
         if (!entry) {
           Click(d, IDCANCEL);
           return;
@@ -486,7 +490,8 @@ TEST_F(OptionsTest, StartupPromptChecksPassword) {
     HWND started = Start("", ini);
     EXPECT_EQ(row.entries.size(), driver.StepsRun()) << row.name;
     EXPECT_EQ(0, driver.LeftOpen()) << row.name;
-    EXPECT_EQ(Text("1363") + " | " + Text("1357") + " | " + Text("1358") + " | 1", first) << row.name;
+    EXPECT_EQ(Text("1363") + " | " + Text("1357") + " | " + Text("1358") + " | 1 | window hidden", first) << row.name;
+    if (started) { EXPECT_TRUE(IsWindowVisible(started)) << row.name; }
     EXPECT_EQ(std::vector<std::string>(row.entries.size() - 1, Text("1359") + " | ''"), captions) << row.name;
     EXPECT_EQ(row.started, started != nullptr) << row.name;
     EXPECT_EQ(row.started, FindWindowA(kMainWindowClass, nullptr) != nullptr) << row.name;
