@@ -1,7 +1,10 @@
 // Installation monitor against the bare work it cannot avoid, on a generated
 // tree of files and registry keys: snapshot and analysis each against a bare
 // walk of the same folders and keys (enumerating only, nothing written), at
-// several sizes, medians of alternating runs and their ratios.
+// several sizes, medians of alternating runs and their ratios. The bare walk
+// does what any walk of the same scope must: one listing per folder, and per
+// key one open and the enumeration of its value names and subkeys (no query
+// of the key's sizes, no data read).
 //   uninstall_bench [RUNS] [FILES...]
 // FILES are tree sizes in files (default 50000 200000); each size has a tenth
 // as many folders, a quarter as many registry keys and three values per key.
@@ -328,17 +331,23 @@ SizeRuns PrepareSize(long long files, int level, int levels) {
   return s;
 }
 
-// One run at one size: bare walk, snapshot, the setup, analysis, analysis
-// after the listings were shuffled, the setup undone, bare walk.
+// One run at one size: the snapshot, the setup, the analysis, the analysis
+// after the listings were shuffled and the setup undone, with a bare walk
+// before and one after. The order alternates: in even runs a bare walk comes
+// first and the snapshot right after it, in odd runs the snapshot comes first
+// and the bare walk right after it. Each run is compared with the mean of its
+// own two bare walks.
 bool RunOnce(SizeRuns& s, int run) {
   BareCounts c;
-  s.bare.push_back(BareRun(s.tree, s.key, c));
+  const bool bareFirst = run % 2 == 0;
+  if (bareFirst) s.bare.push_back(BareRun(s.tree, s.key, c));
   bool ok = false;
   s.snapshot.push_back(SnapshotRun(s.config, ok));
   if (!ok) {
     std::printf("  snapshot failed\n");
     return false;
   }
+  if (!bareFirst) s.bare.push_back(BareRun(s.tree, s.key, c));
   RunSetup(s.tree, s.key, false);
   uninstall::AnalysisCounts found;
   s.analysis.push_back(AnalysisRun(s.config, found, ok));
@@ -353,11 +362,18 @@ bool RunOnce(SizeRuns& s, int run) {
   right = right && ok && foundShuffled.files == found.files && foundShuffled.registry == found.registry;
   RunSetup(s.tree, s.key, true);
   s.bare.push_back(BareRun(s.tree, s.key, c));
-  std::printf("run %d, size %lld: bare %.0f/%.0f ms, snapshot %.0f ms, analysis %.0f ms, order changed %.0f ms; "
-              "added files %zu/%zu, registry %zu/%zu (expected %lld, %lld)%s\n",
-              run + 1, s.files, s.bare[s.bare.size() - 2].total, s.bare.back().total, s.snapshot.back().total,
-              s.analysis.back().total, s.shuffled.back().total, found.files, foundShuffled.files, found.registry,
-              foundShuffled.registry, kExpectFiles, kExpectRegistry, right ? "" : "  WRONG");
+  const Phases& b1 = s.bare[s.bare.size() - 2];
+  const Phases& b2 = s.bare.back();
+  const Phases& sn = s.snapshot.back();
+  const Phases& an = s.analysis.back();
+  const double bf = (b1.files + b2.files) / 2, br = (b1.registry + b2.registry) / 2;
+  std::printf("run %d (%s first), size %lld: bare %.0f/%.0f ms, snapshot %.0f ms, analysis %.0f ms, order changed "
+              "%.0f ms; folders x%.3f/x%.3f, registry x%.3f/x%.3f (snapshot/analysis); added files %zu/%zu, "
+              "registry %zu/%zu (expected %lld, %lld)%s\n",
+              run + 1, bareFirst ? "bare" : "snapshot", s.files, b1.total, b2.total, sn.total, an.total,
+              s.shuffled.back().total, bf > 0 ? sn.files / bf : 0.0, bf > 0 ? an.files / bf : 0.0,
+              br > 0 ? sn.registry / br : 0.0, br > 0 ? an.registry / br : 0.0, found.files, foundShuffled.files,
+              found.registry, foundShuffled.registry, kExpectFiles, kExpectRegistry, right ? "" : "  WRONG");
   s.correct = s.correct && right;
   return true;
 }
@@ -455,6 +471,12 @@ int main(int argc, char** argv) {
                 "%.3f (flat: about 1)\n",
                 relative(a.snapshot, b.snapshot), relative(a.analysis, b.analysis), relative(a.shuffled, b.shuffled));
   }
+  // Nothing of the monitor's is left: the snapshot, the last result and the
+  // data folder go; the tree and the volatile keys go with the prefix.
   uninstall::ClearSnapshot(kDataDir);
+  const std::string temp = std::string(kDataDir) + "\\Temp";
+  uninstall::DeletePlainFiles(temp);
+  RemoveDirectoryA(temp.c_str());
+  RemoveDirectoryA(kDataDir);
   return correct ? 0 : 1;
 }

@@ -20,4 +20,9 @@ pin=()
 command -v taskset >/dev/null 2>&1 && pin=(taskset -c 1)
 throwaway_session bench-uninstall-prefix "${pin[@]}"
 
-"${pin[@]}" wine "$BUILD/bench/uninstall_bench.exe" "$runs" "${sizes[@]}"
+status=0
+"${pin[@]}" wine "$BUILD/bench/uninstall_bench.exe" "$runs" "${sizes[@]}" || status=$?
+# The generated tree (hundreds of thousands of files) goes with its prefix.
+end_session
+rm -rf "$WINEPREFIX"
+exit $status

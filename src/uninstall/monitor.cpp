@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <new>
@@ -97,14 +98,6 @@ void ForEachLine(const std::string& bytes, F f) {
   }
 }
 
-// A value's path text: the key's path text + "]" + the value name, built in
-// a buffer that is reused for every value.
-void ValueText(const std::string& keyText, const std::string& valueName, std::string& item) {
-  item.assign(keyText);
-  item += ']';
-  item += valueName;
-}
-
 void LowerInPlace(std::string& text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -119,6 +112,236 @@ bool ParseChecksum(std::string_view line, uint32_t& value) {
   }
   if (v > 0xFFFFFFFFull) return false;
   value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// CRC-32 of IEEE 802.3 kept open (not yet complemented), so that a value's
+// checksum continues from its key's text without building the value's text.
+struct CrcTable {
+  uint32_t entry[256];
+  constexpr CrcTable() : entry() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      entry[i] = c;
+    }
+  }
+};
+constexpr CrcTable kCrc;
+const uint32_t kCrcStart = 0xFFFFFFFFu;
+
+uint32_t CrcMore(uint32_t crc, const char* text, size_t size) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; i < size; ++i) crc = kCrc.entry[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
+
+// Unsigned decimal of `value` into `out` (at least 10 chars); returns the length.
+size_t Decimal(uint32_t value, char* out) {
+  char digits[10];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+
+inline char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+const uint32_t kFnvStart = 2166136261u;
+inline uint32_t FnvLowered(uint32_t h, const char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(LowerChar(text[i]))) * 16777619u;
+  return h;
+}
+
+size_t TableSize(size_t count) {
+  size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  return size;
+}
+
+// The checksums of a registry listing, for look-up by value (open addressing;
+// slot value 0 marks an empty slot, a checksum 0 is kept aside).
+class ChecksumSet {
+public:
+  explicit ChecksumSet(size_t count) : slots_(TableSize(count), 0), mask_(slots_.size() - 1) {}
+  void insert(uint32_t value) {
+    if (value == 0) {
+      hasZero_ = true;
+      return;
+    }
+    for (size_t i = Slot(value);; i = (i + 1) & mask_) {
+      if (slots_[i] == value) return;
+      if (slots_[i] == 0) {
+        slots_[i] = value;
+        return;
+      }
+    }
+  }
+  bool contains(uint32_t value) const {
+    if (value == 0) return hasZero_;
+    for (size_t i = Slot(value);; i = (i + 1) & mask_) {
+      if (slots_[i] == value) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+
+private:
+  size_t Slot(uint32_t value) const { return static_cast<size_t>((value * 2654435769u) >> 7) & mask_; }
+  std::vector<uint32_t> slots_;
+  size_t mask_;
+  bool hasZero_ = false;
+};
+
+// The lines of a file-system listing, lowered in place, for look-up ignoring
+// case. Each slot points into the listing's own bytes: no copy per line.
+class PathSet {
+public:
+  // `lowered` must outlive the set. Empty lines are counted, not held.
+  PathSet(const std::string& lowered, size_t& emptyLines) : data_(lowered.data()) {
+    slots_.assign(TableSize(static_cast<size_t>(std::count(lowered.begin(), lowered.end(), '\n'))), Entry());
+    mask_ = slots_.size() - 1;
+    ForEachLine(lowered, [&](std::string_view line) {
+      if (line.empty()) {
+        ++emptyLines;
+        return;
+      }
+      Entry e;
+      e.hash = FnvLowered(kFnvStart, line.data(), line.size());
+      e.offset = static_cast<uint32_t>(line.data() - data_);
+      e.length = static_cast<uint32_t>(line.size());
+      size_t i = e.hash & mask_;
+      while (slots_[i].length != 0) i = (i + 1) & mask_;
+      slots_[i] = e;
+    });
+  }
+  // Whether `loweredHead` + `tail` (`tail` in any case) is held; `hash` is
+  // FnvLowered over the whole text.
+  bool contains(uint32_t hash, std::string_view loweredHead, const char* tail, size_t tailSize) const {
+    const size_t length = loweredHead.size() + tailSize;
+    for (size_t i = hash & mask_; slots_[i].length != 0; i = (i + 1) & mask_) {
+      const Entry& e = slots_[i];
+      if (e.hash != hash || e.length != length) continue;
+      const char* held = data_ + e.offset;
+      if (std::memcmp(held, loweredHead.data(), loweredHead.size()) != 0) continue;
+      held += loweredHead.size();
+      size_t k = 0;
+      while (k < tailSize && held[k] == LowerChar(tail[k])) ++k;
+      if (k == tailSize) return true;
+    }
+    return false;
+  }
+
+private:
+  struct Entry {
+    uint32_t hash = 0, offset = 0, length = 0;
+  };
+  const char* data_;
+  std::vector<Entry> slots_;
+  size_t mask_ = 0;
+};
+
+// Breadth-first walk below `root`. For each folder, v.folder(prefix) with the
+// folder's path + "\"; then v.entry(name, size) for each entry in it, in the
+// order the file system returns them. Only folders are copied into the queue.
+template <class Visitor>
+bool WalkTree(const std::string& root, Visitor& v, const std::atomic<bool>* stop) {
+  std::deque<std::string> queue;
+  queue.push_back(StripTrailingSlash(root));
+  WIN32_FIND_DATAA data;
+  std::string prefix;  // the folder's path + "\", then + "*" as the search pattern
+  while (!queue.empty()) {
+    if (stop && stop->load(std::memory_order_relaxed)) return false;
+    prefix.assign(queue.front());
+    queue.pop_front();
+    prefix += "\\*";
+    win::FindHandle find(prefix.c_str(), data);
+    if (!find) continue;
+    prefix.pop_back();
+    v.folder(prefix);
+    do {
+      const char* name = data.cFileName;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      const size_t size = std::strlen(name);
+      v.entry(name, size);
+      // A junction or link is listed but never entered: its target is not part of this tree.
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        queue.emplace_back();
+        std::string& next = queue.back();
+        next.reserve(prefix.size() + size);
+        next.assign(prefix);
+        next.append(name, size);
+      }
+    } while (find.next(data));
+  }
+  return true;
+}
+
+// Breadth-first registry walk below `keyPath`: v.key(text) with each opened
+// key's path text, then v.value(text, name, size) for each named value. No
+// per-key query: the name buffers are made once, large enough for any name the
+// registry allows, and grow if an answer says "more data" all the same.
+template <class Visitor>
+bool WalkKeys(HKEY hive, const std::string& keyPath, Visitor& v, const std::atomic<bool>* stop) {
+  std::deque<std::string> queue;
+  queue.push_back(keyPath);
+  std::vector<char> name(16384);
+  std::string open;  // the path text without its trailing "\"
+  const REGSAM access = KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
+  while (!queue.empty()) {
+    if (stop && stop->load(std::memory_order_relaxed)) return false;
+    std::string text = std::move(queue.front());
+    queue.pop_front();
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\\') --end;
+    open.assign(text, 0, end);
+    HKEY raw = nullptr;
+    if (RegOpenKeyExA(hive, open.c_str(), 0, access, &raw) != ERROR_SUCCESS)
+      raw = open.size() >= 256 ? OpenRegistryPath(hive, text, access) : nullptr;  // too long to open at once
+    win::RegKey key(raw);
+    if (!key) continue;
+    v.key(text);
+    // Values: go on only after success or "more data" (a name longer than
+    // the buffer gets a larger one once); any other answer ends the key, so a
+    // key deleted meanwhile or one that fails every index cannot loop.
+    bool grown = false;
+    for (DWORD index = 0;;) {
+      DWORD length = static_cast<DWORD>(name.size());
+      LONG r = RegEnumValueA(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+      if (r == ERROR_MORE_DATA && !grown) {
+        name.resize(name.size() * 2);
+        grown = true;
+        continue;
+      }
+      if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
+      if (r == ERROR_SUCCESS && length > 0) v.value(text, name.data(), static_cast<size_t>(length));
+      ++index;
+      grown = false;
+    }
+    grown = false;
+    for (DWORD index = 0;;) {
+      DWORD length = static_cast<DWORD>(name.size());
+      LONG r = RegEnumKeyExA(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+      if (r == ERROR_MORE_DATA && !grown) {
+        name.resize(name.size() * 2);
+        grown = true;
+        continue;
+      }
+      if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
+      if (r == ERROR_SUCCESS) {
+        queue.emplace_back();
+        std::string& next = queue.back();
+        next.reserve(text.size() + length + 1);
+        next.assign(text);
+        next.append(name.data(), length);
+        next += '\\';
+      }
+      ++index;
+      grown = false;
+    }
+  }
   return true;
 }
 
@@ -277,86 +500,37 @@ bool AnalysisComplete(const std::string& resultFolder) { return PathExists(resul
 
 bool WalkFolderTree(const std::string& root, const std::function<void(const std::string&)>& onEntry,
                     const std::atomic<bool>* stop) {
-  std::deque<std::string> queue;
-  queue.push_back(StripTrailingSlash(root));
-  WIN32_FIND_DATAA data;
-  std::string path;  // reused for every entry; only folders are copied into the queue
-  while (!queue.empty()) {
-    if (stop && stop->load()) return false;
-    std::string folder = std::move(queue.front());
-    queue.pop_front();
-    win::FindHandle find((folder + "\\*").c_str(), data);
-    if (!find) continue;
-    do {
-      const char* name = data.cFileName;
-      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      path.assign(folder);
-      path += '\\';
-      path += name;
+  struct Visitor {
+    const std::function<void(const std::string&)>& onEntry;
+    std::string path;
+    size_t prefixSize = 0;
+    void folder(const std::string& prefix) {
+      path.assign(prefix);
+      prefixSize = prefix.size();
+    }
+    void entry(const char* name, size_t size) {
+      path.resize(prefixSize);
+      path.append(name, size);
       onEntry(path);
-      // A junction or link is listed but never entered: its target is not part of this tree.
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        queue.push_back(path);
-    } while (find.next(data));
-  }
-  return true;
+    }
+  } v{onEntry, {}, 0};
+  return WalkTree(root, v, stop);
 }
 
 bool WalkRegistry(HKEY hive, const std::string& keyPath, const std::function<void(const std::string&)>& onKey,
                   const std::function<void(const std::string&, const std::string&)>& onValue,
                   const std::atomic<bool>* stop) {
-  std::deque<std::string> queue;
-  queue.push_back(keyPath);
-  std::vector<char> name;
-  std::string valueName;
-  while (!queue.empty()) {
-    if (stop && stop->load()) return false;
-    std::string text = std::move(queue.front());
-    queue.pop_front();
-    win::RegKey key(OpenRegistryPath(hive, text, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE));
-    if (!key) continue;
-    DWORD maxSubkey = 0, maxValue = 0;
-    RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, &maxSubkey, nullptr, nullptr, &maxValue, nullptr,
-                     nullptr, nullptr);
-    onKey(text);
-    // Values: go on only after success or "more data" (a name longer than
-    // announced gets a larger buffer once); any other answer ends the key,
-    // so a key deleted meanwhile or one that fails every index cannot loop.
-    name.assign(std::max<DWORD>(maxValue, 255) + 1, 0);
-    bool grown = false;
-    for (DWORD index = 0;;) {
-      DWORD length = static_cast<DWORD>(name.size());
-      LONG r = RegEnumValueA(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-      if (r == ERROR_MORE_DATA && !grown) {
-        name.assign(32768, 0);
-        grown = true;
-        continue;
-      }
-      if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
-      if (r == ERROR_SUCCESS && length > 0) {
-        valueName.assign(name.data(), length);
-        onValue(text, valueName);
-      }
-      ++index;
-      grown = false;
+  struct Visitor {
+    const std::function<void(const std::string&)>& onKey;
+    const std::function<void(const std::string&, const std::string&)>& onValue;
+    std::string valueName;
+    void key(const std::string& text) { onKey(text); }
+    void value(const std::string& text, const char* name, size_t size) {
+      valueName.assign(name, size);
+      onValue(text, valueName);
     }
-    name.assign(std::max<DWORD>(maxSubkey, 255) + 1, 0);
-    grown = false;
-    for (DWORD index = 0;;) {
-      DWORD length = static_cast<DWORD>(name.size());
-      LONG r = RegEnumKeyExA(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-      if (r == ERROR_MORE_DATA && !grown) {
-        name.assign(32768, 0);
-        grown = true;
-        continue;
-      }
-      if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
-      if (r == ERROR_SUCCESS) queue.push_back(text + std::string(name.data(), length) + "\\");
-      ++index;
-      grown = false;
-    }
-  }
-  return true;
+  } v{onKey, onValue, {}};
+  return WalkKeys(hive, keyPath, v, stop);
 }
 
 bool WriteFolderListing(const std::string& root, const std::string& listing, const std::atomic<bool>* stop) {
@@ -365,8 +539,15 @@ bool WriteFolderListing(const std::string& root, const std::string& listing, con
   {
     LineWriter out;
     if (out.open(part, false)) {
+      // Each line goes straight into the writer's buffer as folder + name.
+      struct Visitor {
+        LineWriter& out;
+        std::string_view prefix;
+        void folder(const std::string& p) { prefix = p; }
+        void entry(const char* name, size_t size) { out.line(prefix, std::string_view(name, size)); }
+      } v{out, {}};
       try {
-        ok = WalkFolderTree(root, [&](const std::string& path) { out.line(path); }, stop);
+        ok = WalkTree(root, v, stop);
       } catch (const std::bad_alloc&) {
         ok = false;
       }
@@ -389,15 +570,23 @@ bool WriteRegistryListing(const std::string& entry, const std::string& listing, 
   if (hive) {
     LineWriter out;
     if (out.open(part, false)) {
+      // The key's checksum is kept open: each value's continues from it with
+      // "]" + name, so no value text is ever built.
+      struct Visitor {
+        LineWriter& out;
+        uint32_t keyCrc = kCrcStart;
+        char digits[12];
+        void write(uint32_t crc) { out.line(std::string_view(digits, Decimal(crc, digits))); }
+        void key(const std::string& text) {
+          keyCrc = CrcMore(kCrcStart, text.data(), text.size());
+          write(~keyCrc);
+        }
+        void value(const std::string&, const char* name, size_t size) {
+          write(~CrcMore(CrcMore(keyCrc, "]", 1), name, size));
+        }
+      } v{out};
       try {
-        std::string item;
-        ok = WalkRegistry(
-            hive, keyPath, [&](const std::string& text) { out.line(std::to_string(Crc32String(text.c_str()))); },
-            [&](const std::string& text, const std::string& value) {
-              ValueText(text, value, item);
-              out.line(std::to_string(Crc32String(item.c_str())));
-            },
-            stop);
+        ok = WalkKeys(hive, keyPath, v, stop);
       } catch (const std::bad_alloc&) {
         ok = false;
       }
@@ -433,29 +622,36 @@ CompareResult CompareFolderTree(const std::string& root, const std::string& list
   if (!out.open(result, true)) return r;
   try {
     // Every line of the listing, by content: an entry is new only when the
-    // listing holds it nowhere, whatever order either side has. The set holds
-    // views into the lowered listing itself, so a listing of a whole drive
-    // costs its size plus one small node per line.
+    // listing holds it nowhere, whatever order either side has. The set
+    // points into the lowered listing itself, and each entry is looked up as
+    // its folder's lowered path (made once per folder) + its name: no copy
+    // per entry.
     LowerInPlace(bytes);
-    std::unordered_set<std::string_view> known;
-    known.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
-    ForEachLine(bytes, [&](std::string_view line) {
-      if (line.empty())
-        ++r.unreadable;
-      else
-        known.insert(line);
-    });
-    std::string lowered;
-    bool walked = WalkFolderTree(
-        root,
-        [&](const std::string& path) {
-          lowered.assign(path);
-          LowerInPlace(lowered);
-          if (known.count(std::string_view(lowered)) || IsExcludedPath(path, excludedFolders)) return;
-          out.line(path);
-          ++r.added;
-        },
-        stop);
+    const PathSet known(bytes, r.unreadable);
+    struct Visitor {
+      const PathSet& known;
+      const std::vector<std::string>& excludedFolders;
+      LineWriter& out;
+      CompareResult& r;
+      std::string_view prefix;
+      std::string loweredPrefix, path;
+      uint32_t prefixHash = kFnvStart;
+      void folder(const std::string& p) {
+        prefix = p;
+        loweredPrefix.assign(p);
+        LowerInPlace(loweredPrefix);
+        prefixHash = FnvLowered(kFnvStart, p.data(), p.size());
+      }
+      void entry(const char* name, size_t size) {
+        if (known.contains(FnvLowered(prefixHash, name, size), loweredPrefix, name, size)) return;
+        path.assign(prefix.data(), prefix.size());
+        path.append(name, size);
+        if (IsExcludedPath(path, excludedFolders)) return;
+        out.line(path);
+        ++r.added;
+      }
+    } v{known, excludedFolders, out, r, {}, {}, {}, kFnvStart};
+    bool walked = WalkTree(root, v, stop);
     r.ok = out.close() && walked;
   } catch (const std::bad_alloc&) {
     r.ok = false;
@@ -474,37 +670,43 @@ CompareResult CompareRegistry(const std::string& entry, const std::string& listi
   LineWriter out;
   if (!out.open(result, true)) return r;
   try {
-    // The listing's checksums, sorted for look-up by content.
-    std::vector<uint32_t> known;
-    known.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+    // The listing's checksums, for look-up by content.
+    ChecksumSet known(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
     ForEachLine(bytes, [&](std::string_view line) {
       uint32_t value = 0;
       if (ParseChecksum(line, value))
-        known.push_back(value);
+        known.insert(value);
       else
         ++r.unreadable;
     });
     std::string().swap(bytes);
-    std::sort(known.begin(), known.end());
-    auto held = [&known](const std::string& text) {
-      return std::binary_search(known.begin(), known.end(), Crc32String(text.c_str()));
-    };
-    const std::string prefix = "[" + hiveName + "\\";
-    std::string item;
-    bool walked = WalkRegistry(
-        hive, keyPath,
-        [&](const std::string& text) {
-          if (held(text) || IsExcludedRegistryText(text)) return;
-          out.line(prefix + text + "]");
-          ++r.added;
-        },
-        [&](const std::string& text, const std::string& value) {
-          ValueText(text, value, item);
-          if (held(item) || IsExcludedRegistryText(item)) return;
-          out.line(prefix + item);
-          ++r.added;
-        },
-        stop);
+    // As in the listing, a value's checksum continues from its key's; the
+    // text of an item is built only when it is new.
+    struct Visitor {
+      const ChecksumSet& known;
+      LineWriter& out;
+      CompareResult& r;
+      std::string prefix, item;
+      uint32_t keyCrc = kCrcStart;
+      void key(const std::string& text) {
+        keyCrc = CrcMore(kCrcStart, text.data(), text.size());
+        if (known.contains(~keyCrc) || IsExcludedRegistryText(text)) return;
+        item.assign(text);
+        item += ']';
+        out.line(prefix, item);
+        ++r.added;
+      }
+      void value(const std::string& text, const char* name, size_t size) {
+        if (known.contains(~CrcMore(CrcMore(keyCrc, "]", 1), name, size))) return;
+        item.assign(text);
+        item += ']';
+        item.append(name, size);
+        if (IsExcludedRegistryText(item)) return;
+        out.line(prefix, item);
+        ++r.added;
+      }
+    } v{known, out, r, "[" + hiveName + "\\", {}, kCrcStart};
+    bool walked = WalkKeys(hive, keyPath, v, stop);
     r.ok = out.close() && walked;
   } catch (const std::bad_alloc&) {
     r.ok = false;

@@ -76,14 +76,18 @@ bool LineWriter::open(const std::string& path, bool append) {
   return !failed_;
 }
 
-void LineWriter::line(const std::string& text) {
+void LineWriter::line(std::string_view text) { line(text, std::string_view()); }
+
+void LineWriter::line(std::string_view head, std::string_view tail) {
   if (file_ == INVALID_HANDLE_VALUE) {
     failed_ = true;
     return;
   }
-  buffer_ += text;
-  buffer_ += "\r\n";
-  if (buffer_.size() >= (1 << 16)) flush();
+  if (buffer_.capacity() < kFlushAt + 64) buffer_.reserve(kFlushAt + 64);
+  buffer_.append(head.data(), head.size());
+  buffer_.append(tail.data(), tail.size());
+  buffer_.append("\r\n", 2);
+  if (buffer_.size() >= kFlushAt) flush();
 }
 
 bool LineWriter::flush() {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace uninstall {
@@ -33,12 +34,16 @@ public:
   LineWriter& operator=(const LineWriter&) = delete;
   // Creates or truncates the file, or with `append` opens it at its end.
   bool open(const std::string& path, bool append);
-  void line(const std::string& text);
+  void line(const std::string& text) { line(std::string_view(text)); }
+  void line(std::string_view text);
+  // One line made of two parts, without building it first.
+  void line(std::string_view head, std::string_view tail);
   // Flushes and closes; true when every line reached the file.
   bool close();
   bool failed() const { return failed_; }
 
 private:
+  static constexpr size_t kFlushAt = 1 << 16;
   bool flush();
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::string buffer_;
