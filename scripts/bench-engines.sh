@@ -18,6 +18,11 @@ throwaway_session bench-engines-prefix "${pin[@]}"
 # removed afterwards, so it neither meets nor leaves files in the tests' one.
 trash="$BUILD/bench-engines-trash"
 rm -rf "$trash" && mkdir -p "$trash"
-XDG_DATA_HOME="$trash" "${pin[@]}" wine "$BUILD/tests/scanfiles_bench.exe" "$files"
+status=0
+XDG_DATA_HOME="$trash" "${pin[@]}" wine "$BUILD/tests/scanfiles_bench.exe" "$files" || status=$?
 rm -rf "$trash"
-"${pin[@]}" wine "$BUILD/bench/memopt_bench.exe" "$megabytes" "$runs"
+"${pin[@]}" wine "$BUILD/bench/memopt_bench.exe" "$megabytes" "$runs" || status=$?
+# The generated tree of 100,000 files goes with its prefix.
+end_session
+rm -rf "$WINEPREFIX"
+exit $status
