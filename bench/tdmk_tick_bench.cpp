@@ -28,23 +28,6 @@ namespace {
 using bench::Median;
 using bench::Now;
 
-tray::BinState ReadBins() {
-  tray::BinState state;
-  char drives[512] = {};
-  DWORD n = GetLogicalDriveStringsA(sizeof drives - 1, drives);
-  if (n == 0 || n >= sizeof drives) return state;
-  for (const char* root = drives; *root; root += lstrlenA(root) + 1) {
-    if (GetDriveTypeA(root) != DRIVE_FIXED) continue;
-    SHQUERYRBINFO info{};
-    info.cbSize = sizeof info;
-    if (SHQueryRecycleBinA(root, &info) == S_OK) {
-      state.bytes += static_cast<uint64_t>(info.i64Size);
-      state.items += static_cast<uint64_t>(info.i64NumItems);
-    }
-  }
-  return state;
-}
-
 // Makes `count` small files in `folder` and sends them to the recycle bin in one operation.
 bool FillBins(const std::string& folder, int count) {
   CreateDirectoryA(folder.c_str(), nullptr);
@@ -96,13 +79,13 @@ int main(int argc, char** argv) {
                           std::make_pair("RecycleAuto", "0")})
     WritePrivateProfileStringA("Options", key.first, key.second, ini.c_str());
 
-  const tray::BinState before = ReadBins();
+  const tray::BinState before = tray::ReadRecycleBins();
   bool filled = false;
   if (before.items == 0 && files > 0) {
     if (!FillBins(folder + "\\fill", files)) std::fputs("the files could not all be recycled\n", stderr);
     filled = true;
   }
-  const tray::BinState full = ReadBins();
+  const tray::BinState full = tray::ReadRecycleBins();
   std::printf("recycle bins: %llu items, %llu bytes%s\n", static_cast<unsigned long long>(full.items),
               static_cast<unsigned long long>(full.bytes), filled ? " (filled by this benchmark)" : " (as found)");
 
@@ -153,7 +136,7 @@ int main(int argc, char** argv) {
   if (filled) SHEmptyRecycleBinA(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
   DeleteFileA(ini.c_str());
   RemoveDirectoryA(folder.c_str());
-  const tray::BinState after = ReadBins();
+  const tray::BinState after = tray::ReadRecycleBins();
   std::printf("recycle bins afterwards: %llu items\n", static_cast<unsigned long long>(after.items));
   return 0;
 }

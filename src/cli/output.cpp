@@ -1,5 +1,6 @@
 // Rendering and writing of the documents.
 #include "cli/output.h"
+#include "ui/syserror.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -226,16 +227,6 @@ std::string Render(const Json& document, Format format) {
     case Format::Json: break;
   }
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-std::string SystemErrorText(DWORD error) {
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  std::string out = text ? text : "";
-  if (text) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-  return out.empty() ? "error " + std::to_string(error) : out;
 }
 
 bool WriteOutput(const std::string& text, const std::string& file, std::string& error) {

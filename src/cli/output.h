@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/syserror.h"
+
 namespace cli {
 
 using Json = nlohmann::ordered_json;
@@ -62,7 +64,5 @@ std::string Render(const Json& document, Format format);
 // sees half a file. False (with `error` set) when it could not be written.
 bool WriteOutput(const std::string& text, const std::string& file, std::string& error);
 
-// The system's message for an error code, without the line end.
-std::string SystemErrorText(DWORD error);
 
 }  // namespace cli

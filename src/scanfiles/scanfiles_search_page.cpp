@@ -22,6 +22,7 @@
 #include "ui/messagewait.h"
 #include "ui/format.h"
 #include "ui/shellitems.h"
+#include "ui/syserror.h"
 
 namespace sfpage {
 
@@ -614,7 +615,7 @@ void ViewFind() {
                                : RunTool("notepad.exe", ("\"" + find.path + "\"").c_str());
   if (!started) {
     DWORD error = GetLastError();
-    std::string text = FormatText(LangText("9002"), {find.isFolder ? find.path : "notepad.exe", SystemReason(error)});
+    std::string text = FormatText(LangText("9002"), {find.isFolder ? find.path : "notepad.exe", SystemErrorText(error)});
     MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
   }
 }
@@ -636,7 +637,7 @@ void ShortcutProperties() {
   // The properties, or the folder with the shortcut selected; never the shortcut's target.
   DWORD error = 0;
   if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
-    std::string text = FormatText(LangText("9271"), {path, SystemReason(error)});
+    std::string text = FormatText(LangText("9271"), {path, SystemErrorText(error)});
     MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
   }
 }

@@ -14,6 +14,7 @@
 #include "ui/format.h"
 #include "ui/listviews.h"
 #include "ui/shellitems.h"
+#include "ui/syserror.h"
 
 namespace srpage {
 namespace {
@@ -240,7 +241,7 @@ void RunUninstaller() {
 void OpenAddRemovePrograms() {
   DWORD error = 0;
   if (!StartControlApplet("appwiz.cpl", &error))
-    Message(FormatText(Lang("9002").c_str(), {"control.exe appwiz.cpl", SystemReason(error)}), "53",
+    Message(FormatText(Lang("9002").c_str(), {"control.exe appwiz.cpl", SystemErrorText(error)}), "53",
             MB_OK | MB_ICONWARNING);
 }
 

@@ -16,6 +16,7 @@
 #include "ui/format.h"
 #include "ui/listviews.h"
 #include "ui/shellitems.h"
+#include "ui/syserror.h"
 
 namespace srpage {
 namespace {
@@ -65,7 +66,7 @@ std::string FirstSelectedName(HWND list) {
 void RunToolOrSay(const std::string& file, const std::string& parameters = "", const char* verb = "") {
   if (RunTool(file.c_str(), parameters.c_str(), verb)) return;
   DWORD error = GetLastError();
-  Message(FormatText(Lang("9002").c_str(), {file, SystemReason(error)}), "53", MB_OK | MB_ICONWARNING);
+  Message(FormatText(Lang("9002").c_str(), {file, SystemErrorText(error)}), "53", MB_OK | MB_ICONWARNING);
 }
 
 bool Ask(const std::string& text) { return Message(text, "55", MB_YESNO | MB_ICONQUESTION) == IDYES; }

@@ -26,6 +26,7 @@
 #include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 #include "ui/regexact.h"
+#include "ui/syserror.h"
 
 // The file dialog, the shell and COM are looked up when a command first needs
 // them: the program starts without loading comdlg32, shell32 and ole32.
@@ -52,18 +53,6 @@ std::string SystemFolder() {
   char path[MAX_PATH] = {};
   UINT length = GetSystemDirectoryA(path, MAX_PATH);
   return length && length < MAX_PATH ? path : "";
-}
-
-// The system's text for an error code, without its line end.
-std::string SystemErrorText(DWORD error) {
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  std::string out = text ? text : "";
-  if (text) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-  if (out.empty()) out = "error " + std::to_string(error);
-  return out;
 }
 
 // Tells the user that `program` could not be started, and why.

@@ -34,6 +34,7 @@
 #include "ui/win32_handles.h"
 #include "ui/listviews.h"
 #include "ui/shellitems.h"
+#include "ui/syserror.h"
 
 namespace {
 
@@ -68,15 +69,6 @@ int Box(const std::string& text, const char* captionKey, UINT flags) {
 void Warn(const std::string& text) { Box(text, "53", MB_OK | MB_ICONWARNING); }
 bool Ask(const std::string& text) { return Box(text, "55", MB_YESNO | MB_ICONQUESTION) == IDYES; }
 
-std::string SystemErrorText(DWORD error) {
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  std::string out = text ? text : "";
-  if (text) LocalFree(text);
-  while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
-  return out.empty() ? "error " + std::to_string(error) : out;
-}
 
 // ---- list helpers ------------------------------------------------------------------
 
@@ -431,7 +423,7 @@ void OpenStartupRow(int row) {
     std::string path = length && length < MAX_PATH ? std::string(found) : command;
     DWORD error = 0;
     if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
-      std::string text = FormatText(LangText("9271"), {command, SystemReason(error)});
+      std::string text = FormatText(LangText("9271"), {command, SystemErrorText(error)});
       MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
     }
     return;

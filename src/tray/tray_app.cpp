@@ -20,6 +20,7 @@
 #include "ui/settings_file.h"
 #include "ui/syserror.h"
 #include "ui/win32_handles.h"
+#include "ui/messagewait.h"
 
 namespace tray {
 namespace {
@@ -1116,18 +1117,8 @@ void TickOnce() {
   if (g_tray) Tick();
 }
 bool SettleBinReading(DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (g_tray && g_tray->binPending) {
-    const DWORD spent = GetTickCount() - start;
-    if (spent >= timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - spent, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
-  return true;
+  return ui::WaitWhilePumping(nullptr, timeoutMs, [] { return !g_tray || !g_tray->binPending; }) ==
+         ui::WaitResult::Done;
 }
 void FreeTimerOnce() {
   if (g_tray) SendMessageA(g_tray->window, WM_TIMER, kTimerFree, 0);
@@ -1137,5 +1128,6 @@ memopt::IconPicture ShownPicture() { return g_tray ? g_tray->picture : memopt::I
 bool EngineIdle() { return !g_tray || g_tray->engine->Idle(); }
 memopt::AutoFreePlan CurrentPlan() { return g_tray ? g_tray->plan : memopt::AutoFreePlan{}; }
 int RunsStarted() { return g_tray ? g_tray->runs.load() : 0; }
+BinState ReadRecycleBins() { return DefaultQueryBin(); }
 
 }  // namespace tray

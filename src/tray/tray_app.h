@@ -148,4 +148,8 @@ memopt::AutoFreePlan CurrentPlan();
 // Number of runs started so far (all starters).
 int RunsStarted();
 
+// The size and item count of the recycle bins of every fixed drive, as the
+// tray reads them.
+BinState ReadRecycleBins();
+
 }  // namespace tray

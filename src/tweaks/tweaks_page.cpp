@@ -24,6 +24,7 @@
 #include "ui/format.h"
 #include "ui/listviews.h"
 #include "ui/shellitems.h"
+#include "ui/syserror.h"
 
 using tweaks::GroupDef;
 using tweaks::GroupId;
@@ -777,7 +778,7 @@ void OpenApplet() {
   const std::string& path = g_page.applets[static_cast<size_t>(index)].path;
   DWORD error = 0;
   if (!StartControlApplet(path, &error))
-    Warn(FormatText(Lang("9002").c_str(), {path, SystemReason(error)}), Lang("53"));
+    Warn(FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)}), Lang("53"));
 }
 
 void DeleteApplet() {
@@ -808,7 +809,7 @@ void TestScreenSaver() {
   const std::string& path = g_page.screenSavers[static_cast<size_t>(index)].path;
   if (!tweaks::OpenInItsFolder(path, "open")) {
     DWORD error = GetLastError();
-    Warn(FormatText(Lang("9002").c_str(), {path, SystemReason(error)}), Lang("53"));
+    Warn(FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)}), Lang("53"));
   }
 }
 
@@ -931,7 +932,7 @@ bool TweaksCommand(int id, int, HWND) {
     case IDC_TWEAKS_SCR_SETTINGS:
       if (!tweaks::OpenScreenSaverSettings()) {
         DWORD error = GetLastError();
-        Warn(FormatText(Lang("9002").c_str(), {"rundll32.exe", SystemReason(error)}), Lang("53"));
+        Warn(FormatText(Lang("9002").c_str(), {"rundll32.exe", SystemErrorText(error)}), Lang("53"));
       }
       return true;
     case IDC_TWEAKS_DRIVER_DELETE: DeleteDriver(); return true;

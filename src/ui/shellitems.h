@@ -68,5 +68,3 @@ PropertiesShown ShowItemProperties(HWND owner, const std::string& path, DWORD* e
 // `error` then holds the system's error code.
 bool StartControlApplet(const std::string& applet, DWORD* error = nullptr);
 
-// The system's text for an error code, without its line end.
-std::string SystemReason(DWORD error);

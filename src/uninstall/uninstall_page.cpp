@@ -28,6 +28,7 @@
 #include "uninstall/uninstall_dialogs.h"
 #include "uninstall/uninstall_res.h"
 #include "ui/listviews.h"
+#include "ui/syserror.h"
 
 namespace {
 
@@ -416,7 +417,7 @@ void RunSetupCommand() {
   }
   if (!RunTool(path.c_str(), "", "open")) {
     DWORD error = GetLastError();
-    std::string text = FormatText(Lang("9002").c_str(), {path, SystemReason(error)});
+    std::string text = FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)});
     std::string caption = Lang("53");
     MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
   }
@@ -738,7 +739,7 @@ void PropertiesCommand() {
   // The properties, or the folder with the item selected; never the item itself.
   DWORD error = 0;
   if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
-    std::string text = FormatText(Lang("9271").c_str(), {path, SystemReason(error)});
+    std::string text = FormatText(Lang("9271").c_str(), {path, SystemErrorText(error)});
     std::string caption = Lang("53");
     MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/testenv.h"
+#include "ui/syserror.h"
 
 using testenv::ReadTextFile;
 using testenv::TempDir;
@@ -990,7 +991,7 @@ TEST(ShellItems, PropertiesNeverStartTheItem) {
 
   EXPECT_EQ(ShowItemProperties(nullptr, exe + ".missing", &error), PropertiesShown::No);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_FALSE(SystemReason(ERROR_FILE_NOT_FOUND).empty());
+  EXPECT_FALSE(SystemErrorText(ERROR_FILE_NOT_FOUND).empty());
 }
 
 const char kChildTitle[] = "HelpersChild-0123456789-0123456789-0123456789-0123456789-0123456";
