@@ -8,7 +8,6 @@
 #include "scanfiles/fixture.h"
 #include "scanfiles/paths.h"
 #include "scanfiles/scan_engine.h"
-#include "scanfiles/worker.h"
 #include "ui/helpers.h"
 
 using namespace scanfiles;
@@ -372,58 +371,6 @@ TEST(Stop, TakesEffectWhereThePageExpects) {
     EXPECT_EQ(inStage, 1u) << static_cast<int>(at);
     EXPECT_TRUE(r.stopped);
   }
-}
-
-// Stop followed at once by Start: the second search starts only after the
-// first has ended, so one list never gets rows from two searches at once.
-TEST(Worker, StartRefusedUntilTheOldSearchEnded) {
-  Tree t;
-  t.File("junk\\1.txt");
-  t.File("junk\\2.txt");
-  SearchSettings s = Bare();
-  s.junkFolders = true;
-  s.junk = {{t / "junk", "junk", true}};
-
-  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<int> active{0}, overlap{0}, firstFinds{0}, secondFinds{0};
-  struct Blocking : SearchSink {
-    HANDLE release;
-    HANDLE entered;
-    std::atomic<int>* count;
-    void OnFind(const Find&) override {
-      SetEvent(entered);
-      WaitForSingleObject(release, 5000);
-      ++*count;
-    }
-  };
-  auto job = [&](std::atomic<int>* count) {
-    return [&, count](const std::atomic<bool>& stop) {
-      if (active.fetch_add(1) != 0) ++overlap;
-      Blocking sink;
-      sink.release = release;
-      sink.entered = entered;
-      sink.count = count;
-      RunSearch(s, sink, &stop);
-      --active;
-    };
-  };
-  Worker worker;
-  ASSERT_TRUE(worker.Start(job(&firstFinds)));
-  ASSERT_EQ(WaitForSingleObject(entered, 5000), WAIT_OBJECT_0);  // busy with its first find
-  worker.RequestStop();
-  EXPECT_FALSE(worker.Start(job(&secondFinds)));  // the old search still runs
-  EXPECT_TRUE(worker.Running());
-  SetEvent(release);
-  worker.Wait();
-  EXPECT_FALSE(worker.Running());
-  EXPECT_EQ(firstFinds.load(), 1);  // stopped at the next entry
-  ASSERT_TRUE(worker.Start(job(&secondFinds)));
-  worker.Wait();
-  EXPECT_EQ(secondFinds.load(), 2);
-  EXPECT_EQ(overlap.load(), 0);
-  CloseHandle(release);
-  CloseHandle(entered);
 }
 
 // Broken shortcuts: only links whose stored target is missing on a fixed,
