@@ -8,7 +8,8 @@ file and section (kelvane: "INTERFACE").
 
 1. Every key the source asks for is in the file. Keys are found in calls of
    the functions that take a key (LangText, Lang, ShowMessage, AskYesNo,
-   ShowWarning, SetSplashText) and in arrays whose name ends in "Keys". Keys
+   ShowWarning, their ready-text forms whose caption is a key, SetSplashText)
+   and in arrays whose name ends in "Keys". Keys
    that code computes are covered by the window tests, which record every
    lookup of a missing key.
 2. No language text is handed to a printf-family function as its format: a
@@ -24,7 +25,8 @@ import pathlib
 import re
 import sys
 
-CALL = re.compile(r'\b(?:LangText|Lang|ShowMessage|AskYesNo|ShowWarning|SetSplashText)\s*\(([^;]*?)\)')
+CALL = re.compile(r'\b(?:LangText|Lang|ShowMessage|AskYesNo|ShowWarning|ShowMessageText|AskYesNoText|ShowWarningText|'
+                  r'SetSplashText)\s*\(([^;]*?)\)')
 KEY = re.compile(r'"(\d+)"')
 ARRAY = re.compile(r'\w*Keys\s*\[[^\]]*\]\s*=\s*\{([^}]*)\}')
 PRINTF = re.compile(r'\b(?:std::)?(?:v?sn?printf|v?printf|v?fprintf|wsprintfA?|wvsprintfA?|_snprintf|_vsnprintf|'

@@ -76,8 +76,6 @@ struct FlaggedList {
 constexpr FlaggedList kMasks{IDC_SF_MASKS, scanfiles::kMasksSection, scanfiles::kMasksDefaults};
 constexpr FlaggedList kExclusions{IDC_SF_EXCLUSIONS, scanfiles::kExclusionsSection, scanfiles::kExclusionsDefaults};
 
-bool Checked(HWND list, int row) { return ListView_GetCheckState(list, row) != 0; }
-
 // Masks and exclusions: row data is the row's key in its section.
 void LoadFlagged(const FlaggedList& kind) {
   HWND list = Item(kind.listId);
@@ -86,8 +84,8 @@ void LoadFlagged(const FlaggedList& kind) {
   ListView_DeleteAllItems(list);
   std::vector<scanfiles::ListRow> rows = scanfiles::ReadFlaggedList(IniFile(), kind.section);
   for (size_t i = 0; i < rows.size(); ++i) {
-    int row = AppendRow(list, {rows[i].first, rows[i].second}, static_cast<LPARAM>(i));
-    if (row >= 0) ListView_SetCheckState(list, row, rows[i].checked ? TRUE : FALSE);
+    int row = AddIdentityRow(list, static_cast<LPARAM>(i), {rows[i].first, rows[i].second});
+    if (row >= 0) SetRowChecked(list, row, rows[i].checked);
   }
   State().loadingLists = false;
   UpdateListButtons(kind.listId);
@@ -98,7 +96,7 @@ std::vector<scanfiles::ListRow> FlaggedRows(HWND list) {
   std::vector<scanfiles::ListRow> rows;
   int count = ListView_GetItemCount(list);
   for (int row = 0; row < count; ++row)
-    rows.push_back({RowText(list, row, 0), RowText(list, row, 1), Checked(list, row), 0});
+    rows.push_back({RowText(list, row, 0), RowText(list, row, 1), RowChecked(list, row), 0});
   return rows;
 }
 
@@ -129,7 +127,7 @@ void EditFlagged(const FlaggedList& kind) {
   int row = selected.front();
   EditTexts texts{Lang(&kind == &kMasks ? "224" : "227"), RowText(list, row, 0), RowText(list, row, 1)};
   if (!EditDialog(texts)) return;
-  WriteFlaggedValue(kind, static_cast<int>(RowData(list, row)), texts);
+  WriteFlaggedValue(kind, static_cast<int>(RowIdentity(list, row)), texts);
   LoadFlagged(kind);
 }
 
@@ -164,8 +162,8 @@ void FillJunk() {
   ListView_DeleteAllItems(list);
   const auto& rows = State().junkRows;
   for (size_t i = 0; i < rows.size(); ++i) {
-    int row = AppendRow(list, {rows[i].first, rows[i].second, std::to_string(rows[i].key)}, static_cast<LPARAM>(i));
-    if (row >= 0) ListView_SetCheckState(list, row, rows[i].checked ? TRUE : FALSE);
+    int row = AddIdentityRow(list, static_cast<LPARAM>(i), {rows[i].first, rows[i].second, std::to_string(rows[i].key)});
+    if (row >= 0) SetRowChecked(list, row, rows[i].checked);
   }
   State().loadingLists = false;
   UpdateListButtons(IDC_SF_JUNK);
@@ -187,7 +185,7 @@ std::vector<size_t> SelectedJunk() {
   HWND list = Item(IDC_SF_JUNK);
   std::vector<size_t> indexes;
   for (int row : SelectedRows(list)) {
-    auto index = static_cast<size_t>(RowData(list, row));
+    auto index = static_cast<size_t>(RowIdentity(list, row));
     if (index < State().junkRows.size()) indexes.push_back(index);
   }
   return indexes;
@@ -310,14 +308,14 @@ void ListItemChanged(NMLISTVIEW* change) {
   bool checked = ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
   HWND list = change->hdr.hwndFrom;
   if (listId == IDC_SF_JUNK) {
-    auto index = static_cast<size_t>(RowData(list, change->iItem));
+    auto index = static_cast<size_t>(RowIdentity(list, change->iItem));
     if (index >= State().junkRows.size()) return;
     State().junkRows[index].checked = checked;
     scanfiles::WriteJunkChecks(IniFile(), State().junkRows);
     return;
   }
   const char* section = listId == IDC_SF_MASKS ? scanfiles::kMasksSection : scanfiles::kExclusionsSection;
-  scanfiles::SetFlag(IniFile(), section, static_cast<int>(RowData(list, change->iItem)), checked);
+  scanfiles::SetFlag(IniFile(), section, static_cast<int>(RowIdentity(list, change->iItem)), checked);
 }
 
 bool ListCommand(int id) {
@@ -364,10 +362,10 @@ std::vector<scanfiles::JunkFolderRow> JunkRowsForSearch() {
   std::vector<scanfiles::JunkFolderRow> rows;
   int count = ListView_GetItemCount(list);
   for (int row = 0; row < count; ++row) {
-    auto index = static_cast<size_t>(RowData(list, row));
+    auto index = static_cast<size_t>(RowIdentity(list, row));
     if (index >= State().junkRows.size()) continue;
     const auto& junk = State().junkRows[index];
-    rows.push_back({junk.first, junk.second, Checked(list, row)});
+    rows.push_back({junk.first, junk.second, RowChecked(list, row)});
   }
   return rows;
 }

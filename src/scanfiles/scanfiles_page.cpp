@@ -34,31 +34,6 @@ void EnableControl(int id, bool enable) {
   if (HWND control = Item(id)) EnableWindow(control, enable ? TRUE : FALSE);
 }
 
-int AppendRow(HWND list, const std::vector<std::string>& columns, LPARAM data) {
-  return AddIdentityRow(list, data, columns);
-}
-
-std::string RowText(HWND list, int row, int column) {
-  // Junk-folder paths may be long: ask with a buffer that fits any ANSI path.
-  std::vector<char> text(1024);
-  LVITEMA item{};
-  item.iSubItem = column;
-  item.pszText = text.data();
-  item.cchTextMax = static_cast<int>(text.size());
-  SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-  return text.data();
-}
-
-std::vector<int> SelectedRows(HWND list) {
-  std::vector<int> rows;
-  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(list, row, LVNI_SELECTED))
-    rows.push_back(row);
-  return rows;
-}
-
-LPARAM RowData(HWND list, int row) { return RowIdentity(list, row); }
-
 void FitFirstColumn(HWND list, const std::vector<int>& others) {
   if (!list) return;
   RECT r{};
@@ -69,10 +44,6 @@ void FitFirstColumn(HWND list, const std::vector<int>& others) {
     rest -= others[c];
   }
   ListView_SetColumnWidth(list, 0, std::max(rest, 100));
-}
-
-void SelectAll(HWND list, bool select) {
-  ListView_SetItemState(list, -1, select ? LVIS_SELECTED : 0, LVIS_SELECTED);
 }
 
 namespace {
@@ -226,7 +197,7 @@ void FillDrives() {
 void SetDriveChecks(bool checked) {
   HWND list = Item(IDC_SF_DRIVES);
   int count = ListView_GetItemCount(list);
-  for (int row = 0; row < count; ++row) ListView_SetCheckState(list, row, checked ? TRUE : FALSE);
+  for (int row = 0; row < count; ++row) SetRowChecked(list, row, checked);
 }
 
 HIMAGELIST DriveImages() {
@@ -423,10 +394,10 @@ bool Command(int id, int, HWND) {
     case IDM_SF_CHECKDRIVES: SetDriveChecks(true); return true;
     case IDM_SF_UNCHECKDRIVES: SetDriveChecks(false); return true;
     case IDM_SF_REFRESHDRIVES: FillDrives(); return true;
-    case IDM_SF_SELECTFILES: SelectAll(Item(IDC_SF_RESULTS), true); return true;
-    case IDM_SF_UNSELECTFILES: SelectAll(Item(IDC_SF_RESULTS), false); return true;
-    case IDM_SF_SELECTLNK: SelectAll(Item(IDC_SF_SHORTCUTS), true); return true;
-    case IDM_SF_UNSELECTLNK: SelectAll(Item(IDC_SF_SHORTCUTS), false); return true;
+    case IDM_SF_SELECTFILES: SelectAllRows(Item(IDC_SF_RESULTS), true); return true;
+    case IDM_SF_UNSELECTFILES: SelectAllRows(Item(IDC_SF_RESULTS), false); return true;
+    case IDM_SF_SELECTLNK: SelectAllRows(Item(IDC_SF_SHORTCUTS), true); return true;
+    case IDM_SF_UNSELECTLNK: SelectAllRows(Item(IDC_SF_SHORTCUTS), false); return true;
     default: break;
   }
   if (OptionCommand(id)) return true;
@@ -473,7 +444,7 @@ void RefillDriveList() {
   // The user's checks by drive letter; a drive new to the list starts as the system says.
   std::vector<std::pair<LPARAM, bool>> before;
   for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row)
-    before.emplace_back(RowIdentity(list, row), ListView_GetCheckState(list, row) != 0);
+    before.emplace_back(RowIdentity(list, row), RowChecked(list, row));
   FillDrives();
   for (const auto& drive : before) SetIdentityChecked(list, drive.first, drive.second);
 }

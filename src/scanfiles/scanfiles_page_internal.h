@@ -42,11 +42,6 @@ extern std::atomic<bool> g_pageVisible;
 std::string Lang(const char* key);
 HWND Item(int id);
 std::string IniFile();
-int AppendRow(HWND list, const std::vector<std::string>& columns, LPARAM data);
-std::string RowText(HWND list, int row, int column);
-std::vector<int> SelectedRows(HWND list);
-LPARAM RowData(HWND list, int row);
-void SelectAll(HWND list, bool select);
 // Gives columns 1.. the widths `others` and column 0 the rest of the list's width.
 void FitFirstColumn(HWND list, const std::vector<int>& others);
 // Shows the controls of the current tab (and hides the others) when `show`.

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
-#include <unordered_set>
 
 #include "scanfiles/remove_engine.h"
 #include "scanfiles/scanfiles_page_internal.h"
@@ -105,7 +104,7 @@ std::vector<std::string> CheckedDriveRoots() {
   HWND list = Item(IDC_SF_DRIVES);
   int count = ListView_GetItemCount(list);
   for (int row = 0; row < count; ++row) {
-    if (!ListView_GetCheckState(list, row)) continue;
+    if (!RowChecked(list, row)) continue;
     std::string text = RowText(list, row, 0);  // " [C:]"
     if (text.size() >= 3) roots.push_back(std::string(1, text[2]) + ":");
   }
@@ -205,8 +204,8 @@ void AddFinds(const std::vector<scanfiles::Find>& finds) {
   for (const scanfiles::Find& find : finds) {
     page.finds.push_back(find);
     if (!find.isFolder) page.total += find.size;
-    AppendRow(list, {find.path, find.reason, find.isFolder ? "Directory" : SizeText(find.size)},
-              static_cast<LPARAM>(page.finds.size() - 1));
+    AddIdentityRow(list, static_cast<LPARAM>(page.finds.size() - 1),
+                   {find.path, find.reason, find.isFolder ? "Directory" : SizeText(find.size)});
   }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   ListView_EnsureVisible(list, ListView_GetItemCount(list) - 1, FALSE);
@@ -227,18 +226,9 @@ void AddShortcuts(const std::vector<scanfiles::BrokenShortcut>& found) {
     }
     item.stage = scanfiles::Stage::Shortcuts;
     page.shortcuts.push_back(item);
-    AppendRow(list, {link.link, link.target}, static_cast<LPARAM>(page.shortcuts.size() - 1));
+    AddIdentityRow(list, static_cast<LPARAM>(page.shortcuts.size() - 1), {link.link, link.target});
   }
   ListView_EnsureVisible(list, ListView_GetItemCount(list) - 1, FALSE);
-}
-
-// Deletes the rows whose item data is in `data`.
-void DeleteRows(HWND list, const std::vector<LPARAM>& data) {
-  std::unordered_set<LPARAM> gone(data.begin(), data.end());
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  for (int row = ListView_GetItemCount(list) - 1; row >= 0; --row)
-    if (gone.count(RowData(list, row))) ListView_DeleteItem(list, row);
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
 }
 
 std::string Joined(std::initializer_list<std::string> parts) {
@@ -340,25 +330,17 @@ bool RemovalMode(const char* questionKey, scanfiles::RemoveMode& mode, std::stri
   std::string text = LangText(questionKey);
   text += "\n\n";
   text += LangText("9501");
-  std::string caption = LangText("55");
-  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return AskYesNoText(text);
 }
 
-// The rows' items in list order, with their row data.
-void RowItems(HWND list, const std::vector<scanfiles::Find>& store, const std::vector<int>& rows,
+// The items of the rows of `identities` (indexes into `store`), with their identities.
+void RowItems(const std::vector<scanfiles::Find>& store, const std::vector<LPARAM>& identities,
               std::vector<scanfiles::Find>& items, std::vector<LPARAM>& data) {
-  for (int row : rows) {
-    LPARAM index = RowData(list, row);
+  for (LPARAM index : identities) {
     if (index < 0 || static_cast<size_t>(index) >= store.size()) continue;
     items.push_back(store[static_cast<size_t>(index)]);
     data.push_back(index);
   }
-}
-
-std::vector<int> AllRows(HWND list) {
-  std::vector<int> rows(static_cast<size_t>(std::max(0, ListView_GetItemCount(list))));
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
-  return rows;
 }
 
 void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const std::vector<scanfiles::Find>& store,
@@ -372,7 +354,7 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
   if (!RemovalMode(questionKey, mode, folder)) return;
   auto items = std::make_shared<std::vector<scanfiles::Find>>();
   auto data = std::make_shared<std::vector<LPARAM>>();
-  RowItems(list, store, AllRows(list), *items, *data);
+  RowItems(store, ListIdentities(list), *items, *data);
 
   if (files) {
     State().searchShown = true;
@@ -422,19 +404,19 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
 void DeleteSelected(int listId, const std::vector<scanfiles::Find>& store, const char* questionKey,
                     const char* summaryKey) {
   HWND list = Item(listId);
-  std::vector<int> rows = SelectedRows(list);
+  std::vector<LPARAM> rows = SelectedIdentities(list);
   if (rows.empty()) return;
   scanfiles::RemoveMode mode;
   std::string folder;
   if (!RemovalMode(questionKey, mode, folder)) return;
   std::vector<scanfiles::Find> items;
   std::vector<LPARAM> data;
-  RowItems(list, store, rows, items, data);
+  RowItems(store, rows, items, data);
   scanfiles::RemoveSummary summary = scanfiles::RemoveFinds(items, mode, folder, nullptr, nullptr);
   std::vector<LPARAM> gone;
   for (size_t i = 0; i < items.size(); ++i)
     if (summary.outcomes[i] == scanfiles::Outcome::Removed) gone.push_back(data[i]);
-  DeleteRows(list, gone);
+  DeleteIdentityRows(list, gone);
   SetStatus(0, LangText("1111"));
   std::string counts = FormatText(LangText(summaryKey), {summary.removed, summary.skipped, summary.failed});
   if (summary.refused) counts += "  " + FormatText(LangText("5221"), {summary.refused});
@@ -452,7 +434,7 @@ void DeleteSelected(int listId, const std::vector<scanfiles::Find>& store, const
 
 // The selected row, else the first; -1 for an empty list.
 int ChosenRow(HWND list) {
-  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  int row = FirstSelectedRow(list);
   if (row < 0 && ListView_GetItemCount(list) > 0) row = 0;
   return row;
 }
@@ -466,7 +448,7 @@ LRESULT CALLBACK ResultsProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) 
     case kAddShortcuts: AddShortcuts(*reinterpret_cast<std::vector<scanfiles::BrokenShortcut>*>(lParam)); return 0;
     case kShortcutsEnded: ShortcutsEnded(*reinterpret_cast<ShortcutEnd*>(lParam)); return 0;
     case kRowsRemoved:
-      DeleteRows(Item(static_cast<int>(wParam)), *reinterpret_cast<std::vector<LPARAM>*>(lParam));
+      DeleteIdentityRows(Item(static_cast<int>(wParam)), *reinterpret_cast<std::vector<LPARAM>*>(lParam));
       return 0;
     case kRemovalEnded: RemovalEnded(static_cast<int>(wParam), *reinterpret_cast<RemovalEnd*>(lParam)); return 0;
     default: break;
@@ -608,15 +590,14 @@ void ViewFind() {
   HWND list = Results();
   int row = ChosenRow(list);
   if (row < 0) return;
-  LPARAM index = RowData(list, row);
+  LPARAM index = RowIdentity(list, row);
   if (index < 0 || static_cast<size_t>(index) >= State().finds.size()) return;
   const scanfiles::Find& find = State().finds[static_cast<size_t>(index)];
   bool started = find.isFolder ? RunTool(find.path.c_str(), "", "explore")
                                : RunTool("notepad.exe", ("\"" + find.path + "\"").c_str());
   if (!started) {
     DWORD error = GetLastError();
-    std::string text = FormatText(LangText("9002"), {find.isFolder ? find.path : "notepad.exe", SystemErrorText(error)});
-    MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+    ShowWarningText(FormatText(LangText("9002"), {find.isFolder ? find.path : "notepad.exe", SystemErrorText(error)}));
   }
 }
 
@@ -637,8 +618,7 @@ void ShortcutProperties() {
   // The properties, or the folder with the shortcut selected; never the shortcut's target.
   DWORD error = 0;
   if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
-    std::string text = FormatText(LangText("9271"), {path, SystemErrorText(error)});
-    MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+    ShowWarningText(FormatText(LangText("9271"), {path, SystemErrorText(error)}));
   }
 }
 

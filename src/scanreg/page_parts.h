@@ -52,19 +52,9 @@ void RunOnGui(const std::function<void()>& fn);
 // Status texts written only while the page is current.
 void StatusIfCurrent(int part, const std::string& text);
 
-std::string ItemText(HWND list, int row, int column);
-LPARAM ItemParam(HWND list, int row);
-int RowOfParam(HWND list, LPARAM param);
-std::vector<int> SelectedRows(HWND list);
-bool RowChecked(HWND list, int row);
-void SetRowChecked(HWND list, int row, bool checked);
-
 std::string UndoFolder();    // InstallDir\undo
 std::string BackupFolder();  // InstallDir\bkup
 scanreg::RegistryOptions Options();
-
-// A message box owned by the main window with a ready text.
-int Message(const std::string& text, const char* captionKey, UINT flags);
 
 // The one-text dialog ("SRADDTEXT", "IDD_SEARCH"): true on OK with the text.
 // Null button keys keep the template's texts.

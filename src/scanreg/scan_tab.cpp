@@ -114,17 +114,9 @@ void FollowRows() {
 void AddFinding(const scanreg::Finding& finding) {
   HWND list = g_tab.found;
   g_tab.findings.push_back(finding);
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-  item.iItem = ListView_GetItemCount(list);
-  item.pszText = const_cast<char*>(finding.keyText.c_str());
-  item.iImage = finding.icon;
-  item.lParam = static_cast<LPARAM>(g_tab.findings.size() - 1);
-  int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  if (index < 0) return;
-  ListView_SetItemText(list, index, 1, const_cast<char*>(finding.nameText.c_str()));
-  ListView_SetItemText(list, index, 2, const_cast<char*>(finding.dataText.c_str()));
-  ListView_EnsureVisible(list, index, FALSE);
+  int index = AddIdentityRow(list, static_cast<LPARAM>(g_tab.findings.size() - 1),
+                             {finding.keyText, finding.nameText, finding.dataText}, finding.icon);
+  if (index >= 0) ListView_EnsureVisible(list, index, FALSE);
 }
 
 std::string ScanSummary(scanreg::ScanOutcome outcome, int count) {
@@ -193,25 +185,15 @@ scanreg::RemoveStatus RemoveFinding(scanreg::UndoSet& set, const scanreg::Findin
 // Removes the row of finding `param` when its entry is gone.
 void DropRowWhenDone(LPARAM param, scanreg::RemoveStatus status) {
   if (!scanreg::RemovalCounts::RowDone(status)) return;
-  int row = RowOfParam(g_tab.found, param);
-  if (row >= 0) ListView_DeleteItem(g_tab.found, row);
-}
-
-std::vector<LPARAM> Params(const std::vector<int>& rows) {
-  std::vector<LPARAM> params;
-  for (int row : rows) params.push_back(ItemParam(g_tab.found, row));
-  return params;
+  DeleteIdentityRow(g_tab.found, param);
 }
 
 void StartRemoveAll() {
   if (Busy()) return;
-  int rows = ListView_GetItemCount(g_tab.found);
-  if (rows == 0) return;
+  if (ListView_GetItemCount(g_tab.found) == 0) return;
   scanreg::RegistryOptions options = Options();
   if (options.confirm && !AskYesNo("306")) return;
-  std::vector<int> all;
-  for (int row = 0; row < rows; ++row) all.push_back(row);
-  std::vector<LPARAM> params = Params(all);
+  std::vector<LPARAM> params = ListIdentities(g_tab.found);
   ListView_EnsureVisible(g_tab.found, 0, FALSE);
 
   g_removeWorker.Start(RunState::Removing, [params, options](PageWorker& worker) {
@@ -240,9 +222,9 @@ void StartRemoveAll() {
     AfterWorker(worker, [counts] {
       FollowRows();
       if (counts.kept() > 0)
-        Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
-                                                    counts.accessDenied + counts.unreadable, counts.failed}),
-                "53", MB_OK | MB_ICONWARNING);
+        ShowWarningText(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(),
+                                   {counts.kept(), counts.notExported, counts.accessDenied + counts.unreadable,
+                                    counts.failed}));
     });
     return summary;
   });
@@ -250,8 +232,8 @@ void StartRemoveAll() {
 
 void RemoveSelected() {
   if (Busy()) return;
-  std::vector<int> rows = SelectedRows(g_tab.found);
-  if (rows.empty()) {
+  std::vector<LPARAM> params = SelectedIdentities(g_tab.found);
+  if (params.empty()) {
     ShowWarning("310", "311");
     return;
   }
@@ -267,7 +249,6 @@ void RemoveSelected() {
   scanreg::UndoSet set(UndoFolder(), "InvalidEntries-", options.undo);
   set.pumpMessages = true;
   scanreg::RemovalCounts counts;
-  std::vector<LPARAM> params = Params(rows);
   for (size_t n = 0; n < params.size(); ++n) {
     if (CloseRequested()) break;  // the window was closed: stop after the current item
     scanreg::RemoveStatus status =
@@ -286,9 +267,9 @@ void RemoveSelected() {
   SetStatus(1, g_tab.summary.c_str());
   FollowRows();
   if (counts.kept() > 0)
-    Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
-                                                counts.accessDenied + counts.unreadable, counts.failed}),
-            "53", MB_OK | MB_ICONWARNING);
+    ShowWarningText(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(),
+                               {counts.kept(), counts.notExported, counts.accessDenied + counts.unreadable,
+                                counts.failed}));
 }
 
 void OpenSelectedInEditor() {
@@ -369,7 +350,7 @@ bool ScanTabNotify(NMHDR* header) {
   if (header->idFrom == IDC_SR_FOUND && header->code == LVN_ITEMACTIVATE) {
     auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
     if (activate->iItem >= 0) {
-      std::string entry = ItemText(g_tab.found, activate->iItem, 0);
+      std::string entry = RowText(g_tab.found, activate->iItem, 0);
       RegeditJumpToEntry(entry.c_str());
     }
     return true;
@@ -386,8 +367,8 @@ bool ScanTabBusy() { return Busy(); }
 std::string SelectedFoundEntry() {
   HWND list = g_tab.found;
   if (!list) return "";
-  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
-  return row < 0 ? std::string() : ItemText(list, row, 0);
+  int row = FirstSelectedRow(list);
+  return row < 0 ? std::string() : RowText(list, row, 0);
 }
 
 }  // namespace srpage

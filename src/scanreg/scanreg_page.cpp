@@ -220,56 +220,9 @@ void StatusIfCurrent(int part, const std::string& text) {
   if (PageCurrent()) SetStatus(part, text.c_str());
 }
 
-std::string ItemText(HWND list, int row, int column) {
-  // Registry texts may be long (search data up to the whole value): grow until it fits.
-  std::vector<char> buffer(1024);
-  for (;;) {
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = buffer.data();
-    item.cchTextMax = static_cast<int>(buffer.size());
-    int length = static_cast<int>(
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
-    if (length < static_cast<int>(buffer.size()) - 1 || buffer.size() >= (1u << 22)) return buffer.data();
-    buffer.assign(buffer.size() * 4, '\0');
-  }
-}
-
-LPARAM ItemParam(HWND list, int row) {
-  LVITEMA item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  return ListView_GetItem(list, &item) ? item.lParam : -1;
-}
-
-int RowOfParam(HWND list, LPARAM param) {
-  LVFINDINFOA find{};
-  find.flags = LVFI_PARAM;
-  find.lParam = param;
-  return static_cast<int>(
-      SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-}
-
-std::vector<int> SelectedRows(HWND list) {
-  std::vector<int> rows;
-  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(list, row, LVNI_SELECTED))
-    rows.push_back(row);
-  return rows;
-}
-
-bool RowChecked(HWND list, int row) { return ListView_GetCheckState(list, row) != 0; }
-
-void SetRowChecked(HWND list, int row, bool checked) { ListView_SetCheckState(list, row, checked ? TRUE : FALSE); }
-
 std::string UndoFolder() { return std::string(InstallDir()) + "\\undo"; }
 std::string BackupFolder() { return std::string(InstallDir()) + "\\bkup"; }
 scanreg::RegistryOptions Options() { return scanreg::ReadRegistryOptions(SettingsFile()); }
-
-int Message(const std::string& text, const char* captionKey, UINT flags) {
-  std::string caption = Lang(captionKey);
-  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), flags);
-}
 
 std::string ListLines(const std::vector<std::string>& lines, size_t limit) {
   std::string text;

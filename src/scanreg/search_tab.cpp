@@ -69,18 +69,9 @@ void FollowRows() {
 void AddHit(const scanreg::SearchHit& hit) {
   HWND list = g_tab.results;
   g_tab.hits.push_back(hit);
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-  item.iItem = ListView_GetItemCount(list);
-  item.pszText = const_cast<char*>(hit.kindText.c_str());
-  item.iImage = hit.icon;
-  item.lParam = static_cast<LPARAM>(g_tab.hits.size() - 1);
-  int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  if (index < 0) return;
-  ListView_SetItemText(list, index, 1, const_cast<char*>(hit.keyText.c_str()));
-  ListView_SetItemText(list, index, 2, const_cast<char*>(hit.nameText.c_str()));
-  ListView_SetItemText(list, index, 3, const_cast<char*>(hit.dataText.c_str()));
-  ListView_EnsureVisible(list, index, FALSE);
+  int index = AddIdentityRow(list, static_cast<LPARAM>(g_tab.hits.size() - 1),
+                             {hit.kindText, hit.keyText, hit.nameText, hit.dataText}, hit.icon);
+  if (index >= 0) ListView_EnsureVisible(list, index, FALSE);
 }
 
 bool Busy() { return g_searchWorker.Busy() || g_removeWorker.Busy(); }
@@ -151,22 +142,20 @@ scanreg::RemoveStatus RemoveHit(scanreg::UndoSet& set, const scanreg::SearchHit&
 void StartRemoval(bool all) {
   if (Busy()) return;
   HWND list = g_tab.results;
-  std::vector<int> rows;
+  std::vector<LPARAM> params;
   if (all) {
-    for (int row = 0; row < ListView_GetItemCount(list); ++row) rows.push_back(row);
-    if (rows.empty()) return;
+    params = ListIdentities(list);
+    if (params.empty()) return;
     if (!AskYesNo("306")) return;
     ListView_EnsureVisible(list, 0, FALSE);
   } else {
-    rows = SelectedRows(list);
-    if (rows.empty()) {
+    params = SelectedIdentities(list);
+    if (params.empty()) {
       ShowWarning("310", "311");
       return;
     }
     if (!AskYesNo("312")) return;
   }
-  std::vector<LPARAM> params;
-  for (int row : rows) params.push_back(ItemParam(list, row));
   bool undo = Options().undo;
   g_removeWorker.Start(RunState::Removing, [params, undo, all](PageWorker& worker) {
     StatusIfCurrent(0, Lang("308"));
@@ -178,10 +167,7 @@ void StartRemoval(bool all) {
       scanreg::RemoveStatus status = RemoveHit(set, g_tab.hits[static_cast<size_t>(params[n])], n);
       counts.Add(status);
       if (scanreg::RemovalCounts::RowDone(status))
-        RunOnGui([&] {
-          int row = RowOfParam(g_tab.results, params[static_cast<size_t>(n)]);
-          if (row >= 0) ListView_DeleteItem(g_tab.results, row);
-        });
+        RunOnGui([&] { DeleteIdentityRow(g_tab.results, params[static_cast<size_t>(n)]); });
       worker.SetProgress(n + 1, total);
     }
     std::string summary;
@@ -197,9 +183,9 @@ void StartRemoval(bool all) {
     AfterWorker(worker, [counts] {
       FollowRows();
       if (counts.kept() > 0)
-        Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
-                                                    counts.accessDenied + counts.unreadable, counts.failed}),
-                "53", MB_OK | MB_ICONWARNING);
+        ShowWarningText(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(),
+                                   {counts.kept(), counts.notExported, counts.accessDenied + counts.unreadable,
+                                    counts.failed}));
     });
     return summary;
   });
@@ -280,7 +266,7 @@ bool SearchTabCommand(int id) {
 bool SearchTabNotify(NMHDR* header) {
   if (header->idFrom == IDC_SR_SEARCH_RESULTS && header->code == LVN_ITEMACTIVATE) {
     auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
-    if (activate->iItem >= 0) RegeditJumpToEntry(ItemText(g_tab.results, activate->iItem, 1).c_str());
+    if (activate->iItem >= 0) RegeditJumpToEntry(RowText(g_tab.results, activate->iItem, 1).c_str());
     return true;
   }
   return false;
@@ -295,8 +281,8 @@ bool SearchTabBusy() { return Busy(); }
 
 std::string SelectedSearchEntry() {
   if (!g_tab.results) return "";
-  int row = ListView_GetNextItem(g_tab.results, -1, LVNI_SELECTED);
-  return row < 0 ? std::string() : ItemText(g_tab.results, row, 1);
+  int row = FirstSelectedRow(g_tab.results);
+  return row < 0 ? std::string() : RowText(g_tab.results, row, 1);
 }
 
 }  // namespace srpage

@@ -28,18 +28,6 @@ struct SoftwareTabs {
 };
 SoftwareTabs g_tabs;
 
-int AddRow(HWND list, LPARAM param, const std::vector<std::string>& texts) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
-  item.iItem = ListView_GetItemCount(list);
-  item.pszText = const_cast<char*>(texts[0].c_str());
-  item.lParam = param;
-  int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  for (size_t column = 1; index >= 0 && column < texts.size(); ++column)
-    ListView_SetItemText(list, index, static_cast<int>(column), const_cast<char*>(texts[column].c_str()));
-  return index;
-}
-
 void FillSoftware() {
   HWND list = g_tabs.software;
   g_tabs.keys = uninstall::ReadSoftwareKeys();
@@ -47,7 +35,7 @@ void FillSoftware() {
   ListView_DeleteAllItems(list);
   for (size_t i = 0; i < g_tabs.keys.size(); ++i) {
     const auto& row = g_tabs.keys[i];
-    AddRow(list, static_cast<LPARAM>(i), {row.vendor, row.product, uninstall::KeyTimeText(row.written)});
+    AddIdentityRow(list, static_cast<LPARAM>(i), {row.vendor, row.product, uninstall::KeyTimeText(row.written)});
   }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
@@ -61,7 +49,7 @@ void FillUninstall() {
   static const char* const kStateKeys[4] = {"1369", "1370", "1371", "1372"};
   for (size_t i = 0; i < g_tabs.entries.size(); ++i) {
     const auto& entry = g_tabs.entries[i];
-    AddRow(list, static_cast<LPARAM>(i),
+    AddIdentityRow(list, static_cast<LPARAM>(i),
            {entry.subkey, entry.displayName, Lang(kStateKeys[static_cast<int>(entry.state) & 3]),
             uninstall::KeyTimeText(entry.written)});
   }
@@ -80,40 +68,33 @@ void ShowCount(int tab) {
   }
 }
 
-std::vector<int> CheckedRows(HWND list) {
-  std::vector<int> rows;
-  for (int row = 0; row < ListView_GetItemCount(list); ++row)
-    if (RowChecked(list, row)) rows.push_back(row);
-  return rows;
-}
-
 // "54" count "114": the question before removing checked rows.
 bool ConfirmRemoval(int count) {
   if (!Options().confirm) return true;
-  return Message(Lang("54") + " " + std::to_string(count) + " " + Lang(count == 1 ? "9512" : "114"), "55",
-                 MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return AskYesNoText(Lang("54") + " " + std::to_string(count) + " " + Lang(count == 1 ? "9512" : "114"));
 }
 
 void TellKept(const scanreg::RemovalCounts& counts) {
   if (counts.kept() == 0) return;
-  Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
-                                              counts.accessDenied + counts.unreadable, counts.failed}),
-          "53", MB_OK | MB_ICONWARNING);
+  ShowWarningText(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(),
+                             {counts.kept(), counts.notExported, counts.accessDenied + counts.unreadable,
+                              counts.failed}));
 }
 
-// Removes `rows` of `list` (list order), last to first, into one undo set;
-// `remove` deletes one row's keys. A row whose keys could not all be removed
-// safely stays.
+// Removes the rows of `identities` (list order), last to first, into one undo
+// set; `remove` deletes one row's keys. A row whose keys could not all be
+// removed safely stays. The window answers while each export runs: every row
+// is found again through its identity.
 template <class RemoveRow>
-void RemoveRows(HWND list, const std::vector<int>& rows, const char* stem, RemoveRow remove) {
+void RemoveRows(HWND list, const std::vector<LPARAM>& identities, const char* stem, RemoveRow remove) {
   g_tabs.running = true;
   scanreg::UndoSet set(UndoFolder(), stem, Options().undo);
   set.pumpMessages = true;
   UndoRemover remover(set);
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+  for (auto it = identities.rbegin(); it != identities.rend(); ++it) {
     int keptBefore = remover.counts().kept();
-    remove(static_cast<size_t>(ItemParam(list, *it)), remover);
-    if (remover.counts().kept() == keptBefore) ListView_DeleteItem(list, *it);
+    remove(static_cast<size_t>(*it), remover);
+    if (remover.counts().kept() == keptBefore) DeleteIdentityRow(list, *it);
   }
   g_tabs.running = false;
   RefreshUndoList();
@@ -125,7 +106,7 @@ void RemoveRows(HWND list, const std::vector<int>& rows, const char* stem, Remov
 template <class RemoveRow>
 void RemoveChecked(HWND list, const char* stem, RemoveRow remove) {
   if (g_tabs.running) return;
-  std::vector<int> rows = CheckedRows(list);
+  std::vector<LPARAM> rows = CheckedIdentities(list);
   if (rows.empty()) {
     ShowWarning("116", "117");
     return;
@@ -157,24 +138,22 @@ void OpenEditorPath(const std::string& path) {
   RegeditJump(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str());
 }
 
-int FirstSelected(HWND list) { return ListView_GetNextItem(list, -1, LVNI_SELECTED); }
-
 void OpenSoftwareKey() {
-  int row = FirstSelected(g_tabs.software);
+  int row = FirstSelectedRow(g_tabs.software);
   if (row < 0) {
     RegeditJumpToEntry(nullptr);
     return;
   }
-  OpenEditorPath(uninstall::SoftwareKeyEditorPath(g_tabs.keys[static_cast<size_t>(ItemParam(g_tabs.software, row))]));
+  OpenEditorPath(uninstall::SoftwareKeyEditorPath(g_tabs.keys[static_cast<size_t>(RowIdentity(g_tabs.software, row))]));
 }
 
 void OpenUninstallEntry() {
-  int row = FirstSelected(g_tabs.uninstall);
+  int row = FirstSelectedRow(g_tabs.uninstall);
   if (row < 0) {
     RegeditJumpToEntry(nullptr);
     return;
   }
-  const auto& entry = g_tabs.entries[static_cast<size_t>(ItemParam(g_tabs.uninstall, row))];
+  const auto& entry = g_tabs.entries[static_cast<size_t>(RowIdentity(g_tabs.uninstall, row))];
   OpenEditorPath(uninstall::UninstallEntryEditorPath(entry.subkey));
 }
 
@@ -184,7 +163,7 @@ void MarkByText() {
   HWND list = g_tabs.software;
   std::vector<scanreg::MarkRow> rows;
   for (int row = 0; row < ListView_GetItemCount(list); ++row)
-    rows.push_back({ItemText(list, row, 0), ItemText(list, row, 1), RowChecked(list, row)});
+    rows.push_back({RowText(list, row, 0), RowText(list, row, 1), RowChecked(list, row)});
   // An empty text changes nothing.
   if (!scanreg::MarkByText(text, rows)) return;
   for (int row = 0; row < static_cast<int>(rows.size()); ++row)
@@ -193,12 +172,13 @@ void MarkByText() {
 
 void RunUninstaller() {
   if (g_tabs.running) return;
-  int row = FirstSelected(g_tabs.uninstall);
+  int row = FirstSelectedRow(g_tabs.uninstall);
   if (row < 0) {
     ShowWarning("120");
     return;
   }
-  const uninstall::UninstallEntry entry = g_tabs.entries[static_cast<size_t>(ItemParam(g_tabs.uninstall, row))];
+  const LPARAM identity = RowIdentity(g_tabs.uninstall, row);
+  const uninstall::UninstallEntry entry = g_tabs.entries[static_cast<size_t>(identity)];
   std::string command;
   if (!uninstall::ReadUninstallCommand(entry.subkey, command)) {
     ShowWarning("123", "122");
@@ -206,12 +186,12 @@ void RunUninstaller() {
   }
   // An uninstaller that is gone cannot run: offer to remove the entry instead.
   if (UninstallerMissing(command)) {
-    if (Message(FormatText(Lang("9272").c_str(), {entry.displayName}), "55", MB_YESNO | MB_ICONQUESTION) == IDYES)
-      RemoveRows(g_tabs.uninstall, {row}, "UninstallEntries-", RemoveUninstallRow);
+    if (AskYesNoText(FormatText(Lang("9272").c_str(), {entry.displayName})))
+      RemoveRows(g_tabs.uninstall, {identity}, "UninstallEntries-", RemoveUninstallRow);
     return;
   }
   if (Options().confirm &&
-      Message(Lang("118") + entry.displayName + "\"?", "55", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      !AskYesNoText(Lang("118") + entry.displayName + "\"?"))
     return;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -241,8 +221,7 @@ void RunUninstaller() {
 void OpenAddRemovePrograms() {
   DWORD error = 0;
   if (!StartControlApplet("appwiz.cpl", &error))
-    Message(FormatText(Lang("9002").c_str(), {"control.exe appwiz.cpl", SystemErrorText(error)}), "53",
-            MB_OK | MB_ICONWARNING);
+    ShowWarningText(FormatText(Lang("9002").c_str(), {"control.exe appwiz.cpl", SystemErrorText(error)}));
 }
 
 void LayOut() {

@@ -40,36 +40,23 @@ void FillStored(HWND list, const std::vector<scanreg::StoredEntry>& entries) {
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(list);
   int param = 0;
-  for (const scanreg::StoredEntry& entry : entries) {
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = ListView_GetItemCount(list);
-    item.pszText = const_cast<char*>(entry.name.c_str());
-    item.lParam = param++;
-    int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (index < 0) continue;
-    std::string date = scanreg::StoredDateText(entry.lastWrite);
-    std::string size = SizeText(entry.bytes);
-    ListView_SetItemText(list, index, 1, const_cast<char*>(date.c_str()));
-    ListView_SetItemText(list, index, 2, const_cast<char*>(size.c_str()));
-  }
+  for (const scanreg::StoredEntry& entry : entries)
+    AddIdentityRow(list, param++, {entry.name, scanreg::StoredDateText(entry.lastWrite), SizeText(entry.bytes)});
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
 std::string FirstSelectedName(HWND list) {
-  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
-  return row < 0 ? std::string() : ItemText(list, row, 0);
+  int row = FirstSelectedRow(list);
+  return row < 0 ? std::string() : RowText(list, row, 0);
 }
 
 // Starts a tool; a failure is told with the system's reason.
 void RunToolOrSay(const std::string& file, const std::string& parameters = "", const char* verb = "") {
   if (RunTool(file.c_str(), parameters.c_str(), verb)) return;
   DWORD error = GetLastError();
-  Message(FormatText(Lang("9002").c_str(), {file, SystemErrorText(error)}), "53", MB_OK | MB_ICONWARNING);
+  ShowWarningText(FormatText(Lang("9002").c_str(), {file, SystemErrorText(error)}));
 }
-
-bool Ask(const std::string& text) { return Message(text, "55", MB_YESNO | MB_ICONQUESTION) == IDYES; }
 
 // ---- backups ---------------------------------------------------------------------
 
@@ -83,10 +70,9 @@ void MakeBackupFile() {
   g_tabs.working = false;
   RefreshBackupList();
   if (made)
-    Message(Lang("125") + " " + name + " " + Lang("126"), "127",
-            MB_OK | MB_ICONINFORMATION);
+    ShowMessageText(Lang("125") + " " + name + " " + Lang("126"), "127", MB_OK | MB_ICONINFORMATION);
   else
-    Message(Lang("9313"), "53", MB_OK | MB_ICONWARNING);
+    ShowWarningText(Lang("9313"));
 }
 
 void RestoreBackupFile() {
@@ -97,12 +83,12 @@ void RestoreBackupFile() {
     return;
   }
   // The registry editor imports a file at once without asking: ask first.
-  if (!Ask(FormatText(Lang("9314").c_str(), {name}))) return;
+  if (!AskYesNoText(FormatText(Lang("9314").c_str(), {name}))) return;
   g_tabs.working = true;
   scanreg::RestoreReport report = scanreg::RestoreBackup(BackupFolder(), name, true);
   g_tabs.working = false;
   RefreshSoftwareLists();
-  if (!report.ok()) Message(Lang("9315") + ListLines(report.failed), "53", MB_OK | MB_ICONWARNING);
+  if (!report.ok()) ShowWarningText(Lang("9315") + ListLines(report.failed));
 }
 
 void DeleteBackups() {
@@ -114,7 +100,7 @@ void DeleteBackups() {
   if (Options().confirm && !AskYesNo("130")) return;
   std::reverse(rows.begin(), rows.end());
   for (int row : rows) {
-    std::string path = BackupFolder() + "\\" + ItemText(g_tabs.backups, row, 0);
+    std::string path = BackupFolder() + "\\" + RowText(g_tabs.backups, row, 0);
     if (DeleteFileA(path.c_str()) || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
       ListView_DeleteItem(g_tabs.backups, row);
   }
@@ -140,7 +126,7 @@ void RestoreUndoSet() {
     ShowWarning("131");
     return;
   }
-  if (!Ask(Lang("1366") + " " + name + "?")) return;
+  if (!AskYesNoText(Lang("1366") + " " + name + "?")) return;
   g_restoreWorker.Start(RunState::Running, [name](PageWorker& worker) {
     std::string folder = UndoFolder() + "\\" + name;
     int total = 1;
@@ -161,7 +147,7 @@ void RestoreUndoSet() {
     });
     std::string summary = report.ok() ? Lang("1367") : Lang("9316") + ListLines(report.failed);
     AfterWorker(worker, [summary, ok = report.ok()] {
-      Message(summary, "162", MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
+      ShowMessageText(summary, "162", MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
     });
     return std::string();
   });
@@ -182,7 +168,7 @@ bool DeleteFolderToBin(const std::string& path) {
 void DeleteUndoRows(std::vector<int> rows) {
   std::reverse(rows.begin(), rows.end());
   for (int row : rows)
-    if (DeleteFolderToBin(UndoFolder() + "\\" + ItemText(g_tabs.undoSets, row, 0)))
+    if (DeleteFolderToBin(UndoFolder() + "\\" + RowText(g_tabs.undoSets, row, 0)))
       ListView_DeleteItem(g_tabs.undoSets, row);
   UpdateWindow(g_tabs.undoSets);
 }

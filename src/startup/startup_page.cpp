@@ -16,16 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "procs/drivers.h"
 #include "procs/processes.h"
 #include "procs/services.h"
+#include "scanfiles/scanfiles_page.h"
 #include "scanreg/regremove.h"
+#include "scanreg/scanreg_res.h"
 #include "shell/language.h"
 #include "shell/menus.h"
 #include "shell/msgbox.h"
 #include "shell/settings.h"
 #include "startup/startup_res.h"
 #include "startup/sysreport.h"
+#include "sysinfo/maininfo.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/buttonex.h"
 #include "ui/files.h"
@@ -44,10 +46,10 @@ constexpr int kTabCount = 4;
 enum Tab : int { kStartupTab = 0, kProcessTab = 1, kServiceTab = 2, kLocationTab = 3 };
 
 // Lists of other pages the report reads.
-constexpr int kMainInfoList = 1041;
-constexpr int kDriveList = 529;
-constexpr int kSoftwareKeysList = 609;
-constexpr int kUninstallList = 610;
+constexpr int kMainInfoList = IDC_MAININFO_LIST;
+constexpr int kDriveList = IDC_SF_DRIVES;
+constexpr int kSoftwareKeysList = IDC_SR_SOFTWARE;
+constexpr int kUninstallList = IDC_SR_UNINSTALL;
 
 struct PageState {
   startup::Places places = startup::DefaultPlaces();
@@ -62,44 +64,6 @@ HWND Item(int id) { return GetDlgItem(Host().window, id); }
 std::string Lang(const char* key) { return LangText(key); }
 std::string Lang(int key) { return LangText(std::to_string(key).c_str()); }
 
-int Box(const std::string& text, const char* captionKey, UINT flags) {
-  std::string caption = Lang(captionKey);
-  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), flags);
-}
-void Warn(const std::string& text) { Box(text, "53", MB_OK | MB_ICONWARNING); }
-bool Ask(const std::string& text) { return Box(text, "55", MB_YESNO | MB_ICONQUESTION) == IDYES; }
-
-
-// ---- list helpers ------------------------------------------------------------------
-
-int AddRow(HWND list, const std::string& text, LPARAM param, int image = I_IMAGENONE) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
-  item.iItem = ListView_GetItemCount(list);
-  item.pszText = const_cast<char*>(text.c_str());
-  item.lParam = param;
-  item.iImage = image;
-  return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-}
-
-void SetCell(HWND list, int row, int column, const std::string& text) {
-  ListView_SetItemText(list, row, column, const_cast<char*>(text.c_str()));
-}
-
-std::string Cell(HWND list, int row, int column) {
-  char text[1024] = {};
-  ListView_GetItemText(list, row, column, text, sizeof text);
-  return text;
-}
-
-LPARAM RowParam(HWND list, int row) {
-  LVITEMA item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  return ListView_GetItem(list, &item) ? item.lParam : -1;
-}
-
-int Selected(HWND list) { return list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1; }
 
 HWND CreateList(int id, DWORD style, DWORD exStyle, int tab) {
   HWND list = CreatePageControl(kPage, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
@@ -156,7 +120,7 @@ LPARAM StartupParam(size_t entryIndex, int location) {
 }
 
 const startup::Entry* EntryOfRow(HWND list, int row) {
-  LPARAM param = RowParam(list, row);
+  LPARAM param = RowIdentity(list, row);
   if (param < 0) return nullptr;
   size_t index = static_cast<size_t>(param) >> 8;
   if (index >= g.entries.size() || g.entries[index].location != static_cast<int>(param & 0xFF)) return nullptr;
@@ -178,8 +142,7 @@ std::string LocationName(int location) {
 void ShowStartupStatus() {
   HWND list = Item(IDC_SU_LIST);
   int rows = list ? ListView_GetItemCount(list) : 0;
-  int checked = 0;
-  for (int row = 0; row < rows; ++row) checked += ListView_GetCheckState(list, row) ? 1 : 0;
+  int checked = list ? CountChecked(list) : 0;
   SetStatus(1, FormatText(LangText("1469"), {checked, rows}).c_str());
 }
 
@@ -313,7 +276,7 @@ void ReportProblems(const std::vector<Problem>& problems) {
   if (problems.empty()) return;
   std::string text = Lang("9400");
   for (const Problem& p : problems) text += "\n" + FormatText(LangText("9426"), {p.name, OutcomeReason(p.outcome)});
-  Warn(text);
+  ShowWarningText(text);
 }
 
 // Moves every row whose check state differs from its listed state. Selected
@@ -327,8 +290,8 @@ std::vector<startup::Entry> ApplyCheckStates(std::vector<Problem>& problems,
   for (int row = 0; row < count; ++row) {
     const startup::Entry* entry = EntryOfRow(list, row);
     if (!entry) continue;
-    rows.push_back({*entry, ListView_GetCheckState(list, row) != FALSE});
-    selected.push_back((ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED) != 0);
+    rows.push_back({*entry, RowChecked(list, row)});
+    selected.push_back(RowSelected(list, row));
   }
   std::vector<bool> moved(rows.size(), false);
   BusyBar bar(static_cast<int>(rows.size()));
@@ -375,7 +338,7 @@ void ApplyStartup() {
   std::vector<std::pair<std::string, bool>> applied;
   ApplyCheckStates(problems, &applied);
   RefreshStartupList();
-  Box(ApplySummary(applied, problems), "274", MB_OK | (problems.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
+  ShowMessageText(ApplySummary(applied, problems), "274", MB_OK | (problems.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
   ShowStartupStatus();
 }
 
@@ -390,9 +353,9 @@ void RemoveStartup() {
   std::vector<startup::Entry> chosen = ApplyCheckStates(problems);
   bool yes = false;
   if (chosen.size() == 1) {
-    yes = Ask(FormatText(LangText("9402"), {chosen[0].name, LocationName(chosen[0].location)}));
+    yes = AskYesNoText(FormatText(LangText("9402"), {chosen[0].name, LocationName(chosen[0].location)}));
   } else if (!chosen.empty()) {
-    yes = Ask(FormatText(LangText("9403"), {static_cast<int>(chosen.size())}));
+    yes = AskYesNoText(FormatText(LangText("9403"), {static_cast<int>(chosen.size())}));
   }
   if (yes) {
     BusyBar bar(chosen.size() > 1 ? static_cast<int>(chosen.size()) : 0);
@@ -414,7 +377,7 @@ void RemoveStartup() {
 // Double click: the folder of the command in the explorer, or the properties
 // of a command without a folder.
 void OpenStartupRow(int row) {
-  std::string command = Cell(Item(IDC_SU_LIST), row, 1);
+  std::string command = RowText(Item(IDC_SU_LIST), row, 1);
   size_t slash = command.rfind('\\');
   if (slash == std::string::npos) {
     // The properties of the program the search path finds; never the program itself.
@@ -423,8 +386,7 @@ void OpenStartupRow(int row) {
     std::string path = length && length < MAX_PATH ? std::string(found) : command;
     DWORD error = 0;
     if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
-      std::string text = FormatText(LangText("9271"), {command, SystemErrorText(error)});
-      MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+      ShowWarningText(FormatText(LangText("9271"), {command, SystemErrorText(error)}));
     }
     return;
   }
@@ -448,9 +410,7 @@ struct EditContext {
 enum class SaveResult { Stay, Saved, Unchanged };
 
 void SaveWarning(HWND dialog, const std::string& name, const std::string& reason) {
-  std::string text = FormatText(LangText("9404"), {name, reason});
-  std::string caption = Lang("53");
-  MessageBoxA(dialog, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  ShowMessageText(FormatText(LangText("9404"), {name, reason}), "53", MB_OK | MB_ICONWARNING, dialog);
 }
 
 // Edit of a Startup-folder file. A shortcut keeps its fields: a new name
@@ -469,7 +429,7 @@ SaveResult SaveFolderEdit(HWND dialog, const EditContext& context, const startup
     return SaveResult::Stay;
   }
   if (!context.shortcut && (commandChanged || !IsFolderPlace(now.location))) {
-    Box(FormatText(LangText("9810"), {old.name}), "53", MB_OK | MB_ICONWARNING);
+    ShowWarningText(FormatText(LangText("9810"), {old.name}));
     return SaveResult::Stay;
   }
   if (!IsFolderPlace(now.location)) {
@@ -600,13 +560,13 @@ void RunEditDialog(bool edit) {
   context.edit = edit;
   if (edit) {
     HWND list = Item(IDC_SU_LIST);
-    const startup::Entry* entry = EntryOfRow(list, Selected(list));
+    const startup::Entry* entry = EntryOfRow(list, FirstSelectedRow(list));
     if (!entry) {
       ShowWarning("350");
       return;
     }
     context.old = *entry;
-    context.shownEnabled = ListView_GetCheckState(list, Selected(list)) != FALSE;
+    context.shownEnabled = RowChecked(list, FirstSelectedRow(list));
     context.shownCommand = entry->command;
     if (IsFolderPlace(entry->location) && EndsWithNoCase(entry->name, ".lnk")) {
       std::string path = FolderOfPlace(entry->location, entry->enabled) + "\\" + entry->name;
@@ -631,9 +591,8 @@ void FillLocations() {
   startup::LocationSwitches shown = startup::ReadLocationSwitches(SettingsFile());
   for (int location = 0; location < startup::kLocationCount; ++location) {
     const startup::Location* place = startup::GetLocation(location);
-    int row = AddRow(list, Lang(place->nameKey), location, RowImage(location));
-    SetCell(list, row, 1, Lang(place->descriptionKey));
-    ListView_SetCheckState(list, row, shown[static_cast<size_t>(location)]);
+    int row = AddIdentityRow(list, location, {Lang(place->nameKey), Lang(place->descriptionKey)}, RowImage(location));
+    SetRowChecked(list, row, shown[static_cast<size_t>(location)]);
   }
   g.fillingLocations = false;
 }
@@ -641,11 +600,8 @@ void FillLocations() {
 void SaveLocations() {
   HWND list = Item(IDC_SU_LOCATIONS);
   startup::LocationSwitches shown{};
-  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
-    LPARAM location = RowParam(list, row);
-    if (location >= 0 && location < startup::kLocationCount)
-      shown[static_cast<size_t>(location)] = ListView_GetCheckState(list, row) != FALSE;
-  }
+  for (int location = 0; location < startup::kLocationCount; ++location)
+    shown[static_cast<size_t>(location)] = IdentityChecked(list, location);
   startup::WriteLocationSwitches(SettingsFile(), shown);
 }
 
@@ -653,10 +609,10 @@ void SaveLocations() {
 
 const procs::ProcessRecord* SelectedProcess() {
   HWND list = Item(IDC_PROC_LIST);
-  int row = Selected(list);
+  int row = FirstSelectedRow(list);
   if (row < 0) return nullptr;
   // Rows sort by any column: the row's process id names its record.
-  return procs::FindRecordByPid(g.processes, static_cast<DWORD>(RowParam(list, row)));
+  return procs::FindRecordByPid(g.processes, static_cast<DWORD>(RowIdentity(list, row)));
 }
 
 std::string RefusalText(procs::Refusal refusal, const std::string& name) {
@@ -677,20 +633,20 @@ void EndSelectedProcess(bool kill) {
   procs::ProcessRecord record = *found;
   procs::Refusal refusal = procs::CheckEndRefusal(record);
   if (refusal != procs::Refusal::None) {
-    Warn(RefusalText(refusal, record.name));
+    ShowWarningText(RefusalText(refusal, record.name));
     return;
   }
-  if (!Ask(Lang(kill ? "1444" : "1445") + " " + record.name + Lang("1446"))) return;
+  if (!AskYesNoText(Lang(kill ? "1444" : "1445") + " " + record.name + Lang("1446"))) return;
   win::Handle process(OpenProcess(SYNCHRONIZE, FALSE, record.pid));
   procs::EndResult result;
   if (kill) {
     result = procs::KillProcess(record, &refusal);
   } else {
     result = procs::CloseProcess(record, [](const procs::ProcessRecord& r) {
-      return Ask(FormatText(LangText("9433"), {r.name}));
+      return AskYesNoText(FormatText(LangText("9433"), {r.name}));
     }, &refusal);
   }
-  if (result == procs::EndResult::Refused) Warn(RefusalText(refusal, record.name));
+  if (result == procs::EndResult::Refused) ShowWarningText(RefusalText(refusal, record.name));
   if (result == procs::EndResult::Failed) ShowWarning("1228", "231");
   if (process) WaitForSingleObject(process.get(), 1000);
   RefreshProcessList(true);
@@ -703,12 +659,12 @@ void RunProgram() {
 
 void OpenProcessFolder() {
   HWND list = Item(IDC_PROC_LIST);
-  int row = Selected(list);
+  int row = FirstSelectedRow(list);
   if (row < 0) {
     ShowWarning("1227");
     return;
   }
-  std::string path = Cell(list, row, 3);
+  std::string path = RowText(list, row, 3);
   size_t slash = path.rfind('\\');
   if (slash == std::string::npos) return;
   RunTool(path.substr(0, slash + 1).c_str(), "", "explore");
@@ -723,17 +679,17 @@ int ServiceFilter() {
 
 std::string SelectedServiceName() {
   HWND list = Item(IDC_SVC_LIST);
-  int row = Selected(list);
-  return row < 0 ? "" : Cell(list, row, 1);
+  int row = FirstSelectedRow(list);
+  return row < 0 ? "" : RowText(list, row, 1);
 }
 
 void ShowServiceOutcome(procs::ServiceOutcome outcome, const std::string& name) {
   if (outcome == procs::ServiceOutcome::RefusedBootOrSystem) {
-    Warn(FormatText(LangText("9440"), {name}));
+    ShowWarningText(FormatText(LangText("9440"), {name}));
     return;
   }
   if (outcome == procs::ServiceOutcome::UndoExportFailed) {
-    Warn(FormatText(LangText("9441"), {name}));
+    ShowWarningText(FormatText(LangText("9441"), {name}));
     return;
   }
   procs::MessageKeys keys = procs::OutcomeMessage(outcome);
@@ -771,7 +727,7 @@ void ServiceCommand(int id) {
     return;
   }
   const char* question = id == IDC_SVC_START ? "1432" : id == IDC_SVC_STOP ? "1434" : id == IDC_SVC_DELETE ? "1435" : "1441";
-  if (!Ask(Lang(question) + " " + name + Lang("1433"))) return;
+  if (!AskYesNoText(Lang(question) + " " + name + Lang("1433"))) return;
   procs::ServiceOutcome outcome;
   switch (id) {
     case IDC_SVC_START: outcome = procs::StartServiceNamed(name); break;
@@ -797,15 +753,15 @@ void ShowDetails(int listId, int row) {
   if (!list || row < 0) return;
   if (listId == IDC_PROC_LIST) {
     SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1,
-                    ("[" + Cell(list, row, 0) + " ] " + Cell(list, row, 1) + " - " + Cell(list, row, 2)).c_str());
-    SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1 + 1, Cell(list, row, 3).c_str());
-    SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1 + 2, Cell(list, row, 4).c_str());
+                    ("[" + RowText(list, row, 0) + " ] " + RowText(list, row, 1) + " - " + RowText(list, row, 2)).c_str());
+    SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1 + 1, RowText(list, row, 3).c_str());
+    SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1 + 2, RowText(list, row, 4).c_str());
   } else {
     SetDlgItemTextA(Host().window, IDC_SVC_DETAIL1,
-                    (Cell(list, row, 0) + " [ " + Cell(list, row, 1) + " ] " + Cell(list, row, 2) + " " +
-                     Cell(list, row, 3) + " " + Cell(list, row, 4)).c_str());
-    SetDlgItemTextA(Host().window, IDC_SVC_DETAIL1 + 1, Cell(list, row, 5).c_str());
-    SetDlgItemTextA(Host().window, IDC_SVC_DETAIL1 + 2, Cell(list, row, 6).c_str());
+                    (RowText(list, row, 0) + " [ " + RowText(list, row, 1) + " ] " + RowText(list, row, 2) + " " +
+                     RowText(list, row, 3) + " " + RowText(list, row, 4)).c_str());
+    SetDlgItemTextA(Host().window, IDC_SVC_DETAIL1 + 1, RowText(list, row, 5).c_str());
+    SetDlgItemTextA(Host().window, IDC_SVC_DETAIL1 + 2, RowText(list, row, 6).c_str());
   }
 }
 
@@ -1047,7 +1003,7 @@ std::vector<std::vector<std::string>> ListRows(int listId, int columns) {
   if (!list) return rows;
   for (int row = 0; row < ListView_GetItemCount(list); ++row) {
     std::vector<std::string> cells;
-    for (int column = 0; column < columns; ++column) cells.push_back(Cell(list, row, column));
+    for (int column = 0; column < columns; ++column) cells.push_back(RowText(list, row, column));
     rows.push_back(cells);
   }
   return rows;
@@ -1082,7 +1038,7 @@ std::vector<report::Section> GatherReport() {
   if (HWND list = Item(IDC_SU_LIST)) {
     for (int row = 0; row < ListView_GetItemCount(list); ++row)
       entries.lines.push_back(
-          report::StartupLine(ListView_GetCheckState(list, row) != FALSE, Cell(list, row, 0), Cell(list, row, 1)));
+          report::StartupLine(RowChecked(list, row), RowText(list, row, 0), RowText(list, row, 1)));
   }
   sections.push_back(entries);
 
@@ -1091,9 +1047,9 @@ std::vector<report::Section> GatherReport() {
   if (HWND list = Item(IDC_PROC_LIST)) {
     for (int row = 0; row < ListView_GetItemCount(list); ++row) {
       // The Idle and _Total entries carry the stored pseudo id, wherever they sort.
-      if (static_cast<DWORD>(RowParam(list, row)) == procs::kPseudoPid) continue;
+      if (static_cast<DWORD>(RowIdentity(list, row)) == procs::kPseudoPid) continue;
       processes.lines.push_back(
-          report::ProcessLine(Cell(list, row, 0), Cell(list, row, 1), Cell(list, row, 2), Cell(list, row, 3)));
+          report::ProcessLine(RowText(list, row, 0), RowText(list, row, 1), RowText(list, row, 2), RowText(list, row, 3)));
     }
   }
   sections.push_back(processes);
@@ -1139,11 +1095,9 @@ void RefreshStartupList() {
   startup::ListEntries(g.places, shown, [list](const startup::Entry& entry) {
     size_t index = g.entries.size();
     g.entries.push_back(entry);
-    int row = AddRow(list, entry.name, StartupParam(index, entry.location), RowImage(entry.location));
-    if (row < 0) return;
-    SetCell(list, row, 1, entry.command);
-    SetCell(list, row, 2, LocationName(entry.location));
-    ListView_SetCheckState(list, row, entry.enabled);
+    int row = AddIdentityRow(list, StartupParam(index, entry.location),
+                             {entry.name, entry.command, LocationName(entry.location)}, RowImage(entry.location));
+    if (row >= 0) SetRowChecked(list, row, entry.enabled);
   });
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
 }
@@ -1157,19 +1111,12 @@ void RefreshProcessList(bool status) {
   unsigned long long total = 0;
   std::string locked = Lang("1385");
   for (const procs::ProcessRecord& record : g.processes) {
-    int row = AddRow(list, " " + std::to_string(record.pid), static_cast<LPARAM>(record.pid));
-    if (row < 0) continue;
-    SetCell(list, row, 1, record.name);
-    SetCell(list, row, 4, record.title);
     procs::ProcessDetails details = procs::QueryProcessDetails(record.pid);
-    if (details.opened) {
-      SetCell(list, row, 2, SizeText(details.workingSet));
-      SetCell(list, row, 3, details.path);
-      total += details.workingSet;
-    } else {
-      SetCell(list, row, 2, locked);
-      SetCell(list, row, 3, locked);
-    }
+    int row = AddIdentityRow(list, static_cast<LPARAM>(record.pid),
+                             {" " + std::to_string(record.pid), record.name,
+                              details.opened ? SizeText(details.workingSet) : locked,
+                              details.opened ? details.path : locked, record.title});
+    if (row >= 0 && details.opened) total += details.workingSet;
   }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   if (!status) return;
@@ -1203,52 +1150,13 @@ void RefreshServiceList() {
   std::string running = Lang("1407");
   int runningCount = 0;
   for (const Row& r : rows) {
-    int row = AddRow(list, std::to_string(r.service.pid), 0);
-    if (row < 0) continue;
-    SetCell(list, row, 1, r.service.name);
-    SetCell(list, row, 2, r.service.displayName);
-    SetCell(list, row, 3, r.state);
-    SetCell(list, row, 4, r.startType);
-    SetCell(list, row, 5, r.service.description);
-    SetCell(list, row, 6, r.service.programPath);
-    if (r.state == running) ++runningCount;
+    int row = AddIdentityRow(list, 0,
+                             {std::to_string(r.service.pid), r.service.name, r.service.displayName, r.state,
+                              r.startType, r.service.description, r.service.programPath});
+    if (row >= 0 && r.state == running) ++runningCount;
   }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   SetStatus(1, FormatText(LangText("1470"), {runningCount, static_cast<int>(rows.size())}).c_str());
-}
-
-void AddDriverColumns(HWND list) {
-  const int widths[4] = {90, 100, 130, 220};
-  for (int column = 0; column < 4; ++column) AddListColumn(list, column, Lang(9462 + column), widths[column]);
-}
-
-void FillDriverList(HWND list, const char* infFolder) {
-  if (!list) return;
-  ListView_DeleteAllItems(list);
-  std::string folder = infFolder && *infFolder ? infFolder : procs::DefaultInfFolder();
-  for (const procs::DriverPackage& package : procs::ListDriverPackages(folder)) {
-    int row = AddRow(list, package.fileName, 0);
-    if (row < 0) continue;
-    SetCell(list, row, 1, package.className);
-    SetCell(list, row, 2, package.provider);
-    SetCell(list, row, 3, package.path);
-  }
-}
-
-void DeleteSelectedDriverPackage(HWND list) {
-  int row = Selected(list);
-  if (row < 0) {
-    ShowWarning("52");
-    return;
-  }
-  std::string name = Cell(list, row, 0);
-  std::string path = Cell(list, row, 3);
-  if (!Ask(Lang("54") + " " + name + "?")) return;
-  if (procs::DeleteDriverPackage(path)) {
-    ListView_DeleteItem(list, row);
-  } else {
-    Warn(FormatText(LangText("9466"), {name}));
-  }
 }
 
 bool WriteSystemReport(bool open) {
@@ -1271,7 +1179,7 @@ bool WriteSystemReport(bool open) {
     error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
   handle.reset();
   if (error != ERROR_SUCCESS) {
-    Warn(FormatText(LangText("9467"), {path, SystemErrorText(error)}));
+    ShowWarningText(FormatText(LangText("9467"), {path, SystemErrorText(error)}));
     return false;
   }
   if (open) RunTool("notepad.exe", ("\"" + path + "\"").c_str());

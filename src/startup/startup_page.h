@@ -1,8 +1,7 @@
 #pragma once
 // kelvane's StartUp Manager page: a tab control with the startup entries of
 // the eleven places, the running processes, the installed services and the
-// places shown. It also answers the system-report command, and offers the
-// driver-package list to the Tweak UI page.
+// places shown. It also answers the system-report command.
 #include <windows.h>
 
 #include "shell/pagehost.h"
@@ -57,15 +56,6 @@ void RefreshStartupList();
 void RefreshProcessList(bool status);
 // Reloads the services list of the chosen filter.
 void RefreshServiceList();
-
-// ---- driver packages (shown by a Tweak UI view) -------------------------------
-
-// Gives `list` the four columns of the driver-package list.
-void AddDriverColumns(HWND list);
-// Fills the list with the added driver packages of `infFolder` ("" = Windows' inf folder).
-void FillDriverList(HWND list, const char* infFolder = "");
-// Asks, then sends the selected row's INF file to the Recycle Bin and drops the row.
-void DeleteSelectedDriverPackage(HWND list);
 
 // ---- the system report ------------------------------------------------------------
 

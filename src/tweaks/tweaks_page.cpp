@@ -94,15 +94,6 @@ std::string LabelText(const std::string& label) {
   return key ? Lang(label.c_str()) : label;
 }
 
-void Warn(const std::string& text, const std::string& caption) {
-  MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
-}
-
-bool AskText(const std::string& text) {
-  std::string caption = Lang("55");
-  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
 HWND AddControl(GroupId group, DWORD exStyle, const char* cls, const char* text, DWORD style, int id) {
   HWND control = CreatePageControl(kPage, exStyle, cls, text, style, id);
   g_page.groupControls[GroupIndex(group)].push_back(id);
@@ -176,41 +167,22 @@ void EndFill(HWND list) {
   g_page.filling = false;
 }
 
-// Appends a row whose parameter is its index in the page's row table.
+// Appends a row whose identity is its index in the page's row table, with
+// the list's icon; `checked` 0 or 1 sets its check box.
 int AddRow(HWND list, size_t index, const std::vector<std::string>& texts, int checked = -1) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-  item.iItem = ListView_GetItemCount(list);
-  item.pszText = const_cast<char*>(texts[0].c_str());
-  item.iImage = 0;
-  item.lParam = static_cast<LPARAM>(index);
-  int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  if (row < 0) return row;
-  for (size_t c = 1; c < texts.size(); ++c)
-    ListView_SetItemText(list, row, static_cast<int>(c), const_cast<char*>(texts[c].c_str()));
-  if (checked >= 0) ListView_SetItemState(list, row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
+  int row = AddIdentityRow(list, static_cast<LPARAM>(index), texts, 0);
+  if (row >= 0 && checked >= 0) SetRowChecked(list, row, checked != 0);
   return row;
 }
 
 // The row-table index of the selected row, or -1.
-int SelectedIndex(int listId) {
-  HWND list = Item(listId);
-  int row = list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1;
-  if (row < 0) return -1;
-  LVITEMA item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  return ListView_GetItem(list, &item) ? static_cast<int>(item.lParam) : -1;
-}
+int SelectedIndex(int listId) { return static_cast<int>(FirstSelectedIdentity(Item(listId))); }
 
-void DeleteSelectedRow(int listId) {
-  HWND list = Item(listId);
-  int row = list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1;
-  if (row >= 0) {
-    g_page.filling = true;
-    ListView_DeleteItem(list, row);
-    g_page.filling = false;
-  }
+// Drops the row of the row-table entry `index`.
+void DeleteRowOf(int listId, LPARAM index) {
+  g_page.filling = true;
+  DeleteIdentityRow(Item(listId), index);
+  g_page.filling = false;
 }
 
 void FillNewMenu() {
@@ -584,7 +556,7 @@ void ShowApplyResult(const std::vector<std::string>& failed, bool exportFailed) 
   std::string names;
   for (const std::string& label : failed) names += "\n" + LabelText(label);
   std::string pattern = Lang(exportFailed ? "7637" : "7636");
-  Warn(FormatText(pattern.c_str(), {names}), Lang("53"));
+  ShowWarningText(FormatText(pattern.c_str(), {names}));
 }
 
 // Hands the group's boxes or fields to its engine object.
@@ -673,7 +645,7 @@ bool AppletsChanged() {
   for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row) {
     LPARAM index = RowIdentity(list, row);
     if (index < 0 || static_cast<size_t>(index) >= g_page.applets.size()) continue;
-    if ((ListView_GetCheckState(list, row) != 0) != g_page.applets[static_cast<size_t>(index)].loaded) return true;
+    if (RowChecked(list, row) != g_page.applets[static_cast<size_t>(index)].loaded) return true;
   }
   return false;
 }
@@ -684,12 +656,10 @@ void ApplyApplets() {
   int count = ListView_GetItemCount(list);
   bool changed = false;
   for (int row = 0; row < count; ++row) {
-    LVITEMA item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    if (!ListView_GetItem(list, &item) || static_cast<size_t>(item.lParam) >= g_page.applets.size()) continue;
-    auto& applet = g_page.applets[static_cast<size_t>(item.lParam)];
-    bool loaded = ListView_GetCheckState(list, row) != 0;
+    LPARAM index = RowIdentity(list, row);
+    if (index < 0 || static_cast<size_t>(index) >= g_page.applets.size()) continue;
+    auto& applet = g_page.applets[static_cast<size_t>(index)];
+    bool loaded = RowChecked(list, row);
     if (loaded != applet.loaded) changed = true;
     applet.loaded = loaded;
   }
@@ -748,20 +718,20 @@ void SettleUnappliedChanges() {
 
 // ---- list commands ------------------------------------------------------------
 
-// Asks whether to remove the named file and sends the file to the Recycle Bin; the row goes only
-// when the file went.
-void DeleteListedFile(int listId, const std::string& name, const std::string& path,
+// Asks whether to remove the named file and sends the file to the Recycle Bin; the row of
+// entry `index` goes only when the file went.
+void DeleteListedFile(int listId, LPARAM index, const std::string& name, const std::string& path,
                       bool (*recycle)(const std::string&)) {
   if (path.empty()) {
     ShowWarning(tweaks::kNoSelectionText, tweaks::kWarningCaption);
     return;
   }
-  if (!AskText(FormatText(Lang(tweaks::kDeleteFileQuestion).c_str(), {name}))) return;
+  if (!AskYesNoText(FormatText(Lang(tweaks::kDeleteFileQuestion).c_str(), {name}))) return;
   if (!recycle(path)) {
     ShowWarning("7641");
     return;
   }
-  DeleteSelectedRow(listId);
+  DeleteRowOf(listId, index);
 }
 
 bool RecycleFile(const std::string& path) { return tweaks::RecycleListedFile(path); }
@@ -778,7 +748,7 @@ void OpenApplet() {
   const std::string& path = g_page.applets[static_cast<size_t>(index)].path;
   DWORD error = 0;
   if (!StartControlApplet(path, &error))
-    Warn(FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)}), Lang("53"));
+    ShowWarningText(FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)}));
 }
 
 void DeleteApplet() {
@@ -788,7 +758,7 @@ void DeleteApplet() {
     return;
   }
   const auto& row = g_page.applets[static_cast<size_t>(index)];
-  DeleteListedFile(IDC_TWEAKS_APPLETS, row.file, row.path, RecycleFile);
+  DeleteListedFile(IDC_TWEAKS_APPLETS, index, row.file, row.path, RecycleFile);
 }
 
 void DeleteScreenSaver() {
@@ -798,7 +768,7 @@ void DeleteScreenSaver() {
     return;
   }
   const auto& row = g_page.screenSavers[static_cast<size_t>(index)];
-  DeleteListedFile(IDC_TWEAKS_SCREENSAVERS, row.title, row.path, RecycleFile);
+  DeleteListedFile(IDC_TWEAKS_SCREENSAVERS, index, row.title, row.path, RecycleFile);
   UpdateScreenSaverButtons();
 }
 
@@ -809,7 +779,7 @@ void TestScreenSaver() {
   const std::string& path = g_page.screenSavers[static_cast<size_t>(index)].path;
   if (!tweaks::OpenInItsFolder(path, "open")) {
     DWORD error = GetLastError();
-    Warn(FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)}), Lang("53"));
+    ShowWarningText(FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)}));
   }
 }
 
@@ -820,7 +790,7 @@ void DeleteDriver() {
     return;
   }
   const auto& row = g_page.drivers[static_cast<size_t>(index)];
-  DeleteListedFile(IDC_TWEAKS_DRIVERS, row.fileName, row.path, RecycleDriver);
+  DeleteListedFile(IDC_TWEAKS_DRIVERS, index, row.fileName, row.path, RecycleDriver);
 }
 
 void AddNewMenuItem() {
@@ -839,7 +809,7 @@ void AddNewMenuItem() {
   if (!GetOpenFileNameA(&ofn)) return;
   switch (tweaks::AddNewMenuItem(g_sources.newMenuClasses, file)) {
     case tweaks::AddResult::Added: FillNewMenu(); break;
-    case tweaks::AddResult::NoExtension: Warn(Lang(tweaks::kNoExtensionText), file); break;
+    case tweaks::AddResult::NoExtension: ShowMessageCaptioned(Lang(tweaks::kNoExtensionText), file, MB_OK | MB_ICONWARNING); break;
     case tweaks::AddResult::Failed: ShowWarning("7640"); break;
   }
 }
@@ -851,7 +821,7 @@ void RemoveNewMenuItem() {
     return;
   }
   std::string ext = g_page.newMenu[static_cast<size_t>(index)].ext;
-  if (!AskText(Lang(tweaks::kRemoveItemQuestion) + ext + "\"?")) return;
+  if (!AskYesNoText(Lang(tweaks::kRemoveItemQuestion) + ext + "\"?")) return;
   // The values go into an undo set that the undo tab of Scan Registry lists.
   scanreg::UndoSet set(std::string(InstallDir()) + "\\undo", tweaks::kNewMenuUndoStem, true);
   set.pumpMessages = true;
@@ -877,7 +847,7 @@ void RemoveFileTypeAction() {
     return;
   }
   const tweaks::FileTypeRow row = g_page.fileTypes[static_cast<size_t>(index)];
-  if (!AskText(Lang(tweaks::kRemoveVerbQuestion) + row.verb + "\"?")) return;
+  if (!AskYesNoText(Lang(tweaks::kRemoveVerbQuestion) + row.verb + "\"?")) return;
   scanreg::UndoSet set(std::string(InstallDir()) + "\\undo", tweaks::kFileTypeUndoStem, true);
   set.pumpMessages = true;
   tweaks::UndoKeyDeleter deleter = [&set](HKEY root, const std::string& key, const std::string& prefix, int n,
@@ -888,7 +858,7 @@ void RemoveFileTypeAction() {
     ShowWarning("7642");
     return;
   }
-  DeleteSelectedRow(IDC_TWEAKS_FILETYPES);
+  DeleteRowOf(IDC_TWEAKS_FILETYPES, index);
 }
 
 // A New-menu row's check box changed: move its ShellNew values; when that
@@ -903,8 +873,7 @@ void NewMenuToggled(const NMLISTVIEW& change) {
     return;
   }
   g_page.filling = true;
-  ListView_SetItemState(change.hdr.hwndFrom, change.iItem, INDEXTOSTATEIMAGEMASK(checked ? 1 : 2),
-                        LVIS_STATEIMAGEMASK);
+  SetIdentityChecked(change.hdr.hwndFrom, change.lParam, !checked);
   g_page.filling = false;
   ShowWarning("7640");
 }
@@ -932,7 +901,7 @@ bool TweaksCommand(int id, int, HWND) {
     case IDC_TWEAKS_SCR_SETTINGS:
       if (!tweaks::OpenScreenSaverSettings()) {
         DWORD error = GetLastError();
-        Warn(FormatText(Lang("9002").c_str(), {"rundll32.exe", SystemErrorText(error)}), Lang("53"));
+        ShowWarningText(FormatText(Lang("9002").c_str(), {"rundll32.exe", SystemErrorText(error)}));
       }
       return true;
     case IDC_TWEAKS_DRIVER_DELETE: DeleteDriver(); return true;

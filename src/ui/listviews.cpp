@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -28,20 +29,6 @@ void SetItemState(HWND list, int item, UINT state, UINT mask) {
 // Shared by every list: the next column sort is ascending while this is true.
 bool g_sortAscending = true;
 
-std::string ItemText(HWND list, int item, int column) {
-  char buf[201] = {};  // at most 200 characters take part in the comparison
-  LVITEMA lvi = {};
-  lvi.mask = LVIF_TEXT;
-  lvi.iItem = item;
-  lvi.iSubItem = column;
-  lvi.pszText = buf;
-  lvi.cchTextMax = sizeof buf;
-  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&lvi));
-  // A list may hand back its own text pointer instead of filling the buffer.
-  const char* text = lvi.pszText ? lvi.pszText : buf;
-  return std::string(text, strnlen(text, 200));
-}
-
 LPARAM ItemParam(HWND list, int item) {
   LVITEMA lvi = {};
   lvi.mask = LVIF_PARAM;
@@ -57,6 +44,9 @@ void SetItemParam(HWND list, int item, LPARAM param) {
   lvi.lParam = param;
   SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&lvi));
 }
+
+// At most 200 characters of a text take part in the comparison.
+std::string SortText(HWND list, int item, int column) { return RowText(list, item, column).substr(0, 200); }
 
 // The texts of the sorted column, reached through each item's parameter.
 struct SortKeys {
@@ -121,7 +111,7 @@ void SortListByColumn(HWND list, int column) {
   byParam.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     byParam.emplace_back(unique ? saved[static_cast<size_t>(i)] : static_cast<LPARAM>(i),
-                         ItemText(list, i, column));
+                         SortText(list, i, column));
   std::sort(byParam.begin(), byParam.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& entry : byParam) {
@@ -208,6 +198,131 @@ std::vector<LPARAM> SelectedIdentities(HWND list) {
        row = ListView_GetNextItem(list, row, LVNI_SELECTED))
     identities.push_back(ItemParam(list, row));
   return identities;
+}
+
+LPARAM FirstSelectedIdentity(HWND list) {
+  int row = FirstSelectedRow(list);
+  return row < 0 ? -1 : ItemParam(list, row);
+}
+
+std::vector<LPARAM> ListIdentities(HWND list) {
+  std::vector<LPARAM> identities;
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row)
+    identities.push_back(ItemParam(list, row));
+  return identities;
+}
+
+std::string IdentityText(HWND list, LPARAM identity, int column) {
+  int row = FindIdentityRow(list, identity);
+  return row < 0 ? std::string() : RowText(list, row, column);
+}
+
+bool SetIdentityText(HWND list, LPARAM identity, int column, const std::string& text) {
+  int row = FindIdentityRow(list, identity);
+  if (row < 0) return false;
+  SetRowText(list, row, column, text);
+  return true;
+}
+
+bool DeleteIdentityRow(HWND list, LPARAM identity) {
+  int row = FindIdentityRow(list, identity);
+  return row >= 0 && ListView_DeleteItem(list, row) != FALSE;
+}
+
+void DeleteIdentityRows(HWND list, const std::vector<LPARAM>& identities) {
+  std::unordered_set<LPARAM> gone(identities.begin(), identities.end());
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (int row = ListView_GetItemCount(list) - 1; row >= 0; --row)
+    if (gone.count(ItemParam(list, row))) ListView_DeleteItem(list, row);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
+std::string RowText(HWND list, int row, int column) {
+  // Texts may be long (a registry value's whole data, a deep path): the
+  // buffer grows until the text fits.
+  std::vector<char> buffer(1024);
+  for (;;) {
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    int length = static_cast<int>(
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+    if (length < static_cast<int>(buffer.size()) - 1 || buffer.size() >= (1u << 22)) return buffer.data();
+    buffer.assign(buffer.size() * 4, '\0');
+  }
+}
+
+void SetRowText(HWND list, int row, int column, const std::string& text) {
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = const_cast<char*>(text.c_str());
+  SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void SetRowImage(HWND list, int row, int image) {
+  LVITEMA item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = image;
+  SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+bool RowChecked(HWND list, int row) { return StateImage(list, row) == kChecked; }
+
+void SetRowChecked(HWND list, int row, bool checked) {
+  SetItemState(list, row, checked ? kChecked : kUnchecked, kStateImageMask);
+}
+
+bool RowSelected(HWND list, int row) { return (ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED) != 0; }
+
+void SetRowSelected(HWND list, int row, bool selected) {
+  ListView_SetItemState(list, row, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+}
+
+void SelectAllRows(HWND list, bool select) {
+  ListView_SetItemState(list, -1, select ? LVIS_SELECTED : 0, LVIS_SELECTED);
+}
+
+std::vector<int> SelectedRows(HWND list) {
+  std::vector<int> rows;
+  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list, row, LVNI_SELECTED))
+    rows.push_back(row);
+  return rows;
+}
+
+int FirstSelectedRow(HWND list) { return list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1; }
+
+std::vector<std::string> ColumnTexts(HWND list, int column) {
+  std::vector<std::string> texts;
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row) texts.push_back(RowText(list, row, column));
+  return texts;
+}
+
+std::vector<std::string> SelectedTexts(HWND list, int column) {
+  std::vector<std::string> texts;
+  for (int row : SelectedRows(list)) texts.push_back(RowText(list, row, column));
+  return texts;
+}
+
+void DeleteTextRowsWhere(HWND list, const std::function<bool(const std::string&)>& match) {
+  for (int row = ListView_GetItemCount(list); row-- > 0;)
+    if (match(RowText(list, row))) ListView_DeleteItem(list, row);
+}
+
+int FindTextRow(HWND list, const std::string& text) {
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row)
+    if (RowText(list, row) == text) return row;
+  return -1;
+}
+
+void FillTextRows(HWND list, const std::vector<std::string>& texts) {
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  ListView_DeleteAllItems(list);
+  for (const std::string& text : texts) AddIdentityRow(list, 0, {text});
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
 }
 
 namespace {

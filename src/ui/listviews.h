@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,51 @@ bool SetIdentityChecked(HWND list, LPARAM identity, bool checked);
 // The identities of the checked rows, and of the selected rows, in list order.
 std::vector<LPARAM> CheckedIdentities(HWND list);
 std::vector<LPARAM> SelectedIdentities(HWND list);
+// The identity of the first selected row, or -1 when none is selected.
+LPARAM FirstSelectedIdentity(HWND list);
+// The identities of every row, in list order.
+std::vector<LPARAM> ListIdentities(HWND list);
+// The text of `column` of the row of `identity` ("" when it is not listed).
+std::string IdentityText(HWND list, LPARAM identity, int column);
+// Sets the text of `column` of the row of `identity`; false when it is not listed.
+bool SetIdentityText(HWND list, LPARAM identity, int column, const std::string& text);
+// Deletes the row of `identity`; false when it is not listed.
+bool DeleteIdentityRow(HWND list, LPARAM identity);
+// Deletes the rows of `identities` in one pass over the list, drawing held until done.
+void DeleteIdentityRows(HWND list, const std::vector<LPARAM>& identities);
+
+// Rows as they stand: what a row shows, whatever it stands for. A row's place
+// is only good until the list changes; find a stored entry through its identity.
+
+// The text of `column` of the row at `row`, whole however long ("" when there
+// is no such row).
+std::string RowText(HWND list, int row, int column = 0);
+// Sets the text of `column` of the row at `row`.
+void SetRowText(HWND list, int row, int column, const std::string& text);
+// Sets the small icon of the row at `row`.
+void SetRowImage(HWND list, int row, int image);
+// Whether the row at `row` is checked (state image 2); checks or unchecks it.
+bool RowChecked(HWND list, int row);
+void SetRowChecked(HWND list, int row, bool checked);
+// Whether the row at `row` is selected; selects or deselects it.
+bool RowSelected(HWND list, int row);
+void SetRowSelected(HWND list, int row, bool selected);
+// Selects every row, or none.
+void SelectAllRows(HWND list, bool select);
+// The selected rows, in list order; the first of them, or -1.
+std::vector<int> SelectedRows(HWND list);
+int FirstSelectedRow(HWND list);
+// The texts of `column` of every row, and of the selected rows, in list order.
+std::vector<std::string> ColumnTexts(HWND list, int column = 0);
+std::vector<std::string> SelectedTexts(HWND list, int column = 0);
+// Lists whose rows are their own text (a folder, a registry path): the first
+// row whose column 0 reads `text`, or -1.
+int FindTextRow(HWND list, const std::string& text);
+// Deletes every row whose column 0 `match` accepts.
+void DeleteTextRowsWhere(HWND list, const std::function<bool(const std::string&)>& match);
+// Empties the list and fills it with one row per text (column 0, item data 0),
+// drawn once at the end.
+void FillTextRows(HWND list, const std::vector<std::string>& texts);
 
 // Keeps a report list's columns filling its width: whenever the list changes
 // size (the window's layout), one column takes the width beyond the other

@@ -7,6 +7,7 @@
 
 #include "procs/processes.h"
 #include "shell/language.h"
+#include "shell/msgbox.h"
 #include "shell/pagehost.h"
 #include "shell/settings.h"
 #include "ui/format.h"
@@ -29,11 +30,6 @@ std::string ItemText(HWND dialog, int id) {
   if (length > 0) GetWindowTextA(control, &text[0], length + 1);
   text.resize(static_cast<size_t>(length));
   return text;
-}
-
-int Ask(HWND owner, const char* textKey, const char* captionKey, UINT flags) {
-  std::string text = Lang(textKey), caption = Lang(captionKey);
-  return MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
 }
 
 // The name of a program file without its folder and extension ("setup" for
@@ -80,18 +76,18 @@ void FileReport(HWND dialog, ReportState& state) {
       EndDialog(dialog, IDOK);
       return;
     case uninstall::FileOutcome::EmptyName:
-      Ask(dialog, "48", "49", MB_OK | MB_ICONWARNING);
+      ShowMessage("48", "49", MB_OK | MB_ICONWARNING, dialog);
       return;
     case uninstall::FileOutcome::BadName:
-      Ask(dialog, "9250", "49", MB_OK | MB_ICONWARNING);
+      ShowMessage("9250", "49", MB_OK | MB_ICONWARNING, dialog);
       return;
     case uninstall::FileOutcome::Incomplete:
-      Ask(dialog, "9285", "49", MB_OK | MB_ICONWARNING);
+      ShowMessage("9285", "49", MB_OK | MB_ICONWARNING, dialog);
       return;
     case uninstall::FileOutcome::NoResult:
     case uninstall::FileOutcome::MoveFailed:
       // `Temp` is still there: the user may try another name or cancel.
-      Ask(dialog, "9251", "49", MB_OK | MB_ICONWARNING);
+      ShowMessage("9251", "49", MB_OK | MB_ICONWARNING, dialog);
       return;
   }
 }
@@ -165,7 +161,7 @@ void RunUninstall(HWND dialog, UninstallState& state) {
     static const struct { const char* file; const char* text; const char* caption; } questions[] = {
         {"win.ini", "62", "63"}, {"system.ini", "64", "65"}, {"autoexec.bat", "66", "67"}, {"config.sys", "68", "69"}};
     for (const auto& q : questions)
-      if (file == q.file) return Ask(dialog, q.text, q.caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+      if (file == q.file) return ShowMessage(q.text, q.caption, MB_YESNO | MB_ICONQUESTION, dialog) == IDYES;
     return false;
   };
   options.onStage = [dialog, bar](int stage) {
@@ -179,7 +175,7 @@ void RunUninstall(HWND dialog, UninstallState& state) {
     UpdateWindow(GetDlgItem(dialog, IDC_UNINST_ITEM));
   };
   events.onProblem = [dialog](const std::string&, uninstall::StageProblem problem) {
-    if (problem == uninstall::StageProblem::ProcessNotEnded) Ask(dialog, "1228", "231", MB_OK | MB_ICONWARNING);
+    if (problem == uninstall::StageProblem::ProcessNotEnded) ShowMessage("1228", "231", MB_OK | MB_ICONWARNING, dialog);
   };
 
   uninstall::UndoRegistryRemover remover(std::string(InstallDir()) + "\\undo", true);
@@ -253,7 +249,7 @@ INT_PTR CALLBACK AddKeyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* stored = reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER));
         std::string typed = ItemText(dialog, IDC_ADDREG_KEY);
         if (!uninstall::NormaliseRegistryEntry(typed, *stored)) {
-          Ask(dialog, "9254", "53", MB_OK | MB_ICONWARNING);
+          ShowMessage("9254", "53", MB_OK | MB_ICONWARNING, dialog);
           return TRUE;
         }
         EndDialog(dialog, IDOK);

@@ -107,60 +107,14 @@ LRESULT CALLBACK TabProc(HWND tab, UINT msg, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcA(g_page.tabProc, tab, msg, wParam, lParam);
 }
 
-// ---- list helpers -------------------------------------------------------------------
+// ---- lists ------------------------------------------------------------------------
 
 int RowCount(int id) {
   HWND list = Item(id);
   return list ? ListView_GetItemCount(list) : 0;
 }
 
-std::string RowText(HWND list, int row) {
-  std::vector<char> buffer(65537);
-  LVITEMA item{};
-  item.iSubItem = 0;
-  item.pszText = buffer.data();
-  item.cchTextMax = static_cast<int>(buffer.size());
-  int n = static_cast<int>(SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
-  return std::string(buffer.data(), static_cast<size_t>(std::max(n, 0)));
-}
-
-std::vector<std::string> AllRows(HWND list) {
-  std::vector<std::string> rows;
-  for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i) rows.push_back(RowText(list, i));
-  return rows;
-}
-
-std::vector<int> SelectedRows(HWND list) {
-  std::vector<int> rows;
-  for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list, i, LVNI_SELECTED))
-    rows.push_back(i);
-  return rows;
-}
-
-int FindRow(HWND list, const std::string& text) {
-  for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i)
-    if (RowText(list, i) == text) return i;
-  return -1;
-}
-
-int InsertRow(HWND list, const std::string& text, int image = I_IMAGENONE, LPARAM param = 0) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM | (image != I_IMAGENONE ? LVIF_IMAGE : 0);
-  item.iItem = ListView_GetItemCount(list);
-  item.pszText = const_cast<char*>(text.c_str());
-  item.iImage = image;
-  item.lParam = param;
-  return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-}
-
-void FillRows(int id, const std::vector<std::string>& rows) {
-  HWND list = Item(id);
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  ListView_DeleteAllItems(list);
-  for (const std::string& row : rows) InsertRow(list, row);
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-}
+void FillRows(int id, const std::vector<std::string>& rows) { FillTextRows(Item(id), rows); }
 
 HWND CreateList(int id, DWORD style, DWORD exListStyle) {
   HWND list = CreatePageControl(kPage, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
@@ -275,9 +229,7 @@ bool HasSnapshot() { return uninstall::HasAnySnapshotFile(DataFolder()); }
 // (`question` first when given); true without a question when there is none.
 bool MayDiscardSnapshot(const char* question = nullptr) {
   if (!HasSnapshot()) return question ? AskYesNo(question) : true;
-  std::string text = question ? Lang(question) + "\n\n" + Lang("9270") : Lang("9270");
-  std::string caption = Lang("55");
-  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return AskYesNoText(question ? Lang(question) + "\n\n" + Lang("9270") : Lang("9270"));
 }
 
 // The snapshot's own remove button.
@@ -337,10 +289,7 @@ struct RunReport {
   }
   void ShowProblems() const {
     if (problems.empty()) return;
-    OnWindowThread([this] {
-      std::string caption = Lang("53");
-      MessageBoxA(Host().window, problems.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
-    });
+    OnWindowThread([this] { ShowWarningText(problems); });
   }
 };
 
@@ -417,9 +366,7 @@ void RunSetupCommand() {
   }
   if (!RunTool(path.c_str(), "", "open")) {
     DWORD error = GetLastError();
-    std::string text = FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)});
-    std::string caption = Lang("53");
-    MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+    ShowWarningText(FormatText(Lang("9002").c_str(), {path, SystemErrorText(error)}));
   }
 }
 
@@ -462,7 +409,7 @@ void FillDrives() {
     char letter = drive.root[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     int row = AddIdentityRow(list, static_cast<LPARAM>(letter), {drive.display}, DriveImageIndex(drive.driveType));
-    if (row >= 0) ListView_SetCheckState(list, row, drives.ReadInt(std::string(1, letter).c_str(), 0) != 0);
+    if (row >= 0) SetRowChecked(list, row, drives.ReadInt(std::string(1, letter).c_str(), 0) != 0);
   }
   g_filling = false;
 }
@@ -479,7 +426,7 @@ void FillNumbered(int listId) {
     if (!section.Has(key.c_str())) break;
     std::string value = section.ReadText(key.c_str(), "", 310);
     int row = AddIdentityRow(list, n, {value.size() > 1 ? value.substr(1) : std::string()});
-    if (row >= 0) ListView_SetCheckState(list, row, !value.empty() && value[0] == '1');
+    if (row >= 0) SetRowChecked(list, row, !value.empty() && value[0] == '1');
   }
   g_filling = false;
 }
@@ -578,7 +525,7 @@ void RemoveRowsCommand(int listId) {
 
 std::string SelectedRecordName() {
   HWND list = Item(IDC_CU_RECORDS);
-  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  int row = FirstSelectedRow(list);
   return row < 0 ? std::string() : RowText(list, row);
 }
 
@@ -601,13 +548,11 @@ void ReloadRecords() {
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(list);
   for (const uninstall::RecordInfo& record : uninstall::ListRecords(DataFolder())) {
-    int row = InsertRow(list, record.name);
     FILETIME local{};
     SYSTEMTIME time{};
     FileTimeToLocalFileTime(&record.written, &local);
     FileTimeToSystemTime(&local, &time);
-    std::string date = scanreg::StoredDateText(time);
-    ListView_SetItemText(list, row, 1, const_cast<char*>(date.c_str()));
+    AddIdentityRow(list, 0, {record.name, scanreg::StoredDateText(time)});
   }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
@@ -621,32 +566,14 @@ const char* ListFileOf(int listId) { return listId == IDC_CU_FILES ? "harddisk.d
 // Writes the list back into the record's file.
 void RewriteRecordFile(int listId) {
   if (g_page.record.empty()) return;
-  uninstall::RewriteListFile(g_page.record + "\\" + ListFileOf(listId), AllRows(Item(listId)));
+  uninstall::RewriteListFile(g_page.record + "\\" + ListFileOf(listId), ColumnTexts(Item(listId)));
 }
 
-void DeleteRowsWhere(HWND list, const std::function<bool(const std::string&)>& match) {
-  for (int i = ListView_GetItemCount(list); i-- > 0;)
-    if (match(RowText(list, i))) ListView_DeleteItem(list, i);
-}
-
-void Deselect(HWND list, int row) { ListView_SetItemState(list, row, 0, LVIS_SELECTED); }
-
-int AskItem(const char* textKey) {
-  std::string text = Lang(textKey), caption = Lang("231");
-  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION);
-}
+int AskItem(const char* textKey) { return ShowMessage(textKey, "231", MB_YESNO | MB_ICONQUESTION); }
 
 void ReportKept(size_t kept) {
   if (kept == 0) return;
-  std::string text = FormatText(Lang(kept == 1 ? "9510" : "9240").c_str(), {kept});
-  std::string caption = Lang("53");
-  MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
-}
-
-std::vector<std::string> SelectedTexts(HWND list) {
-  std::vector<std::string> texts;
-  for (int row : SelectedRows(list)) texts.push_back(RowText(list, row));
-  return texts;
+  ShowWarningText(FormatText(Lang(kept == 1 ? "9510" : "9240").c_str(), {kept}));
 }
 
 void DeleteFilesCommand() {
@@ -659,15 +586,15 @@ void DeleteFilesCommand() {
   if (!AskYesNo("108")) return;
   size_t kept = 0;
   for (const std::string& path : selected) {
-    int row = FindRow(list, path);
+    int row = FindTextRow(list, path);
     if (row < 0) continue;  // went with a folder before
     if (uninstall::IsPlainFolder(path)) {
       if (AskItem("1250") != IDYES) {
-        Deselect(list, row);
+        SetRowSelected(list, row, false);
         continue;
       }
       if (uninstall::RemoveFolderRow(path, uninstall::RecycleFile))
-        DeleteRowsWhere(list, [&](const std::string& text) { return uninstall::RowInsideFolder(text, path); });
+        DeleteTextRowsWhere(list, [&](const std::string& text) { return uninstall::RowInsideFolder(text, path); });
       else
         ++kept;
     } else if (uninstall::RemoveListedPath(path, uninstall::RecycleFile)) {
@@ -706,11 +633,11 @@ void DeleteRegistryCommand() {
   uninstall::UndoRegistryRemover remover(std::string(InstallDir()) + "\\undo", true);
   size_t kept = 0;
   for (const std::string& line : selected) {
-    int row = FindRow(list, line);
+    int row = FindTextRow(list, line);
     if (row < 0) continue;
     const bool isKey = !line.empty() && line.back() == ']';
     if (isKey && AskItem("1254") != IDYES) {
-      Deselect(list, row);
+      SetRowSelected(list, row, false);
       continue;
     }
     if (!uninstall::DeleteRecordRegistry({line}, remover, kUninstallUndoTag, {}).empty()) {
@@ -718,7 +645,7 @@ void DeleteRegistryCommand() {
       continue;
     }
     if (isKey)
-      DeleteRowsWhere(list, [&](const std::string& text) { return uninstall::RowOfKey(text, line); });
+      DeleteTextRowsWhere(list, [&](const std::string& text) { return uninstall::RowOfKey(text, line); });
     else
       ListView_DeleteItem(list, row);
     UpdateWindow(list);
@@ -730,7 +657,7 @@ void DeleteRegistryCommand() {
 
 void PropertiesCommand() {
   HWND list = Item(IDC_CU_FILES);
-  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  int row = FirstSelectedRow(list);
   if (row < 0) {
     ShowWarning("52", "53");
     return;
@@ -739,15 +666,13 @@ void PropertiesCommand() {
   // The properties, or the folder with the item selected; never the item itself.
   DWORD error = 0;
   if (ShowItemProperties(Host().window, path, &error) == PropertiesShown::No) {
-    std::string text = FormatText(Lang("9271").c_str(), {path, SystemErrorText(error)});
-    std::string caption = Lang("53");
-    MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+    ShowWarningText(FormatText(Lang("9271").c_str(), {path, SystemErrorText(error)}));
   }
 }
 
 void RegeditCommand() {
   HWND list = Item(IDC_CU_REGISTRY_RESULT);
-  int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  int row = FirstSelectedRow(list);
   const std::string path = row < 0 ? std::string() : uninstall::RegistryRowEditorPath(RowText(list, row));
   size_t slash = path.find('\\');
   if (path.empty() || slash == std::string::npos) {
@@ -773,9 +698,7 @@ void DeleteRecordCommand() {
     ShowWarning("52", "53");
     return;
   }
-  const std::string text = Lang("54") + " \"" + name + "\"?";
-  const std::string caption = Lang("55");
-  if (MessageBoxA(Host().window, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (!AskYesNoText(Lang("54") + " \"" + name + "\"?")) return;
   const std::string path = DataFolder() + "\\" + name;
   uninstall::DeletePlainFiles(path);
   if (!RemoveDirectoryA(path.c_str()) && uninstall::PathExists(path)) ShowWarning("9241");

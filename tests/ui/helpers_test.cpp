@@ -664,6 +664,78 @@ TEST_F(ListFixture, IdentityRowsSurviveSorting) {
   DestroyWindow(list);
 }
 
+// What a row shows is read and written by its place or through its identity;
+// texts come back whole however long; deleting a row by identity leaves the
+// others where they were found.
+TEST_F(ListFixture, RowsReadAndWrittenByPlaceAndIdentity) {
+  HWND list = MakeList({}, true);
+  const std::string longText(5000, 'k');  // beyond any fixed buffer a page used to read with
+  EXPECT_EQ(AddIdentityRow(list, 10, {"ten", "a"}), 0);
+  EXPECT_EQ(AddIdentityRow(list, 20, {"twenty", longText}), 1);
+  EXPECT_EQ(AddIdentityRow(list, 30, {"thirty"}), 2);
+  EXPECT_EQ(RowText(list, 1, 1), longText);
+  EXPECT_EQ(RowText(list, 0), "ten");
+  EXPECT_EQ(RowText(list, 9, 0), "");
+  SetRowText(list, 2, 1, "b");
+  EXPECT_TRUE(SetIdentityText(list, 10, 1, "c"));
+  EXPECT_FALSE(SetIdentityText(list, 99, 1, "d"));
+  EXPECT_EQ(IdentityText(list, 30, 1), "b");
+  EXPECT_EQ(IdentityText(list, 99, 1), "");
+  EXPECT_EQ(ColumnTexts(list, 1), (std::vector<std::string>{"c", longText, "b"}));
+  EXPECT_EQ(ColumnTexts(list), (std::vector<std::string>{"ten", "twenty", "thirty"}));
+  EXPECT_EQ(FindTextRow(list, "thirty"), 2);
+  EXPECT_EQ(FindTextRow(list, "thirt"), -1);
+  EXPECT_EQ(ListIdentities(list), (std::vector<LPARAM>{10, 20, 30}));
+
+  SetRowImage(list, 1, 3);
+  LVITEMA item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = 1;
+  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(item.iImage, 3);
+
+  SetRowChecked(list, 2, true);
+  EXPECT_TRUE(RowChecked(list, 2));
+  EXPECT_FALSE(RowChecked(list, 0));
+  EXPECT_EQ(CheckedIdentities(list), std::vector<LPARAM>{30});
+  SetRowChecked(list, 2, false);
+  EXPECT_FALSE(RowChecked(list, 2));
+
+  EXPECT_EQ(FirstSelectedRow(list), -1);
+  EXPECT_EQ(FirstSelectedIdentity(list), -1);
+  ListView_SetItemState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(SelectedRows(list), (std::vector<int>{1, 2}));
+  EXPECT_EQ(FirstSelectedRow(list), 1);
+  EXPECT_EQ(FirstSelectedIdentity(list), 20);
+  EXPECT_TRUE(RowSelected(list, 2));
+  EXPECT_FALSE(RowSelected(list, 0));
+  EXPECT_EQ(SelectedTexts(list), (std::vector<std::string>{"twenty", "thirty"}));
+  EXPECT_EQ(SelectedTexts(list, 1), (std::vector<std::string>{longText, "b"}));
+  SetRowSelected(list, 1, false);
+  EXPECT_EQ(SelectedRows(list), std::vector<int>{2});
+  SelectAllRows(list, true);
+  EXPECT_EQ(SelectedRows(list), (std::vector<int>{0, 1, 2}));
+  SelectAllRows(list, false);
+  EXPECT_TRUE(SelectedRows(list).empty());
+
+  EXPECT_TRUE(DeleteIdentityRow(list, 20));
+  EXPECT_FALSE(DeleteIdentityRow(list, 20));
+  EXPECT_EQ(ListIdentities(list), (std::vector<LPARAM>{10, 30}));
+  EXPECT_EQ(IdentityText(list, 30, 0), "thirty");
+  for (LPARAM id : {40, 50, 60}) AddIdentityRow(list, id, {"row" + std::to_string(id)});
+  DeleteIdentityRows(list, {50, 10, 99});
+  EXPECT_EQ(ListIdentities(list), (std::vector<LPARAM>{30, 40, 60}));
+  DeleteTextRowsWhere(list, [](const std::string& text) { return text.rfind("row", 0) == 0; });
+  EXPECT_EQ(ListIdentities(list), std::vector<LPARAM>{30});
+
+  FillTextRows(list, {"x", "y"});
+  EXPECT_EQ(ColumnTexts(list), (std::vector<std::string>{"x", "y"}));
+  FillTextRows(list, {});
+  EXPECT_EQ(ListView_GetItemCount(list), 0);
+  DestroyWindow(list);
+}
+
 TEST_F(ListFixture, ColumnSortSharesOneDirection) {
   HWND first = MakeList({{"beta", "3"}, {"Alpha", "x"}, {"Gamma", "1"}, {"ALPHA2", "y"}});
   HWND second = MakeList({{"r1", "b"}, {"r2", "C"}, {"r3", "a"}});
