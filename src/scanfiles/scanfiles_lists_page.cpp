@@ -162,7 +162,8 @@ void FillJunk() {
   ListView_DeleteAllItems(list);
   const auto& rows = State().junkRows;
   for (size_t i = 0; i < rows.size(); ++i) {
-    int row = AddIdentityRow(list, static_cast<LPARAM>(i), {rows[i].first, rows[i].second, std::to_string(rows[i].key)});
+    int row = AddIdentityRow(list, static_cast<LPARAM>(i),
+                             {rows[i].first, rows[i].second, std::to_string(rows[i].key)});
     if (row >= 0) SetRowChecked(list, row, rows[i].checked);
   }
   State().loadingLists = false;

@@ -92,17 +92,17 @@ void RestoreBackupFile() {
 }
 
 void DeleteBackups() {
-  std::vector<int> rows = SelectedRows(g_tabs.backups);
-  if (rows.empty()) {
+  // A row is its file: each is found again by its name.
+  std::vector<std::string> names = SelectedTexts(g_tabs.backups);
+  if (names.empty()) {
     ShowWarning("129");
     return;
   }
   if (Options().confirm && !AskYesNo("130")) return;
-  std::reverse(rows.begin(), rows.end());
-  for (int row : rows) {
-    std::string path = BackupFolder() + "\\" + RowText(g_tabs.backups, row, 0);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    std::string path = BackupFolder() + "\\" + *name;
     if (DeleteFileA(path.c_str()) || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-      ListView_DeleteItem(g_tabs.backups, row);
+      DeleteTextRowsWhere(g_tabs.backups, [&](const std::string& text) { return text == *name; });
   }
   UpdateWindow(g_tabs.backups);
 }
@@ -165,25 +165,25 @@ bool DeleteFolderToBin(const std::string& path) {
   return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
-void DeleteUndoRows(std::vector<int> rows) {
-  std::reverse(rows.begin(), rows.end());
-  for (int row : rows)
-    if (DeleteFolderToBin(UndoFolder() + "\\" + RowText(g_tabs.undoSets, row, 0)))
-      ListView_DeleteItem(g_tabs.undoSets, row);
+// A row is its undo set's folder: each is found again by its name.
+void DeleteUndoRows(const std::vector<std::string>& names) {
+  for (auto name = names.rbegin(); name != names.rend(); ++name)
+    if (DeleteFolderToBin(UndoFolder() + "\\" + *name))
+      DeleteTextRowsWhere(g_tabs.undoSets, [&](const std::string& text) { return text == *name; });
   UpdateWindow(g_tabs.undoSets);
 }
 
 void DeleteUndoSets(bool all) {
   if (g_restoreWorker.Busy()) return;
-  std::vector<int> rows;
+  std::vector<std::string> rows;
   if (all) {
-    for (int row = 0; row < ListView_GetItemCount(g_tabs.undoSets); ++row) rows.push_back(row);
+    rows = ColumnTexts(g_tabs.undoSets);
     if (rows.empty()) {
       ShowWarning("531", "530");
       return;
     }
   } else {
-    rows = SelectedRows(g_tabs.undoSets);
+    rows = SelectedTexts(g_tabs.undoSets);
     if (rows.empty()) {
       ShowWarning("133");
       return;

@@ -64,7 +64,6 @@ HWND Item(int id) { return GetDlgItem(Host().window, id); }
 std::string Lang(const char* key) { return LangText(key); }
 std::string Lang(int key) { return LangText(std::to_string(key).c_str()); }
 
-
 HWND CreateList(int id, DWORD style, DWORD exStyle, int tab) {
   HWND list = CreatePageControl(kPage, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                                 WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
@@ -338,7 +337,8 @@ void ApplyStartup() {
   std::vector<std::pair<std::string, bool>> applied;
   ApplyCheckStates(problems, &applied);
   RefreshStartupList();
-  ShowMessageText(ApplySummary(applied, problems), "274", MB_OK | (problems.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
+  ShowMessageText(ApplySummary(applied, problems), "274",
+                  MB_OK | (problems.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
   ShowStartupStatus();
 }
 
@@ -752,8 +752,9 @@ void ShowDetails(int listId, int row) {
   HWND list = Item(listId);
   if (!list || row < 0) return;
   if (listId == IDC_PROC_LIST) {
-    SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1,
-                    ("[" + RowText(list, row, 0) + " ] " + RowText(list, row, 1) + " - " + RowText(list, row, 2)).c_str());
+    SetDlgItemTextA(
+        Host().window, IDC_PROC_DETAIL1,
+        ("[" + RowText(list, row, 0) + " ] " + RowText(list, row, 1) + " - " + RowText(list, row, 2)).c_str());
     SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1 + 1, RowText(list, row, 3).c_str());
     SetDlgItemTextA(Host().window, IDC_PROC_DETAIL1 + 2, RowText(list, row, 4).c_str());
   } else {
@@ -1048,8 +1049,8 @@ std::vector<report::Section> GatherReport() {
     for (int row = 0; row < ListView_GetItemCount(list); ++row) {
       // The Idle and _Total entries carry the stored pseudo id, wherever they sort.
       if (static_cast<DWORD>(RowIdentity(list, row)) == procs::kPseudoPid) continue;
-      processes.lines.push_back(
-          report::ProcessLine(RowText(list, row, 0), RowText(list, row, 1), RowText(list, row, 2), RowText(list, row, 3)));
+      processes.lines.push_back(report::ProcessLine(RowText(list, row, 0), RowText(list, row, 1),
+                                                    RowText(list, row, 2), RowText(list, row, 3)));
     }
   }
   sections.push_back(processes);

@@ -809,7 +809,9 @@ void AddNewMenuItem() {
   if (!GetOpenFileNameA(&ofn)) return;
   switch (tweaks::AddNewMenuItem(g_sources.newMenuClasses, file)) {
     case tweaks::AddResult::Added: FillNewMenu(); break;
-    case tweaks::AddResult::NoExtension: ShowMessageCaptioned(Lang(tweaks::kNoExtensionText), file, MB_OK | MB_ICONWARNING); break;
+    case tweaks::AddResult::NoExtension:
+      ShowMessageCaptioned(Lang(tweaks::kNoExtensionText), file, MB_OK | MB_ICONWARNING);
+      break;
     case tweaks::AddResult::Failed: ShowWarning("7640"); break;
   }
 }

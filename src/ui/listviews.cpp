@@ -296,7 +296,8 @@ int FirstSelectedRow(HWND list) { return list ? ListView_GetNextItem(list, -1, L
 
 std::vector<std::string> ColumnTexts(HWND list, int column) {
   std::vector<std::string> texts;
-  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row) texts.push_back(RowText(list, row, column));
+  for (int row = 0, count = ListView_GetItemCount(list); row < count; ++row)
+    texts.push_back(RowText(list, row, column));
   return texts;
 }
 

@@ -503,6 +503,38 @@ TEST_F(TweaksPageTest, FileTypeActionRemovalKeepsAnUndoFileAndDropsTheRow) {
   EXPECT_EQ(Files(dir_ / ("undo\\" + sets[0] + "\\TypeHKCR*.reg")).size(), 1u);
 }
 
+// The window answers while the question is shown and the undo file is
+// written: a selection that moves meanwhile does not take another row away.
+TEST_F(TweaksPageTest, FileTypeActionRemovalDropsTheRowOfTheRemovedAction) {
+  PutText(scratch / "CR\\zipfile\\shell\\extract\\command", "", "unzip.exe");
+  PutText(scratch / "CR\\txtfile\\shell\\convert\\command", "", "convert.exe");
+  ASSERT_TRUE(StartPage());
+  Open(1, 3);
+  HWND list = Control(IDC_TWEAKS_FILETYPES);
+  ASSERT_EQ(ListView_GetItemCount(list), 2);
+  const int extract = FindItem(list, "zipfile"), convert = FindItem(list, "txtfile");
+  ASSERT_GE(extract, 0);
+  ASSERT_GE(convert, 0);
+  ListView_SetItemState(list, extract, LVIS_SELECTED, LVIS_SELECTED);
+  // Handled by the question's message loop: the other row becomes the selected one.
+  static LVITEMA select{};
+  select.stateMask = LVIS_SELECTED;
+  select.state = LVIS_SELECTED;
+  PostMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(convert), reinterpret_cast<LPARAM>(&select));
+  {
+    Boxes boxes;
+    Press(IDC_TWEAKS_FILETYPE_REMOVE);
+    std::vector<std::string> texts = boxes.texts();
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_EQ(texts[0], Text("1329") + "extract\"?");
+  }
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, scratch / "CR\\zipfile\\shell\\extract"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, scratch / "CR\\txtfile\\shell\\convert"));
+  ASSERT_EQ(ListView_GetItemCount(list), 1);
+  EXPECT_EQ(ItemText(list, 0, 0), "txtfile");
+  EXPECT_EQ(ItemText(list, 0, 1), "convert");
+}
+
 TEST_F(TweaksPageTest, ScreenSaversAndDriversAreListed) {
   testenv::WriteTextFile(dir_ / "scr\\stars.scr", "0123456789");
   testenv::WriteTextFile(dir_ / "inf\\oem7.inf", "[Version]\r\nClass=Net\r\nProvider=%Maker%\r\n[Strings]\r\nMaker=\"Ours\"\r\n");
