@@ -45,7 +45,7 @@ void SetItemParam(HWND list, int item, LPARAM param) {
   SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&lvi));
 }
 
-// At most 200 characters of a text take part in the comparison.
+// The comparison reads at most 200 characters of a text.
 std::string SortText(HWND list, int item, int column) { return RowText(list, item, column).substr(0, 200); }
 
 // The texts of the sorted column, reached through each item's parameter.
