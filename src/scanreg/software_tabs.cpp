@@ -129,22 +129,14 @@ bool UninstallerMissing(const std::string& command) {
   return !program.empty() && GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
-void OpenEditorPath(const std::string& path) {
-  size_t slash = path.find('\\');
-  if (path.empty() || slash == std::string::npos) {
-    RegeditJumpToEntry(nullptr);
-    return;
-  }
-  RegeditJump(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str());
-}
-
 void OpenSoftwareKey() {
   int row = FirstSelectedRow(g_tabs.software);
   if (row < 0) {
     RegeditJumpToEntry(nullptr);
     return;
   }
-  OpenEditorPath(uninstall::SoftwareKeyEditorPath(g_tabs.keys[static_cast<size_t>(RowIdentity(g_tabs.software, row))]));
+  const auto& key = g_tabs.keys[static_cast<size_t>(RowIdentity(g_tabs.software, row))];
+  RegeditJumpToPath(uninstall::SoftwareKeyEditorPath(key));
 }
 
 void OpenUninstallEntry() {
@@ -154,7 +146,7 @@ void OpenUninstallEntry() {
     return;
   }
   const auto& entry = g_tabs.entries[static_cast<size_t>(RowIdentity(g_tabs.uninstall, row))];
-  OpenEditorPath(uninstall::UninstallEntryEditorPath(entry.subkey));
+  RegeditJumpToPath(uninstall::UninstallEntryEditorPath(entry.subkey));
 }
 
 void MarkByText() {

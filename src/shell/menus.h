@@ -44,6 +44,9 @@ void RegeditJump(const char* rootName, const char* keyPath);
 // Null, or a text without a known prefix, writes an empty "LastKey" and starts
 // the editor without closing a running one.
 void RegeditJumpToEntry(const char* entryText);
+// The same for a whole key path ("HKEY_LOCAL_MACHINE\\Software\\..."); an
+// empty path, or one without a backslash, as RegeditJumpToEntry(nullptr).
+void RegeditJumpToPath(const std::string& path);
 
 // Import: copies the settings file "kelvane.ini" and the "Data" folder that
 // an export left in `folder` into the program folder. `what` names what was

@@ -368,6 +368,15 @@ void RegeditJumpToEntry(const char* entryText) {
   RegeditJump(root, entryText + 6);
 }
 
+void RegeditJumpToPath(const std::string& path) {
+  size_t slash = path.find('\\');
+  if (path.empty() || slash == std::string::npos) {
+    RegeditJumpToEntry(nullptr);
+    return;
+  }
+  RegeditJump(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str());
+}
+
 namespace {
 
 bool IsFolder(const std::string& path) {

@@ -673,13 +673,7 @@ void PropertiesCommand() {
 void RegeditCommand() {
   HWND list = Item(IDC_CU_REGISTRY_RESULT);
   int row = FirstSelectedRow(list);
-  const std::string path = row < 0 ? std::string() : uninstall::RegistryRowEditorPath(RowText(list, row));
-  size_t slash = path.find('\\');
-  if (path.empty() || slash == std::string::npos) {
-    RegeditJumpToEntry(nullptr);
-    return;
-  }
-  RegeditJump(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str());
+  RegeditJumpToPath(row < 0 ? std::string() : uninstall::RegistryRowEditorPath(RowText(list, row)));
 }
 
 void UninstallCommand() {
