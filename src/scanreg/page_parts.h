@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scanreg/regcommon.h"
+#include "scanreg/regremove.h"
 #include "scanreg/scanreg_res.h"
 #include "shell/pagehost.h"
 #include "shell/pageworker.h"
@@ -73,6 +74,13 @@ bool AskText(const char* templateName, const char* captionKey, const char* label
 
 // One line per entry, at most `limit` lines, then "...".
 std::string ListLines(const std::vector<std::string>& lines, size_t limit = 12);
+
+// After a removal run: " N entries were kept." for the summary, "" when every
+// entry left the list.
+std::string KeptNote(const scanreg::RemovalCounts& counts);
+// After a removal run: the warning that tells how many entries stayed and why;
+// nothing when none did.
+void TellKept(const scanreg::RemovalCounts& counts);
 
 // ---- the tabs --------------------------------------------------------------------
 

@@ -140,14 +140,6 @@ void StopSearch() {
   EnableWindow(Item(IDC_SR_SEARCH_STOP), FALSE);
 }
 
-scanreg::RemoveStatus RemoveHit(scanreg::UndoSet& set, const scanreg::SearchHit& hit, int n) {
-  if (!hit.root) return scanreg::RemoveStatus::AlreadyGone;
-  std::string prefix = scanreg::UndoFilePrefix("Scan", hit.root);
-  if (hit.kind == scanreg::HitKind::SubKey)
-    return scanreg::DeleteKeyTreeWithUndo(set, hit.root, hit.keyPath, prefix, n);
-  return scanreg::DeleteValueWithUndo(set, hit.root, hit.keyPath, hit.valueName, prefix, n);
-}
-
 void StartRemoval(bool all) {
   if (Busy()) return;
   HWND list = g_tab.results;
@@ -166,40 +158,39 @@ void StartRemoval(bool all) {
     if (!AskYesNo("312")) return;
   }
   std::vector<LPARAM> params;
-  for (int row : rows) params.push_back(ItemParam(list, row));
+  std::vector<scanreg::RemovalEntry> entries;
+  for (int row : rows) {
+    params.push_back(ItemParam(list, row));
+    entries.push_back(scanreg::EntryToRemove(g_tab.hits[static_cast<size_t>(params.back())]));
+  }
   bool undo = Options().undo;
-  g_removeWorker.Start(RunState::Removing, [params, undo, all](PageWorker& worker) {
+  g_removeWorker.Start(RunState::Removing, [params, entries, undo, all](PageWorker& worker) {
     StatusIfCurrent(0, Lang("308"));
     scanreg::UndoSet set(UndoFolder(), "SearchEntries-", undo);
-    scanreg::RemovalCounts counts;
-    const int total = static_cast<int>(params.size());
+    const int total = static_cast<int>(entries.size());
     worker.SetProgress(0, total);
-    for (int n = 0; n < total; ++n) {
-      scanreg::RemoveStatus status = RemoveHit(set, g_tab.hits[static_cast<size_t>(params[n])], n);
-      counts.Add(status);
+    scanreg::RemovalCallbacks callbacks;
+    callbacks.onEntry = [&](size_t n, scanreg::RemoveStatus status) {
       if (scanreg::RemovalCounts::RowDone(status))
         RunOnGui([&] {
-          int row = RowOfParam(g_tab.results, params[static_cast<size_t>(n)]);
+          int row = RowOfParam(g_tab.results, params[n]);
           if (row >= 0) ListView_DeleteItem(g_tab.results, row);
         });
-      worker.SetProgress(n + 1, total);
-    }
+      worker.SetProgress(static_cast<int>(n) + 1, total);
+    };
+    scanreg::RemovalCounts counts = scanreg::RemoveEntries(set, entries, callbacks);
     std::string summary;
     RunOnGui([&] {
       RefreshUndoList();
       int left = ListView_GetItemCount(g_tab.results);
-      summary = all ? Lang("1489") : FormatText(Lang(left == 1 ? "9505" : "1490").c_str(), {left});
-      if (counts.kept() > 0)
-      summary += " " + FormatText(Lang(counts.kept() == 1 ? "9507" : "9310").c_str(), {counts.kept()});
+      summary = (all ? Lang("1489") : FormatText(Lang(left == 1 ? "9505" : "1490").c_str(), {left})) +
+                KeptNote(counts);
       g_tab.summary = summary;
       StatusIfCurrent(0, Lang("303"));
     });
     AfterWorker(worker, [counts] {
       FollowRows();
-      if (counts.kept() > 0)
-        Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
-                                                    counts.accessDenied + counts.unreadable, counts.failed}),
-                "53", MB_OK | MB_ICONWARNING);
+      TellKept(counts);
     });
     return summary;
   });

@@ -6,10 +6,10 @@
 
 #include "scanreg/page_parts.h"
 #include "scanreg/regsearch.h"
-#include "scanreg/undo_remover.h"
 #include "shell/menus.h"
 #include "shell/msgbox.h"
 #include "uninstall/software.h"
+#include "uninstall/undo_remover.h"
 #include "ui/messagewait.h"
 #include "ui/format.h"
 #include "ui/listviews.h"
@@ -94,13 +94,6 @@ bool ConfirmRemoval(int count) {
                  MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void TellKept(const scanreg::RemovalCounts& counts) {
-  if (counts.kept() == 0) return;
-  Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
-                                              counts.accessDenied + counts.unreadable, counts.failed}),
-          "53", MB_OK | MB_ICONWARNING);
-}
-
 // Removes `rows` of `list` (list order), last to first, into one undo set;
 // `remove` deletes one row's keys. A row whose keys could not all be removed
 // safely stays.
@@ -109,7 +102,7 @@ void RemoveRows(HWND list, const std::vector<int>& rows, const char* stem, Remov
   g_tabs.running = true;
   scanreg::UndoSet set(UndoFolder(), stem, Options().undo);
   set.pumpMessages = true;
-  UndoRemover remover(set);
+  uninstall::UndoRegistryRemover remover(set);
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     int keptBefore = remover.counts().kept();
     remove(static_cast<size_t>(ItemParam(list, *it)), remover);
@@ -134,7 +127,7 @@ void RemoveChecked(HWND list, const char* stem, RemoveRow remove) {
   RemoveRows(list, rows, stem, remove);
 }
 
-void RemoveUninstallRow(size_t index, UndoRemover& remover) {
+void RemoveUninstallRow(size_t index, uninstall::UndoRegistryRemover& remover) {
   uninstall::RemoveUninstallEntry(g_tabs.entries[index].subkey, remover);
 }
 
@@ -308,7 +301,7 @@ bool SoftwareTabsCommand(int id) {
       ShowCount(kUninstallTab);
       return true;
     case IDC_SR_SOFT_REMOVE:
-      RemoveChecked(g_tabs.software, "SoftwareEntries-", [](size_t index, UndoRemover& remover) {
+      RemoveChecked(g_tabs.software, "SoftwareEntries-", [](size_t index, uninstall::UndoRegistryRemover& remover) {
         uninstall::RemoveSoftwareKey(g_tabs.keys[index], remover);
       });
       return true;
