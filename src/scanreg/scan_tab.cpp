@@ -211,35 +211,17 @@ void StartRemoveAll() {
   if (options.confirm && !AskYesNo("306")) return;
   std::vector<int> all;
   for (int row = 0; row < rows; ++row) all.push_back(row);
-  std::vector<LPARAM> params = Params(all);
-  std::vector<scanreg::RemovalEntry> entries = EntriesOf(params);
+  RegistryRemoval run;
+  run.list = g_tab.found;
+  run.params = Params(all);
+  run.entries = EntriesOf(run.params);
+  run.stem = "InvalidEntries-";
+  run.undo = options.undo;
+  run.statusTexts = {{0, Lang("535")}, {1, Lang(options.undo ? "307" : "308")}};
+  run.finish = [](const scanreg::RemovalCounts& counts) { return g_tab.summary = Lang("309") + KeptNote(counts); };
+  run.followRows = FollowRows;
   ListView_EnsureVisible(g_tab.found, 0, FALSE);
-
-  g_removeWorker.Start(RunState::Removing, [params, entries, options](PageWorker& worker) {
-    StatusIfCurrent(0, Lang("535"));
-    StatusIfCurrent(1, Lang(options.undo ? "307" : "308"));
-    scanreg::UndoSet set(UndoFolder(), "InvalidEntries-", options.undo);
-    const int total = static_cast<int>(entries.size());
-    worker.SetProgress(0, total);
-    scanreg::RemovalCallbacks callbacks;
-    callbacks.stopRequested = [&] { return worker.StopRequested(); };  // closing: stop after the current item
-    callbacks.onEntry = [&](size_t n, scanreg::RemoveStatus status) {
-      RunOnGui([&] { DropRowWhenDone(params[n], status); });
-      worker.SetProgress(static_cast<int>(n) + 1, total);
-    };
-    scanreg::RemovalCounts counts = scanreg::RemoveEntries(set, entries, callbacks);
-    std::string summary = Lang("309") + KeptNote(counts);
-    RunOnGui([&] {
-      RefreshUndoList();
-      g_tab.summary = summary;
-      StatusIfCurrent(0, Lang("303"));
-    });
-    AfterWorker(worker, [counts] {
-      FollowRows();
-      TellKept(counts);
-    });
-    return summary;
-  });
+  StartRegistryRemoval(g_removeWorker, std::move(run));
 }
 
 void RemoveSelected() {

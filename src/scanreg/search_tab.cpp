@@ -157,43 +157,22 @@ void StartRemoval(bool all) {
     }
     if (!AskYesNo("312")) return;
   }
-  std::vector<LPARAM> params;
-  std::vector<scanreg::RemovalEntry> entries;
+  RegistryRemoval run;
+  run.list = list;
   for (int row : rows) {
-    params.push_back(ItemParam(list, row));
-    entries.push_back(scanreg::EntryToRemove(g_tab.hits[static_cast<size_t>(params.back())]));
+    run.params.push_back(ItemParam(list, row));
+    run.entries.push_back(scanreg::EntryToRemove(g_tab.hits[static_cast<size_t>(run.params.back())]));
   }
-  bool undo = Options().undo;
-  g_removeWorker.Start(RunState::Removing, [params, entries, undo, all](PageWorker& worker) {
-    StatusIfCurrent(0, Lang("308"));
-    scanreg::UndoSet set(UndoFolder(), "SearchEntries-", undo);
-    const int total = static_cast<int>(entries.size());
-    worker.SetProgress(0, total);
-    scanreg::RemovalCallbacks callbacks;
-    callbacks.onEntry = [&](size_t n, scanreg::RemoveStatus status) {
-      if (scanreg::RemovalCounts::RowDone(status))
-        RunOnGui([&] {
-          int row = RowOfParam(g_tab.results, params[n]);
-          if (row >= 0) ListView_DeleteItem(g_tab.results, row);
-        });
-      worker.SetProgress(static_cast<int>(n) + 1, total);
-    };
-    scanreg::RemovalCounts counts = scanreg::RemoveEntries(set, entries, callbacks);
-    std::string summary;
-    RunOnGui([&] {
-      RefreshUndoList();
-      int left = ListView_GetItemCount(g_tab.results);
-      summary = (all ? Lang("1489") : FormatText(Lang(left == 1 ? "9505" : "1490").c_str(), {left})) +
-                KeptNote(counts);
-      g_tab.summary = summary;
-      StatusIfCurrent(0, Lang("303"));
-    });
-    AfterWorker(worker, [counts] {
-      FollowRows();
-      TellKept(counts);
-    });
-    return summary;
-  });
+  run.stem = "SearchEntries-";
+  run.undo = Options().undo;
+  run.statusTexts = {{0, Lang("308")}};
+  run.finish = [all](const scanreg::RemovalCounts& counts) {
+    int left = ListView_GetItemCount(g_tab.results);
+    return g_tab.summary =
+               (all ? Lang("1489") : FormatText(Lang(left == 1 ? "9505" : "1490").c_str(), {left})) + KeptNote(counts);
+  };
+  run.followRows = FollowRows;
+  StartRegistryRemoval(g_removeWorker, std::move(run));
 }
 
 void LayOut() {
