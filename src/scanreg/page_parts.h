@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scanreg/regcommon.h"
+#include "scanreg/regremove.h"
 #include "scanreg/scanreg_res.h"
 #include "shell/pagehost.h"
 #include "shell/pageworker.h"
@@ -63,6 +65,32 @@ bool AskText(const char* templateName, const char* captionKey, const char* label
 
 // One line per entry, at most `limit` lines, then "...".
 std::string ListLines(const std::vector<std::string>& lines, size_t limit = 12);
+
+// After a removal run: " N entries were kept." for the summary, "" when every
+// entry left the list.
+std::string KeptNote(const scanreg::RemovalCounts& counts);
+// After a removal run: the warning that tells how many entries stayed and why;
+// nothing when none did.
+void TellKept(const scanreg::RemovalCounts& counts);
+
+// A removal run of listed registry entries on a removal worker of the page.
+struct RegistryRemoval {
+  HWND list = nullptr;
+  std::vector<LPARAM> params;                  // the item data of each entry's row
+  std::vector<scanreg::RemovalEntry> entries;  // in the same order
+  std::string stem;                            // the undo set's name before its seconds
+  bool undo = true;
+  std::vector<std::pair<int, std::string>> statusTexts;  // status part and text while it runs
+  // On the window's thread after the run: sets and returns the tab's summary.
+  std::function<std::string(const scanreg::RemovalCounts& counts)> finish;
+  // Once the worker has ended: the buttons follow the rows left.
+  std::function<void()> followRows;
+};
+// Removes the entries into one undo set and drops the row of each entry that
+// left the registry, with progress; closing the window stops the run after
+// the current entry. Then the undo list is rebuilt, the summary written, and
+// the entries kept are told.
+void StartRegistryRemoval(PageWorker& worker, RegistryRemoval run);
 
 // ---- the tabs --------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "scanreg/regcommon.h"
+#include "scanreg/regscan.h"
+#include "scanreg/regsearch.h"
 #include "ui/messagewait.h"
 #include "ui/helpers.h"
 #include "ui/regexact.h"
@@ -322,12 +324,12 @@ RemoveStatus DeleteValuesWithUndo(UndoSet& set, HKEY root, const std::wstring& p
 }
 
 RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::wstring& path, const std::wstring& valueName,
-                                 const std::string& filePrefix, int n) {
-  return DeleteValuesWithUndo(set, root, path, {valueName}, filePrefix, n, true);
+                                 const std::string& filePrefix, int n, bool pruneParents) {
+  return DeleteValuesWithUndo(set, root, path, {valueName}, filePrefix, n, pruneParents);
 }
 
 RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::wstring& path,
-                                   const std::string& filePrefix, int n) {
+                                   const std::string& filePrefix, int n, bool pruneParents) {
   const std::wstring keyPath = TrimW(path);
   if (keyPath.empty()) return RemoveStatus::Failed;  // never a whole root
   {
@@ -352,7 +354,7 @@ RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::wstring& 
   for (size_t i = tree.size(); i-- > 0;)
     if (wreg::DeleteKey(root, tree[i]) != ERROR_SUCCESS) failed = true;
   if (failed) return RemoveStatus::Failed;
-  PruneEmpty(root, keyPath, false);
+  if (pruneParents) PruneEmpty(root, keyPath, false);
   return RemoveStatus::Removed;
 }
 
@@ -422,7 +424,7 @@ Match ExactPath(HKEY root, const std::string& ansiPath, std::wstring& out) {
 }  // namespace
 
 RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
-                                 const std::string& filePrefix, int n) {
+                                 const std::string& filePrefix, int n, bool pruneParents) {
   std::wstring widePath;
   if (ExactPath(root, path, widePath) == Match::Ambiguous) return RemoveStatus::Ambiguous;
   std::wstring wideName = wreg::Widen(valueName);
@@ -431,14 +433,43 @@ RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& pat
     if (match == Match::Ambiguous) return RemoveStatus::Ambiguous;
     if (match == Match::Missing) wideName = wreg::Widen(valueName);
   }
-  return DeleteValueWithUndo(set, root, widePath, wideName, filePrefix, n);
+  return DeleteValueWithUndo(set, root, widePath, wideName, filePrefix, n, pruneParents);
 }
 
 RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,
-                                   const std::string& filePrefix, int n) {
+                                   const std::string& filePrefix, int n, bool pruneParents) {
   std::wstring widePath;
   if (ExactPath(root, path, widePath) == Match::Ambiguous) return RemoveStatus::Ambiguous;
-  return DeleteKeyTreeWithUndo(set, root, widePath, filePrefix, n);
+  return DeleteKeyTreeWithUndo(set, root, widePath, filePrefix, n, pruneParents);
+}
+
+// ---- A removal run over listed entries ---------------------------------------
+
+RemovalEntry EntryToRemove(const Finding& finding) {
+  return {finding.root, finding.keyPath, finding.valueName, finding.kind == EntryKind::Key};
+}
+
+RemovalEntry EntryToRemove(const SearchHit& hit) {
+  return {hit.root, hit.keyPath, hit.valueName, hit.kind == HitKind::SubKey};
+}
+
+RemovalCounts RemoveEntries(UndoSet& set, const std::vector<RemovalEntry>& entries,
+                            const RemovalCallbacks& callbacks) {
+  RemovalCounts counts;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (callbacks.stopRequested && callbacks.stopRequested()) break;
+    const RemovalEntry& entry = entries[i];
+    RemoveStatus status = RemoveStatus::AlreadyGone;
+    if (entry.root) {
+      const std::string prefix = UndoFilePrefix("Scan", entry.root);
+      const int n = static_cast<int>(i);
+      status = entry.wholeKey ? DeleteKeyTreeWithUndo(set, entry.root, entry.keyPath, prefix, n)
+                              : DeleteValueWithUndo(set, entry.root, entry.keyPath, entry.valueName, prefix, n);
+    }
+    counts.Add(status);
+    if (callbacks.onEntry) callbacks.onEntry(i, status);
+  }
+  return counts;
 }
 
 // ---- Restore and backups ----------------------------------------------------

@@ -102,12 +102,12 @@ bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, cons
 bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, const std::string& path, int n,
                     std::string* file = nullptr);
 
-// Deletes one value (name "" is the default value); then removes the value's
-// key and its parents while they are left empty (a key with only a default
-// value is not empty), stopping at a key without a backslash in its path.
-// Names are exact: the wide names as enumerated.
+// Deletes one value (name "" is the default value); then, with `pruneParents`,
+// removes the value's key and its parents while they are left empty (a key
+// with only a default value is not empty), stopping at a key without a
+// backslash in its path. Names are exact: the wide names as enumerated.
 RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::wstring& path, const std::wstring& valueName,
-                                 const std::string& filePrefix, int n);
+                                 const std::string& filePrefix, int n, bool pruneParents = true);
 // Deletes several values of one key with one undo file; those not there are
 // passed over (AlreadyGone when none is there). `prune` removes the key and its
 // parents when they are left empty.
@@ -115,19 +115,51 @@ RemoveStatus DeleteValuesWithUndo(UndoSet& set, HKEY root, const std::wstring& p
                                   const std::vector<std::wstring>& valueNames, const std::string& filePrefix, int n,
                                   bool prune);
 
-// Deletes a key with all its subkeys (children before parents); then removes
-// its parents while they are left empty.
+// Deletes a key with all its subkeys (children before parents); then, with
+// `pruneParents`, removes its parents while they are left empty.
 RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::wstring& path,
-                                   const std::string& filePrefix, int n);
+                                   const std::string& filePrefix, int n, bool pruneParents = true);
 
 // The same for names known only as ANSI texts (lists read through the code
 // page): each name is matched against the wide names there, ignoring case; a
 // name that stands for exactly one entry (also one the code page showed with a
 // look-alike) is acted on exactly; one that stands for several is Ambiguous.
 RemoveStatus DeleteValueWithUndo(UndoSet& set, HKEY root, const std::string& path, const std::string& valueName,
-                                 const std::string& filePrefix, int n);
+                                 const std::string& filePrefix, int n, bool pruneParents = true);
 RemoveStatus DeleteKeyTreeWithUndo(UndoSet& set, HKEY root, const std::string& path,
-                                   const std::string& filePrefix, int n);
+                                   const std::string& filePrefix, int n, bool pruneParents = true);
+
+// ---- A removal run over listed entries ---------------------------------------
+
+struct Finding;
+struct SearchHit;
+
+// One listed entry to remove: a whole key with its subkeys, or one value of a
+// key, by the exact wide names the scan or search enumerated.
+struct RemovalEntry {
+  HKEY root = nullptr;  // null: no known root; the entry is passed over as AlreadyGone
+  std::wstring keyPath;
+  std::wstring valueName;
+  bool wholeKey = false;
+};
+// What removing a scan finding or a search hit acts on.
+RemovalEntry EntryToRemove(const Finding& finding);
+RemovalEntry EntryToRemove(const SearchHit& hit);
+
+struct RemovalCallbacks {
+  // Polled before each entry; true ends the run (a window closing). Null never stops.
+  std::function<bool()> stopRequested;
+  // After each entry: its index in the list and its outcome.
+  std::function<void(size_t index, RemoveStatus status)> onEntry;
+};
+
+// Removes the entries in list order into one undo set, each through
+// DeleteKeyTreeWithUndo or DeleteValueWithUndo with the file prefix
+// UndoFilePrefix("Scan", root) and its index as file number. An entry below
+// one removed earlier in the run is found AlreadyGone. Returns the counts of
+// the entries acted on.
+RemovalCounts RemoveEntries(UndoSet& set, const std::vector<RemovalEntry>& entries,
+                            const RemovalCallbacks& callbacks = {});
 
 // ---- Registry export files ----------------------------------------------------
 

@@ -174,18 +174,18 @@ void StopScan() {
   EnableWindow(Item(IDC_SR_STOP), FALSE);
 }
 
-scanreg::RemoveStatus RemoveFinding(scanreg::UndoSet& set, const scanreg::Finding& finding, int n) {
-  if (!finding.root) return scanreg::RemoveStatus::AlreadyGone;  // no known root: dropped without action
-  std::string prefix = scanreg::UndoFilePrefix("Scan", finding.root);
-  if (finding.kind == scanreg::EntryKind::Key)
-    return scanreg::DeleteKeyTreeWithUndo(set, finding.root, finding.keyPath, prefix, n);
-  return scanreg::DeleteValueWithUndo(set, finding.root, finding.keyPath, finding.valueName, prefix, n);
-}
-
 // Removes the row of finding `param` when its entry is gone.
 void DropRowWhenDone(LPARAM param, scanreg::RemoveStatus status) {
   if (!scanreg::RemovalCounts::RowDone(status)) return;
   DeleteIdentityRow(g_tab.found, param);
+}
+
+// The findings of rows `params`, in the same order. The findings do not change
+// while a removal runs: Scan is locked.
+std::vector<scanreg::RemovalEntry> EntriesOf(const std::vector<LPARAM>& params) {
+  std::vector<scanreg::RemovalEntry> entries;
+  for (LPARAM param : params) entries.push_back(scanreg::EntryToRemove(g_tab.findings[static_cast<size_t>(param)]));
+  return entries;
 }
 
 void StartRemoveAll() {
@@ -193,41 +193,17 @@ void StartRemoveAll() {
   if (ListView_GetItemCount(g_tab.found) == 0) return;
   scanreg::RegistryOptions options = Options();
   if (options.confirm && !AskYesNo("306")) return;
-  std::vector<LPARAM> params = ListIdentities(g_tab.found);
+  RegistryRemoval run;
+  run.list = g_tab.found;
+  run.params = ListIdentities(g_tab.found);
+  run.entries = EntriesOf(run.params);
+  run.stem = "InvalidEntries-";
+  run.undo = options.undo;
+  run.statusTexts = {{0, Lang("535")}, {1, Lang(options.undo ? "307" : "308")}};
+  run.finish = [](const scanreg::RemovalCounts& counts) { return g_tab.summary = Lang("309") + KeptNote(counts); };
+  run.followRows = FollowRows;
   ListView_EnsureVisible(g_tab.found, 0, FALSE);
-
-  g_removeWorker.Start(RunState::Removing, [params, options](PageWorker& worker) {
-    StatusIfCurrent(0, Lang("535"));
-    StatusIfCurrent(1, Lang(options.undo ? "307" : "308"));
-    scanreg::UndoSet set(UndoFolder(), "InvalidEntries-", options.undo);
-    scanreg::RemovalCounts counts;
-    const int total = static_cast<int>(params.size());
-    worker.SetProgress(0, total);
-    for (int n = 0; n < total; ++n) {
-      if (worker.StopRequested()) break;  // closing: stop after the current item
-      // The findings do not change while a removal runs: Scan is locked.
-      scanreg::RemoveStatus status = RemoveFinding(set, g_tab.findings[static_cast<size_t>(params[n])], n);
-      counts.Add(status);
-      RunOnGui([&] { DropRowWhenDone(params[static_cast<size_t>(n)], status); });
-      worker.SetProgress(n + 1, total);
-    }
-    std::string summary = Lang("309");
-    if (counts.kept() > 0)
-      summary += " " + FormatText(Lang(counts.kept() == 1 ? "9507" : "9310").c_str(), {counts.kept()});
-    RunOnGui([&] {
-      RefreshUndoList();
-      g_tab.summary = summary;
-      StatusIfCurrent(0, Lang("303"));
-    });
-    AfterWorker(worker, [counts] {
-      FollowRows();
-      if (counts.kept() > 0)
-        ShowWarningText(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(),
-                                   {counts.kept(), counts.notExported, counts.accessDenied + counts.unreadable,
-                                    counts.failed}));
-    });
-    return summary;
-  });
+  StartRegistryRemoval(g_removeWorker, std::move(run));
 }
 
 void RemoveSelected() {
@@ -248,28 +224,21 @@ void RemoveSelected() {
   // Runs on the window's thread; the window keeps answering while each export runs.
   scanreg::UndoSet set(UndoFolder(), "InvalidEntries-", options.undo);
   set.pumpMessages = true;
-  scanreg::RemovalCounts counts;
-  for (size_t n = 0; n < params.size(); ++n) {
-    if (CloseRequested()) break;  // the window was closed: stop after the current item
-    scanreg::RemoveStatus status =
-        RemoveFinding(set, g_tab.findings[static_cast<size_t>(params[n])], static_cast<int>(n));
-    counts.Add(status);
+  scanreg::RemovalCallbacks callbacks;
+  callbacks.stopRequested = CloseRequested;  // the window was closed: stop after the current item
+  callbacks.onEntry = [&](size_t n, scanreg::RemoveStatus status) {
     DropRowWhenDone(params[n], status);
     UpdateWindow(g_tab.found);
-  }
+  };
+  scanreg::RemovalCounts counts = scanreg::RemoveEntries(set, EntriesOf(params), callbacks);
   g_tab.removingSelected = false;
   EnableWindow(Item(IDC_SR_SCAN), TRUE);
   RefreshUndoList();
   int left = ListView_GetItemCount(g_tab.found);
-  g_tab.summary = Lang("313") + " " + std::to_string(left) + " " + Lang(left == 1 ? "9509" : "314");
-  if (counts.kept() > 0)
-    g_tab.summary += " " + FormatText(Lang(counts.kept() == 1 ? "9507" : "9310").c_str(), {counts.kept()});
+  g_tab.summary = Lang("313") + " " + std::to_string(left) + " " + Lang(left == 1 ? "9509" : "314") + KeptNote(counts);
   SetStatus(1, g_tab.summary.c_str());
   FollowRows();
-  if (counts.kept() > 0)
-    ShowWarningText(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(),
-                               {counts.kept(), counts.notExported, counts.accessDenied + counts.unreadable,
-                                counts.failed}));
+  TellKept(counts);
 }
 
 void OpenSelectedInEditor() {

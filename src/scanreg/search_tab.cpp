@@ -131,14 +131,6 @@ void StopSearch() {
   EnableWindow(Item(IDC_SR_SEARCH_STOP), FALSE);
 }
 
-scanreg::RemoveStatus RemoveHit(scanreg::UndoSet& set, const scanreg::SearchHit& hit, int n) {
-  if (!hit.root) return scanreg::RemoveStatus::AlreadyGone;
-  std::string prefix = scanreg::UndoFilePrefix("Scan", hit.root);
-  if (hit.kind == scanreg::HitKind::SubKey)
-    return scanreg::DeleteKeyTreeWithUndo(set, hit.root, hit.keyPath, prefix, n);
-  return scanreg::DeleteValueWithUndo(set, hit.root, hit.keyPath, hit.valueName, prefix, n);
-}
-
 void StartRemoval(bool all) {
   if (Busy()) return;
   HWND list = g_tab.results;
@@ -156,39 +148,20 @@ void StartRemoval(bool all) {
     }
     if (!AskYesNo("312")) return;
   }
-  bool undo = Options().undo;
-  g_removeWorker.Start(RunState::Removing, [params, undo, all](PageWorker& worker) {
-    StatusIfCurrent(0, Lang("308"));
-    scanreg::UndoSet set(UndoFolder(), "SearchEntries-", undo);
-    scanreg::RemovalCounts counts;
-    const int total = static_cast<int>(params.size());
-    worker.SetProgress(0, total);
-    for (int n = 0; n < total; ++n) {
-      scanreg::RemoveStatus status = RemoveHit(set, g_tab.hits[static_cast<size_t>(params[n])], n);
-      counts.Add(status);
-      if (scanreg::RemovalCounts::RowDone(status))
-        RunOnGui([&] { DeleteIdentityRow(g_tab.results, params[static_cast<size_t>(n)]); });
-      worker.SetProgress(n + 1, total);
-    }
-    std::string summary;
-    RunOnGui([&] {
-      RefreshUndoList();
-      int left = ListView_GetItemCount(g_tab.results);
-      summary = all ? Lang("1489") : FormatText(Lang(left == 1 ? "9505" : "1490").c_str(), {left});
-      if (counts.kept() > 0)
-      summary += " " + FormatText(Lang(counts.kept() == 1 ? "9507" : "9310").c_str(), {counts.kept()});
-      g_tab.summary = summary;
-      StatusIfCurrent(0, Lang("303"));
-    });
-    AfterWorker(worker, [counts] {
-      FollowRows();
-      if (counts.kept() > 0)
-        ShowWarningText(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(),
-                                   {counts.kept(), counts.notExported, counts.accessDenied + counts.unreadable,
-                                    counts.failed}));
-    });
-    return summary;
-  });
+  RegistryRemoval run;
+  run.list = list;
+  run.params = params;
+  for (LPARAM param : params) run.entries.push_back(scanreg::EntryToRemove(g_tab.hits[static_cast<size_t>(param)]));
+  run.stem = "SearchEntries-";
+  run.undo = Options().undo;
+  run.statusTexts = {{0, Lang("308")}};
+  run.finish = [all](const scanreg::RemovalCounts& counts) {
+    int left = ListView_GetItemCount(g_tab.results);
+    return g_tab.summary =
+               (all ? Lang("1489") : FormatText(Lang(left == 1 ? "9505" : "1490").c_str(), {left})) + KeptNote(counts);
+  };
+  run.followRows = FollowRows;
+  StartRegistryRemoval(g_removeWorker, std::move(run));
 }
 
 void LayOut() {

@@ -6,10 +6,10 @@
 
 #include "scanreg/page_parts.h"
 #include "scanreg/regsearch.h"
-#include "scanreg/undo_remover.h"
 #include "shell/menus.h"
 #include "shell/msgbox.h"
 #include "uninstall/software.h"
+#include "uninstall/undo_remover.h"
 #include "ui/messagewait.h"
 #include "ui/format.h"
 #include "ui/listviews.h"
@@ -74,13 +74,6 @@ bool ConfirmRemoval(int count) {
   return AskYesNoText(Lang("54") + " " + std::to_string(count) + " " + Lang(count == 1 ? "9512" : "114"));
 }
 
-void TellKept(const scanreg::RemovalCounts& counts) {
-  if (counts.kept() == 0) return;
-  ShowWarningText(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(),
-                             {counts.kept(), counts.notExported, counts.accessDenied + counts.unreadable,
-                              counts.failed}));
-}
-
 // Removes the rows of `identities` (list order), last to first, into one undo
 // set; `remove` deletes one row's keys. A row whose keys could not all be
 // removed safely stays. The window answers while each export runs: every row
@@ -90,7 +83,7 @@ void RemoveRows(HWND list, const std::vector<LPARAM>& identities, const char* st
   g_tabs.running = true;
   scanreg::UndoSet set(UndoFolder(), stem, Options().undo);
   set.pumpMessages = true;
-  UndoRemover remover(set);
+  uninstall::UndoRegistryRemover remover(set);
   for (auto it = identities.rbegin(); it != identities.rend(); ++it) {
     int keptBefore = remover.counts().kept();
     remove(static_cast<size_t>(*it), remover);
@@ -115,7 +108,7 @@ void RemoveChecked(HWND list, const char* stem, RemoveRow remove) {
   RemoveRows(list, rows, stem, remove);
 }
 
-void RemoveUninstallRow(size_t index, UndoRemover& remover) {
+void RemoveUninstallRow(size_t index, uninstall::UndoRegistryRemover& remover) {
   uninstall::RemoveUninstallEntry(g_tabs.entries[index].subkey, remover);
 }
 
@@ -279,7 +272,7 @@ bool SoftwareTabsCommand(int id) {
       ShowCount(kUninstallTab);
       return true;
     case IDC_SR_SOFT_REMOVE:
-      RemoveChecked(g_tabs.software, "SoftwareEntries-", [](size_t index, UndoRemover& remover) {
+      RemoveChecked(g_tabs.software, "SoftwareEntries-", [](size_t index, uninstall::UndoRegistryRemover& remover) {
         uninstall::RemoveSoftwareKey(g_tabs.keys[index], remover);
       });
       return true;

@@ -1,8 +1,8 @@
 #pragma once
-// Registry deletion as the uninstall engines need it. The Scan Registry
-// page's deletion with a verified undo file implements this; the engines never
-// delete registry keys or values by themselves, so every removal can be
-// restored from the undo tab.
+// Registry deletion as the uninstall engines need it. UndoRegistryRemover
+// (undo_remover.h) implements it with the Scan Registry deletion and a
+// verified undo file; the engines never delete registry keys or values by
+// themselves, so every removal can be restored from the undo tab.
 #include <windows.h>
 
 #include <string>

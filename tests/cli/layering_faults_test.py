@@ -33,8 +33,8 @@ def main():
          '#include "cli/commands.h"\n#include "startup/startup_page.h"',
          'cli/report.cpp (the console program) includes startup/startup_page.h'),
         ("includes a page's header-only helper", 'commands.cpp', '#include "cli/ids.h"',
-         '#include "cli/ids.h"\n#include "scanreg/undo_remover.h"',
-         'includes scanreg/undo_remover.h, which belongs to no library'),
+         '#include "cli/ids.h"\n#include "scanreg/page_parts.h"',
+         'includes scanreg/page_parts.h, which belongs to no library'),
     ]
     code, out = run(real)
     if code != 0:

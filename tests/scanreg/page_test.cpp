@@ -289,6 +289,57 @@ TEST_F(ScanRegistryPageTest, FailedExportDeletesNothingKeepsTheRowAndSaysSo) {
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_SELECTED)));
 }
 
+// The removal runs of Remove all on the scan and search tabs: an entry whose
+// undo file cannot be made stays with its row and is told; with the editor
+// back the search's Remove all takes the hit and its row.
+TEST_F(ScanRegistryPageTest, RemoveAllKeepsWhatCannotBeSavedAndSaysSo) {
+  ASSERT_TRUE(Start("2", Settings("b")));
+  Click(IDC_SR_SCAN);
+  ASSERT_TRUE(WaitIdle());
+  const int total = Rows(IDC_SR_FOUND);
+  ASSERT_GT(total, 1);
+  scanreg::SetRegistryEditorCommand("C:\\no\\such\\editor.exe");
+  BoxAnswerer answerer;
+  Click(IDC_SR_REMOVE_ALL);
+  ASSERT_TRUE(testenv::WaitFor(
+      [&] { return ScanRegistryPageIdle() && Visible(IDC_SR_SCAN) && !answerer.Texts().empty(); }, 120000));
+  testenv::PumpMessages();
+  EXPECT_TRUE(ValueExists(kApp, "QuotedSwitch"));
+  EXPECT_EQ(total, Rows(IDC_SR_FOUND));
+  EXPECT_EQ(Text("309") + " " + FormatText(Text("9310").c_str(), {total}), StatusText(1));
+  EXPECT_EQ(0u, answerer.Texts()[0].find(std::to_string(total) + " entries could not be removed and stay"))
+      << answerer.Texts()[0];
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_ALL)));
+  EXPECT_TRUE(UndoSets().empty());
+
+  ChooseTab(3);
+  SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor\\lone");
+  for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1 + 1,
+                 IDC_SR_SEARCH_MATCH1 + 2})
+    SendMessageA(Control(id), BM_CLICK, 0, 0);
+  Click(IDC_SR_SEARCH);
+  ASSERT_TRUE(testenv::WaitFor([this] { return ScanRegistryPageIdle() && Visible(IDC_SR_SEARCH); }, 60000));
+  ASSERT_EQ(1, Rows(IDC_SR_SEARCH_RESULTS));
+  Click(IDC_SR_SEARCH_REMOVE_ALL);  // the question and then the warning
+  ASSERT_TRUE(testenv::WaitFor([&] { return ScanRegistryPageIdle() && answerer.Texts().size() >= 3; }, 30000));
+  testenv::PumpMessages();
+  EXPECT_EQ(0u, answerer.Texts()[2].find("1 entry could not be removed and stays")) << answerer.Texts()[2];
+  EXPECT_EQ(Text("1489") + " " + FormatText(Text("9507").c_str(), {1}), StatusText(1));
+  EXPECT_EQ(1, Rows(IDC_SR_SEARCH_RESULTS));
+  EXPECT_TRUE(KeyExists("Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
+
+  scanreg::SetRegistryEditorCommand("");
+  Click(IDC_SR_SEARCH_REMOVE_ALL);
+  ASSERT_TRUE(testenv::WaitFor([&] { return ScanRegistryPageIdle() && Rows(IDC_SR_SEARCH_RESULTS) == 0; }, 30000));
+  testenv::PumpMessages();
+  EXPECT_FALSE(KeyExists("Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
+  EXPECT_EQ(Text("1489"), StatusText(1));
+  EXPECT_EQ(4u, answerer.Texts().size());  // the question only
+  std::vector<std::string> sets = UndoSets();
+  ASSERT_EQ(1u, sets.size());
+  EXPECT_EQ(0u, sets[0].find("SearchEntries-"));
+}
+
 // "Āpp" beside a genuine "App": the row shows the name with a marker, and
 // removing it removes "Āpp" and leaves "App".
 TEST_F(ScanRegistryPageTest, RemovingAMarkedNameRemovesExactlyThatValue) {

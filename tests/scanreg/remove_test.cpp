@@ -47,12 +47,6 @@ std::set<std::string> Snapshots() {
   return all;
 }
 
-RemoveStatus RemoveFinding(UndoSet& set, const Finding& f, int n) {
-  std::string prefix = UndoFilePrefix("Scan", f.root);
-  return f.kind == EntryKind::Key ? DeleteKeyTreeWithUndo(set, f.root, f.keyPath, prefix, n)
-                                  : DeleteValueWithUndo(set, f.root, f.keyPath, f.valueName, prefix, n);
-}
-
 void MakeValue(const std::string& path, const char* name, const char* data) {
   HKEY key;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &key));
@@ -86,12 +80,15 @@ TEST(RemovalRoundTrip, RemovesExactlyThePlantedEntriesAndRestoresThem) {
 
   testenv::TempDir dir;
   UndoSet set(dir.path(), "InvalidEntries-", true);
-  int removed = 0, gone = 0, n = 0;
-  for (const Finding& f : planted) {
-    RemoveStatus status = RemoveFinding(set, f, n++);
-    EXPECT_TRUE(status == RemoveStatus::Removed || status == RemoveStatus::AlreadyGone) << regfixture::Row(f);
-    (status == RemoveStatus::Removed ? removed : gone)++;
-  }
+  std::vector<RemovalEntry> entries;
+  for (const Finding& f : planted) entries.push_back(EntryToRemove(f));
+  RemovalCallbacks callbacks;
+  callbacks.onEntry = [&](size_t i, RemoveStatus status) {
+    EXPECT_TRUE(RemovalCounts::RowDone(status)) << regfixture::Row(planted[i]);
+  };
+  const RemovalCounts counts = RemoveEntries(set, entries, callbacks);
+  const int removed = counts.removed, gone = counts.alreadyGone;
+  EXPECT_EQ(0, counts.kept());
   std::set<std::string> after = Snapshots();
   GetCurrentDirectoryA(MAX_PATH, cwdAfter);
   EXPECT_STREQ(cwdBefore, cwdAfter);
@@ -173,6 +170,88 @@ TEST(Removal, WithoutUndoNoFolderIsMade) {
   EXPECT_FALSE(RegKeyOpens(HKEY_CURRENT_USER, path));
   EXPECT_FALSE(set.created());
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(set.folder().c_str()));
+  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+}
+
+// Parent keys a removal leaves empty go only when the caller asks for it; a
+// key with a value of its own always stays.
+TEST(Removal, EmptyParentsArePrunedOnlyWhenAsked) {
+  struct Case {
+    bool wholeKey;
+    bool pruneParents;
+    bool childStays;   // the key that held the removed value (value cases)
+    bool parentStays;  // the key above it, left empty
+  };
+  const Case cases[] = {{true, true, false, false},
+                        {true, false, false, true},
+                        {false, true, false, false},
+                        {false, false, true, true}};
+  testenv::TempDir dir;
+  UndoSet set(dir.path(), "InvalidEntries-", true);
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string base = std::string(kScratch) + "\\Prune";
+    const std::string parent = base + "\\Parent", child = parent + "\\Child";
+    MakeValue(base, "Keep", "data");  // the walk up ends here
+    MakeValue(child, "Value", "data");
+    const std::wstring wideChild(child.begin(), child.end());
+    RemoveStatus status =
+        c.wholeKey ? DeleteKeyTreeWithUndo(set, HKEY_CURRENT_USER, wideChild, "ScanHKCU", n++, c.pruneParents)
+                   : DeleteValueWithUndo(set, HKEY_CURRENT_USER, wideChild, L"Value", "ScanHKCU", n++, c.pruneParents);
+    SCOPED_TRACE(testing::Message() << "wholeKey " << c.wholeKey << " prune " << c.pruneParents);
+    EXPECT_EQ(RemoveStatus::Removed, status);
+    EXPECT_FALSE(ValueExists(child, "Value"));
+    EXPECT_EQ(c.childStays, RegKeyOpens(HKEY_CURRENT_USER, child));
+    EXPECT_EQ(c.parentStays, RegKeyOpens(HKEY_CURRENT_USER, parent));
+    EXPECT_TRUE(ValueExists(base, "Keep"));
+    regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  }
+  EXPECT_EQ(4u, set.files().size());
+}
+
+// A removal run acts on the entries in list order, reports each outcome with
+// its index, passes over entries without a root, finds entries below a key it
+// removed gone, numbers each undo file by its entry, and stops when asked.
+TEST(RemovalRun, ReportsEachEntryAndStopsWhenAsked) {
+  const std::string path = std::string(kScratch) + "\\Run";
+  MakeValue(path + "\\Tree\\Sub", "Inner", "data");
+  MakeValue(path, "Single", "data");
+  MakeValue(path, "Later", "data");
+  const std::wstring wide(path.begin(), path.end());
+  std::vector<RemovalEntry> entries = {{HKEY_CURRENT_USER, wide, L"Single", false},
+                                       {nullptr, wide, L"Later", false},
+                                       {HKEY_CURRENT_USER, wide + L"\\Tree", L"", true},
+                                       {HKEY_CURRENT_USER, wide + L"\\Tree\\Sub", L"Inner", false},
+                                       {HKEY_CURRENT_USER, wide, L"Later", false}};
+  testenv::TempDir dir;
+  UndoSet set(dir.path(), "InvalidEntries-", true);
+  std::vector<std::pair<size_t, RemoveStatus>> seen;
+  RemovalCallbacks callbacks;
+  callbacks.stopRequested = [&] { return seen.size() == 4; };
+  callbacks.onEntry = [&](size_t i, RemoveStatus status) { seen.emplace_back(i, status); };
+  RemovalCounts counts = RemoveEntries(set, entries, callbacks);
+  using S = RemoveStatus;
+  EXPECT_EQ((std::vector<std::pair<size_t, S>>{{0, S::Removed}, {1, S::AlreadyGone}, {2, S::Removed},
+                                                {3, S::AlreadyGone}}),
+            seen);
+  EXPECT_EQ(2, counts.removed);
+  EXPECT_EQ(2, counts.alreadyGone);
+  EXPECT_EQ(0, counts.kept());
+  EXPECT_FALSE(ValueExists(path, "Single"));
+  EXPECT_TRUE(ValueExists(path, "Later"));  // no root, then the run stopped before it
+  ASSERT_EQ(2u, set.files().size());
+  EXPECT_EQ(0u, set.files()[0].rfind(set.folder() + "\\ScanHKCU", 0));
+  EXPECT_EQ("-0.reg", set.files()[0].substr(set.files()[0].size() - 6));
+  EXPECT_EQ("-2.reg", set.files()[1].substr(set.files()[1].size() - 6));
+  // Without a stop the last entry goes too; a failed export keeps an entry and is counted.
+  SetRegistryEditorCommand("cmd.exe /c rem");
+  counts = RemoveEntries(set, {entries[4]});
+  SetRegistryEditorCommand("");
+  EXPECT_EQ(1, counts.notExported);
+  EXPECT_TRUE(ValueExists(path, "Later"));
+  counts = RemoveEntries(set, {entries[4]});
+  EXPECT_EQ(1, counts.removed);
+  EXPECT_FALSE(ValueExists(path, "Later"));
   regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
 }
 

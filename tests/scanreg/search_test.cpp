@@ -122,14 +122,12 @@ TEST_F(SearchTree, RemovingHitsBelowEarlierRemovedHitsFindsThemGone) {
   std::vector<SearchHit> hits = Search(settings);
   testenv::TempDir dir;
   UndoSet set(dir.path(), "SearchEntries-", true);
+  std::vector<RemovalEntry> entries;
+  for (const SearchHit& hit : hits) entries.push_back(EntryToRemove(hit));
   std::vector<RemoveStatus> statuses;
-  int n = 0;
-  for (const SearchHit& hit : hits) {
-    std::string prefix = UndoFilePrefix("Scan", hit.root);
-    statuses.push_back(hit.kind == HitKind::SubKey
-                           ? DeleteKeyTreeWithUndo(set, hit.root, hit.keyPath, prefix, n++)
-                           : DeleteValueWithUndo(set, hit.root, hit.keyPath, hit.valueName, prefix, n++));
-  }
+  RemovalCallbacks callbacks;
+  callbacks.onEntry = [&](size_t, RemoveStatus status) { statuses.push_back(status); };
+  RemoveEntries(set, entries, callbacks);
   using S = RemoveStatus;
   EXPECT_EQ(std::vector<S>({S::Removed, S::Removed, S::Removed, S::Removed, S::AlreadyGone, S::Removed, S::Removed,
                             S::AlreadyGone, S::AlreadyGone}),

@@ -16,7 +16,6 @@
 #include <cstdio>
 
 #include "scanreg/regremove.h"
-#include "scanreg/undo_remover.h"
 #include "support/testenv.h"
 #include "uninstall/monitor.h"
 #include "uninstall/record.h"
@@ -337,7 +336,7 @@ TEST(NsisSetupEntry, ListedRemovedWithUndoRestoredAndItsUninstallerRuns) {
   const std::string undo = dir / "undo";
   {
     scanreg::UndoSet set(undo, "UninstallEntries-", true);
-    srpage::UndoRemover remover(set);
+    UndoRegistryRemover remover(set);
     EXPECT_TRUE(RemoveUninstallEntry(subkey, remover));
     EXPECT_EQ(remover.counts().kept(), 0);
   }
