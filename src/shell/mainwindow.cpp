@@ -37,7 +37,8 @@ HBITMAP g_panelBitmap = nullptr;
 LRESULT CALLBACK MainWndProc(HWND, UINT, WPARAM, LPARAM);
 
 // Posted to the main window once it is shown: work that start-up leaves until
-// the window is on screen and answering (the menu bar's banner look).
+// the window is on screen and answering (the first page's fill, which for
+// Main Info makes its tooltips, and the menu bar's banner look).
 constexpr UINT kFinishStart = WM_APP + 90;
 
 // ---- status bar -------------------------------------------------------------
@@ -340,6 +341,7 @@ LRESULT HandleMainMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_F1) OpenHelpContext(1);
       return 0;
     case kFinishStart:
+      EnsurePageFilled(g_main.currentPage);
       ApplyBarLook();
       return 0;
     case WM_INITMENUPOPUP:
@@ -564,7 +566,6 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
 
   ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   closeSplash();
-  EnsurePageFilled(g_main.currentPage);
   PostMessageA(g_main.window, kFinishStart, 0, 0);
   return g_main.window;
 }

@@ -8,6 +8,7 @@
 // is created, so painting never reads outside the block.
 #include "shell/splash.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/apilookup.h"
 #include "ui/win32_handles.h"
 
 namespace {
@@ -271,6 +273,20 @@ void OnDestroy(HWND window) {
   if (!GetParent(window)) PostQuitMessage(0);
 }
 
+// Marks for repainting the band at the bottom where the progress line is
+// drawn (a line of the splash font with room to spare): a new text repaints
+// that band, not the whole picture.
+void InvalidateTextBand(HWND window) {
+  RECT band{};
+  GetClientRect(window, &band);
+  LOGFONTA font{};
+  if (GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) == sizeof font && font.lfHeight != 0) {
+    const LONG line = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+    band.top = std::max(band.top, band.bottom - 2 * line - 8);
+  }
+  InvalidateRect(window, &band, FALSE);
+}
+
 // Keeps a copy of the text for painting, and as the window text.
 LRESULT OnSetText(HWND window, SplashRecord& record, WPARAM wParam, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(lParam);
@@ -279,7 +295,7 @@ LRESULT OnSetText(HWND window, SplashRecord& record, WPARAM wParam, LPARAM lPara
   } catch (const std::bad_alloc&) {
     record.text.clear();  // no memory for the copy: the picture is shown without text
   }
-  InvalidateRect(window, nullptr, FALSE);
+  InvalidateTextBand(window);
   return DefWindowProcA(window, WM_SETTEXT, wParam, lParam);
 }
 
@@ -366,13 +382,25 @@ HWND CreateSplashWindow(StartParams& params) {
                                 &params);
   if (!window) return nullptr;
   Centre(window);
-  ShowWindow(window, SW_SHOW);
+  // Shown without taking activation: the window is disabled and takes no
+  // input, and activating it would only make the main window take activation
+  // back across threads a moment later.
+  ShowWindow(window, SW_SHOWNOACTIVATE);
   UpdateWindow(window);
   return window;
 }
 
+// The splash takes no typing: its thread needs no input-method window or
+// context, which the system would otherwise create with the thread's first
+// window. The input-method library is used only when the system has loaded it.
+void DisableInputMethodForThisThread() {
+  using DisableIme = BOOL(WINAPI*)(DWORD);
+  if (auto disable = win::LookupApi<DisableIme>(GetModuleHandleA("imm32.dll"), "ImmDisableIME")) disable(0);
+}
+
 DWORD WINAPI SplashThread(LPVOID parameter) {
   auto* params = static_cast<StartParams*>(parameter);
+  DisableInputMethodForThisThread();
   HWND window = CreateSplashWindow(*params);
   params->window = window;
   SetEvent(params->ready);  // `params` belongs to the starting thread from here on

@@ -699,8 +699,13 @@ uint64_t ReadTimeStampCounter() {
   return (static_cast<uint64_t>(high) << 32) | low;
 }
 
-// Raises the process to real-time priority on the first processor for the
-// lifetime of the object and restores the previous state afterwards.
+// The first processor the process may run on: the lowest processor of its
+// affinity mask. A process that was given a set of processors (by the user,
+// a job or a benchmark pinning it) is not moved to one outside that set.
+DWORD_PTR FirstAllowedProcessor(DWORD_PTR affinity) { return affinity ? affinity & (~affinity + 1) : 1; }
+
+// Raises the process to real-time priority on the first processor it may use
+// for the lifetime of the object and restores the previous state afterwards.
 class ExclusiveTiming {
 public:
   ExclusiveTiming()
@@ -710,7 +715,10 @@ public:
     haveAffinity_ = GetProcessAffinityMask(process_, &affinity_, &system) != 0;
     SetPriorityClass(process_, REALTIME_PRIORITY_CLASS);
     SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL);
-    SetProcessAffinityMask(process_, 1);
+    const DWORD_PTR first = FirstAllowedProcessor(haveAffinity_ ? affinity_ : 0);
+    // Already on that one processor alone: nothing to change or restore.
+    if (!haveAffinity_ || affinity_ != first) SetProcessAffinityMask(process_, first);
+    else haveAffinity_ = false;
   }
   ~ExclusiveTiming() {
     if (haveAffinity_) SetProcessAffinityMask(process_, affinity_);

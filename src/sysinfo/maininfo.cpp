@@ -215,8 +215,9 @@ void LayOut() {
 
 void BuildMainInfoPage() {
   g_page = PageState{};
-  // The drive table comes first: the other pages' lists are filled from it.
-  BuildDriveTable();
+  // The drive table, which the other pages' lists are filled from, is read
+  // when one of them first needs it (DriveTableSnapshot), not before the
+  // window shows.
 
   HWND icon = CreateChild(0, "STATIC", nullptr, SS_ICON | SS_CENTERIMAGE, IDC_MAININFO_ICON);
   if (HANDLE image = LoadImageA(Host().instance, MAKEINTRESOURCEA(IDI_MAININFO), IMAGE_ICON, 48, 48, LR_SHARED))

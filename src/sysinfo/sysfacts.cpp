@@ -232,6 +232,7 @@ bool RowData(const InfoRowKeys& keys, const InfoRowSpec& spec, const Facts& fact
 
 std::mutex g_driveMutex;
 DriveTable g_driveTable;
+bool g_driveTableBuilt = false;  // BuildDriveTable ran, or a reader built the table
 
 }  // namespace
 
@@ -479,9 +480,30 @@ void BuildDriveTable() {
   DriveTable table = ReadDriveTable();
   std::lock_guard<std::mutex> lock(g_driveMutex);
   g_driveTable.swap(table);
+  g_driveTableBuilt = true;
 }
 
+namespace {
+
+// Reads the drives when nobody built the table yet: the first reader pays for
+// it, so start-up does not query every volume before the window shows. The
+// volumes are read outside the lock; a table built meanwhile is kept.
+void EnsureDriveTable() {
+  {
+    std::lock_guard<std::mutex> lock(g_driveMutex);
+    if (g_driveTableBuilt) return;
+  }
+  DriveTable table = ReadDriveTable();
+  std::lock_guard<std::mutex> lock(g_driveMutex);
+  if (g_driveTableBuilt) return;
+  g_driveTable.swap(table);
+  g_driveTableBuilt = true;
+}
+
+}  // namespace
+
 DriveTable DriveTableSnapshot() {
+  EnsureDriveTable();
   std::lock_guard<std::mutex> lock(g_driveMutex);
   return g_driveTable;
 }
@@ -489,6 +511,7 @@ DriveTable DriveTableSnapshot() {
 bool IsFixedDrivePath(const char* path) {
   if (!path || !path[0]) return false;
   int letter = std::toupper(static_cast<unsigned char>(path[0]));
+  EnsureDriveTable();
   std::lock_guard<std::mutex> lock(g_driveMutex);
   for (const DriveRecord& record : g_driveTable)
     if (record.driveType == DRIVE_FIXED && std::toupper(static_cast<unsigned char>(record.root[0])) == letter)

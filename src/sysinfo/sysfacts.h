@@ -177,6 +177,8 @@ DriveTable ReadDriveTable();
 
 // Refills the process-wide table. Worker threads of other pages read it while
 // the GUI thread may rebuild it, so the table is only handed out as a copy.
+// Until the first refill, the first reader (a snapshot or a fixed-drive
+// check) reads the drives itself.
 void BuildDriveTable();
 DriveTable DriveTableSnapshot();
 

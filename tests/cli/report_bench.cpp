@@ -1,7 +1,13 @@
-// Benchmark, run by hand: kelvanec's report (process start included) against
+// Benchmark, run by hand (scripts/bench-cli.sh): kelvanec's report against
 // kelvane's own report command writing its file, alternating in one Wine
-// session. Prints both medians and their ratio. RUNS from the environment
-// variable KC_BENCH_RUNS (default 7).
+// session. Like is compared with like: the window's command is timed on a
+// window started afresh for each run, whose lists are not filled yet, so it
+// gathers every section as the console program does; the console program's
+// figure is taken less its process start (the median time of
+// "kelvanec --help"), which the window's figure does not include. The
+// window's command on lists it already filled, and the console program with
+// its process start, are printed beside. RUNS from the environment variable
+// KC_BENCH_RUNS (default 7).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -34,33 +40,63 @@ double NowMs() {
   return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-class ReportBench : public KelvaneWindowTest {};
+class ReportBench : public KelvaneWindowTest {
+protected:
+  // The window's report command on a window started afresh (its pages not
+  // built, its lists empty), then once more on the lists it has just filled.
+  void TimeWindowReport(double& fresh, double& filled) {
+    Close();
+    ASSERT_TRUE(Start("", kAllPlaces));
+    double begin = NowMs();
+    ASSERT_TRUE(WriteSystemReport(false));
+    fresh = NowMs() - begin;
+    begin = NowMs();
+    ASSERT_TRUE(WriteSystemReport(false));
+    filled = NowMs() - begin;
+  }
+};
 
 TEST_F(ReportBench, ConsoleReportAgainstTheWindowsReportCommand) {
-  int runs = getenv("KC_BENCH_RUNS") ? atoi(getenv("KC_BENCH_RUNS")) : 7;
-  ASSERT_TRUE(Start("3", kAllPlaces));
+  int runs = getenv("KC_BENCH_RUNS") ? std::max(1, atoi(getenv("KC_BENCH_RUNS"))) : 7;
+  ASSERT_TRUE(Start("", kAllPlaces));
   std::string program = dir_ / "kelvanec.exe";
   ASSERT_TRUE(CopyFileA(testenv::StagePath("kelv/kelvanec.exe").c_str(), program.c_str(), FALSE));
   std::string out = dir_ / "report.json";
-  // One of each first: pages built, caches warm.
+  // One of each first: files cached, libraries loaded.
   ASSERT_TRUE(WriteSystemReport(false));
   ASSERT_EQ(KcProgram(program, {"report", "--out", out}).code, 0u);
-  std::vector<double> window, console, start;
+  std::vector<double> fresh, filled, console, start;
   for (int i = 0; i < runs; ++i) {
-    double begin = NowMs();
-    ASSERT_EQ(KcProgram(program, {"--help"}).code, 0u);
-    start.push_back(NowMs() - begin);
-    double start = NowMs();
-    ASSERT_TRUE(WriteSystemReport(false));
-    window.push_back(NowMs() - start);
-    start = NowMs();
-    ASSERT_EQ(KcProgram(program, {"report", "--out", out}).code, 0u);
-    console.push_back(NowMs() - start);
+    double f = 0, w = 0, c = 0, s = 0;
+    auto timeConsole = [&] {
+      double begin = NowMs();
+      ASSERT_EQ(KcProgram(program, {"--help"}).code, 0u);
+      s = NowMs() - begin;
+      begin = NowMs();
+      ASSERT_EQ(KcProgram(program, {"report", "--out", out}).code, 0u);
+      c = NowMs() - begin;
+    };
+    // Alternate which side goes first.
+    if (i % 2 == 0) {
+      TimeWindowReport(f, w);
+      timeConsole();
+    } else {
+      timeConsole();
+      TimeWindowReport(f, w);
+    }
+    if (HasFatalFailure()) return;
+    fresh.push_back(f);
+    filled.push_back(w);
+    console.push_back(c);
+    start.push_back(s);
   }
-  double w = Median(window), c = Median(console), s = Median(start);
-  printf("report, %d runs: window's report command %.1f ms, kelvanec report %.1f ms (process start included), "
-         "ratio %.2f; kelvanec --help (process start alone) %.1f ms, report without it %.1f ms, ratio %.2f\n",
-         runs, w, c, w > 0 ? c / w : 0.0, s, c - s, w > 0 ? (c - s) / w : 0.0);
+  double f = Median(fresh), w = Median(filled), c = Median(console), s = Median(start);
+  double work = c - s;
+  printf("report, %d runs (medians, alternating):\n", runs);
+  printf("  window's report command, lists filled by it    %8.1f ms\n", f);
+  printf("  kelvanec report less its process start         %8.1f ms  ratio %.2f\n", work, f > 0 ? work / f : 0.0);
+  printf("  window's report command, lists already filled  %8.1f ms\n", w);
+  printf("  kelvanec report, process start included        %8.1f ms  (kelvanec --help alone %.1f ms)\n", c, s);
 }
 
 }  // namespace

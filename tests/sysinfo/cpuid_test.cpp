@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/testenv.h"
@@ -846,6 +848,47 @@ TEST(CpuidHost, MeasuresANonZeroClock) {
   EXPECT_EQ(CpuClockHz, static_cast<uint32_t>(hz));
   // The priority class is given back afterwards.
   EXPECT_NE(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(REALTIME_PRIORITY_CLASS));
+}
+
+// The measurement pins the process to one processor: the first of those it
+// may use. A process given a set of processors (a user's or a benchmark's
+// pinning) stays within it, and gets its set back afterwards.
+TEST(CpuidHost, ClockMeasurementPinsToTheFirstProcessorTheProcessMayUse) {
+  const HANDLE process = GetCurrentProcess();
+  DWORD_PTR original = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(process, &original, &system));
+  const DWORD_PTR lowest = system & (~system + 1);
+  if (system == lowest) GTEST_SKIP() << "one processor: nothing to choose from";
+  const DWORD_PTR second = (system & ~lowest) & (~(system & ~lowest) + 1);
+  struct Case {
+    const char* name;
+    DWORD_PTR given;
+    DWORD_PTR pinned;
+  } const cases[] = {{"every processor", system, lowest}, {"the second processor only", second, second},
+                     {"the first two", lowest | second, lowest}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetProcessAffinityMask(process, c.given));
+    std::atomic<bool> done{false};
+    std::thread measuring([&done] {
+      MeasureCpuClock();
+      done = true;
+    });
+    std::vector<DWORD_PTR> seen;
+    while (!done) {
+      DWORD_PTR mask = 0;
+      if (GetProcessAffinityMask(process, &mask, &system) && (seen.empty() || seen.back() != mask))
+        seen.push_back(mask);
+      Sleep(1);
+    }
+    measuring.join();
+    for (DWORD_PTR mask : seen) EXPECT_TRUE(mask == c.given || mask == c.pinned) << std::hex << mask;
+    if (c.given != c.pinned) EXPECT_NE(std::find(seen.begin(), seen.end(), c.pinned), seen.end()) << "never pinned";
+    DWORD_PTR after = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(process, &after, &system));
+    EXPECT_EQ(c.given, after);
+  }
+  SetProcessAffinityMask(process, original);
 }
 
 }  // namespace
