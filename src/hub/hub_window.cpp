@@ -23,6 +23,7 @@
 #include "ui/language.h"
 #include "ui/menulook.h"
 #include "ui/syserror.h"
+#include "ui/uptime.h"
 #include "ui/win32_handles.h"
 #include "ui/regexact.h"
 
@@ -845,7 +846,7 @@ void OnMenuSelect(UINT item, UINT flags, HMENU menu) {
 
 void OnTimer() {
   RefreshSystemList(g_hub->list);
-  SetStatus(2, hub::UptimeText(Lang("72").c_str(), hub::MillisecondsSinceStart()));
+  SetStatus(2, UptimeText(Lang("72").c_str(), MillisecondsSinceStart()));
 }
 
 HBRUSH OnCtlColorStatic(HDC dc, HWND control) {

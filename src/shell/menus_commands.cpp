@@ -43,18 +43,6 @@ static_assert(kRunToolMask == 0x44C, "the shell-execute mask of the tools");
 
 using win::Handle;
 
-std::string WindowsFolder() {
-  char path[MAX_PATH] = {};
-  UINT length = GetWindowsDirectoryA(path, MAX_PATH);
-  return length && length < MAX_PATH ? path : "";
-}
-
-std::string SystemFolder() {
-  char path[MAX_PATH] = {};
-  UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  return length && length < MAX_PATH ? path : "";
-}
-
 // Tells the user that `program` could not be started, and why.
 void ReportStartFailure(const char* program, DWORD error) {
   std::string text = FormatText(LangText("9002"), {program, SystemErrorText(error)});
@@ -370,13 +358,6 @@ void RegeditJumpToEntry(const char* entryText) {
 
 namespace {
 
-bool IsFolder(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::string WithBackslash(const char* folder) {
   std::string path = folder;
   if (!path.empty() && path.back() != '\\') path += "\\";
@@ -389,8 +370,8 @@ ImportOutcome ImportSettingsFrom(const char* folder, std::string* what) {
   if (what) what->clear();
   if (!folder || !*folder) return ImportOutcome::NothingThere;
   const std::string source = WithBackslash(folder);
-  const bool hasSettings = Exists(source + "kelvane.ini") && !IsFolder(source + "kelvane.ini");
-  const bool hasData = IsFolder(source + "Data");
+  const bool hasSettings = FileExists(source + "kelvane.ini");
+  const bool hasData = FolderExists(source + "Data");
   if (!hasSettings && !hasData) return ImportOutcome::NothingThere;
   std::string done, failed;
   auto note = [](std::string& list, const char* key) {
@@ -416,7 +397,7 @@ std::string ExportConflict(const char* folder) {
   const std::string target = WithBackslash(folder);
   std::string taken;
   for (const char* name : {"kelvane.ini", "data"})
-    if (Exists(target + name)) taken += std::string(taken.empty() ? "" : ", ") + name;
+    if (PathExists(target + name)) taken += std::string(taken.empty() ? "" : ", ") + name;
   return taken;
 }
 

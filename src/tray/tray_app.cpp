@@ -18,6 +18,7 @@
 #include "ui/language.h"
 #include "ui/menulook.h"
 #include "ui/settings_file.h"
+#include "ui/startprocess.h"
 #include "ui/syserror.h"
 #include "ui/win32_handles.h"
 #include "ui/messagewait.h"
@@ -172,21 +173,10 @@ memopt::MemorySnapshot Snapshot() {
 bool DefaultRun(const std::string& exe, const std::string& arguments, const std::string& folder) {
   // Programs get a quoted path on their command line: under a folder with
   // blanks an unquoted one would first be tried cut at the blank.
-  std::string commandLine = hub::QuotedPath(exe);
-  if (!arguments.empty()) commandLine += " " + arguments;
-  std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-  mutableLine.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION info{};
-  if (CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return true;
-  }
+  ui::StartOptions options;
+  options.folder = folder;
+  options.show = SW_SHOWNORMAL;
+  if (ui::StartProcess(ui::QuotedCommand(exe, arguments), options)) return true;
   // Documents, addresses and mail links go to the shell.
   DWORD processError = GetLastError();
   if (ShellOpenQuiet(nullptr, exe, arguments, folder)) return true;
