@@ -20,6 +20,7 @@
 #include "shell/resource.h"
 #include "shell/settings.h"
 #include "ui/files.h"
+#include "ui/htmlhelp.h"
 #include "ui/format.h"
 #include "ui/registry.h"
 #include "ui/shellitems.h"
@@ -270,29 +271,6 @@ void ShowRunDialog() {
   if (HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr)) SendMessageA(taskbar, WM_COMMAND, 401, 0);
 }
 
-// The HTML help viewer's entry point, loaded once and kept for the life of the
-// process: its help windows run inside that library.
-using HtmlHelpProc = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
-HtmlHelpProc HtmlHelpEntry() {
-  static HMODULE library = nullptr;
-  static HtmlHelpProc entry = nullptr;
-  if (entry) return entry;
-  if (!library) {
-    // The HTML Help control's registered in-process server.
-    win::RegKey key = win::OpenKey(HKEY_CLASSES_ROOT, "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32",
-                                   KEY_QUERY_VALUE);
-    char server[MAX_PATH] = {};
-    DWORD size = sizeof server - 1;
-    if (key &&
-        RegQueryValueExA(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(server), &size) ==
-            ERROR_SUCCESS && server[0])
-      library = LoadLibraryA(server);
-    if (!library) library = LoadLibraryA("hhctrl.ocx");
-  }
-  if (library) entry = win::LookupApi<HtmlHelpProc>(library, "HtmlHelpA");
-  return entry;
-}
-
 }  // namespace
 
 // ---- external tools -----------------------------------------------------------------
@@ -421,7 +399,7 @@ void OpenHelpContext(int context) {
     ReportStartFailure("hhctrl.ocx", ERROR_MOD_NOT_FOUND);
     return;
   }
-  htmlHelp(g_main.window, HelpFile(), 15 /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(context));
+  htmlHelp(g_main.window, HelpFile(), kHelpContext, static_cast<DWORD_PTR>(context));
 }
 
 // The root-prefixed registry key of the row selected on a page, or "".

@@ -15,6 +15,7 @@
 #include "memopt/memory.h"
 #include "tray/tray_res.h"
 #include "ui/format.h"
+#include "ui/htmlhelp.h"
 #include "ui/language.h"
 #include "ui/menulook.h"
 #include "ui/settings_file.h"
@@ -557,12 +558,10 @@ void ShowHelp(int context) {
   char name[260];
   lang::HelpFileName(g_tray->lng.c_str(), name);
   std::string path = g_tray->config.ownFolder + "\\help\\" + name;
-  using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
-  static win::Library library("hhctrl.ocx");
-  auto help = library.proc<HtmlHelpFn>("HtmlHelpA");
+  HtmlHelpProc help = HtmlHelpEntry();
   if (!help || !name[0]) return;
-  if (context) help(g_tray->window, path.c_str(), 0x000F /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(context));
-  else help(g_tray->window, path.c_str(), 0x0001 /* HH_DISPLAY_TOC */, 0);
+  if (context) help(g_tray->window, path.c_str(), kHelpContext, static_cast<DWORD_PTR>(context));
+  else help(g_tray->window, path.c_str(), kHelpDisplayToc, 0);
 }
 
 void Shutdown(UINT flags) {
