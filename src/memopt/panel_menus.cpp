@@ -19,8 +19,6 @@ constexpr std::pair<int, int> kTabCommands[] = {
     {kCmdShowFreeingOptions, kFreeingOptionsTab}, {kCmdShowGeneralOptions, kGeneralOptionsTab},
     {kCmdShowAbout, kAboutTab},
 };
-// The help commands and their topics.
-constexpr std::pair<int, int> kHelpCommands[] = {{kCmdHelpContents, 1}, {kCmdHelpIndex, 4}, {kCmdHelpHowTo, 3}};
 
 // Appends a popup with the banner look.
 HMENU Popup(HMENU bar, const char* key, const char* banner, const std::vector<MenuEntry>& items, UINT extra = 0) {
@@ -103,13 +101,11 @@ bool MenuCommand(int id) {
       ShowTab(command.second);
       return true;
     }
-  for (const auto& command : kHelpCommands)
-    if (command.first == id) {
-      ShowHelp(command.second);
-      return true;
-    }
   switch (id) {
     case kCmdClose: ClosePanel(); return true;
+    case kCmdHelpContents: ShowHelp(1); return true;
+    case kCmdHelpIndex: ShowHelp(4); return true;
+    case kCmdHelpHowTo: ShowHelp(3); return true;
     case kCmdNotepad: Start("notepad.exe", ""); return true;
     case kCmdOpenFile: OpenInNotepad(); return true;
     case kCmdLanguage: Start(ExePath("language.exe"), ""); return true;
