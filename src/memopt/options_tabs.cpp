@@ -97,9 +97,7 @@ void ApplyOnTop() {
 }
 
 void ApplySaver() {
-  if (!g_panel->saverKnown) return;
-  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, Options().ReadInt("Nosaver", 0) ? FALSE : g_panel->saverWasActive,
-                        nullptr, 0);
+  g_panel->saver.Apply(Options().ReadInt("Nosaver", 0) != 0);
 }
 
 // The tray's Run value, with the path quoted so that a folder with blanks works.

@@ -143,11 +143,7 @@ void Initialise() {
   Uptime();
   ApplyAutostart();
   ShowAutostart();
-  BOOL active = TRUE;
-  if (SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) {
-    g_panel->saverWasActive = active;
-    g_panel->saverKnown = true;
-  }
+  g_panel->saver.Remember();
   ApplySaver();
   Refresh();
   UpdateSpeedTexts();
@@ -332,7 +328,7 @@ void ClosePanel() {
     KillTimer(window, kTimerUptime);
     if (HWND tray = FindWindowA(kTrayClass, nullptr)) PostMessageA(tray, kTrayReload, 0, 0);
     SavePlacement();
-    if (g_panel->saverKnown) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, g_panel->saverWasActive, nullptr, 0);
+    g_panel->saver.Restore();
     // The worker sets the window's controls: let it end while this thread still
     // answers its messages.
     // A WM_QUIT met meanwhile (the hub posts one to a panel it replaces) is

@@ -16,6 +16,7 @@
 
 #include "memopt/freeing.h"
 #include "memopt/panel.h"
+#include "memopt/screensaver.h"
 #include "procs/processes.h"
 #include "ui/appearance.h"
 #include "ui/settings_file.h"
@@ -70,8 +71,7 @@ struct Panel {
   bool shown = false;
   unsigned lastPercent = 0;
   uint64_t lastAvailPhys = 0, lastAvailPage = 0, lastAvailMb = 0;
-  BOOL saverWasActive = TRUE;
-  bool saverKnown = false;
+  ScreenSaverSwitch saver;  // the user's setting found at start, put back at the end
   std::vector<procs::ProcessRecord> processes;
 };
 

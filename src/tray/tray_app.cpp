@@ -13,6 +13,7 @@
 #include "hub/launch.h"
 #include "memopt/freeing.h"
 #include "memopt/memory.h"
+#include "memopt/screensaver.h"
 #include "tray/tray_res.h"
 #include "ui/format.h"
 #include "ui/htmlhelp.h"
@@ -127,8 +128,7 @@ struct Tray {
   std::array<bool, kParts> hidByUs{};
   bool desktopHidByUs = false;
   // The screen-saver setting found at start, put back at exit.
-  BOOL saverWasActive = TRUE;
-  bool saverKnown = false;
+  memopt::ScreenSaverSwitch saver;
   // Recycle bin automation: one check at a time, and after a refusal wait for
   // a change of the bins.
   bool binCheckRunning = false;
@@ -401,9 +401,7 @@ void RestoreShell() {
 // "Nosaver" switches the screen saver off; otherwise the user's own setting
 // (found at start) holds.
 void ApplySaver() {
-  if (!g_tray->saverKnown) return;
-  BOOL active = Options().ReadInt("Nosaver", 0) ? FALSE : g_tray->saverWasActive;
-  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active, nullptr, 0);
+  g_tray->saver.Apply(Options().ReadInt("Nosaver", 0) != 0);
 }
 
 // ---- recycle bin -----------------------------------------------------------------------
@@ -836,7 +834,7 @@ void TearDown() {
   g_tray->stopped = true;
   NOTIFYICONDATAA data = IconData(0);
   Notify(NIM_DELETE, &data);
-  if (g_tray->saverKnown) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, g_tray->saverWasActive, nullptr, 0);
+  g_tray->saver.Restore();
   KillTimer(g_tray->window, kTimerTick);
   KillTimer(g_tray->window, kTimerFree);
   g_tray->binReader.reset();  // waits for a reading under way
@@ -1051,11 +1049,7 @@ HWND StartTray(const TrayConfig& config) {
   }
   UpdateIcon(true);
 
-  BOOL active = TRUE;
-  if (SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) {
-    g_tray->saverWasActive = active;
-    g_tray->saverKnown = true;
-  }
+  g_tray->saver.Remember();
   ApplyDesktop();
   ApplyTaskbar();
   if (config.startTimers) SetTimer(g_tray->window, kTimerTick, 1000, nullptr);
