@@ -27,7 +27,8 @@ constexpr int kPageCommands[7] = {IDM_MAIN_PAGE,     IDM_PAGE_KELVANE,  IDM_PAGE
 // A popup of the bar from its commands and their text keys; {0, 0} is a separator.
 HMENU Popup(HMENU bar, int textKey, const std::vector<std::pair<int, int>>& items, UINT extraFlags = 0) {
   std::vector<MenuEntry> entries;
-  for (const auto& item : items) entries.push_back({static_cast<UINT>(item.first), item.first ? MenuText(item.second) : ""});
+  for (const auto& item : items)
+    entries.push_back({static_cast<UINT>(item.first), item.first ? MenuText(item.second) : std::string()});
   return AppendPopup(bar, MenuText(textKey), entries, extraFlags);
 }
 

@@ -114,8 +114,8 @@ void CreateOptionsPage() {
   page.push_back(Picture(IDB_OPTIONS_BANNER, kPaneX, 8, 0));
   page.push_back(Child("STATIC", Lang("98"), SS_LEFT | SS_NOPREFIX, kPaneX, 72, kPaneWidth, 34, IDC_OPT_TEXT));
   for (int i = 0; i < 6; ++i)
-    page.push_back(Child("BUTTON", Lang(kToggleTextKeys[i]), BS_AUTOCHECKBOX | WS_TABSTOP, kPaneX + 8, 112 + i * 28, 260,
-                         22, IDC_OPT_ALWAYSONTOP + i));
+    page.push_back(Child("BUTTON", Lang(kToggleTextKeys[i]), BS_AUTOCHECKBOX | WS_TABSTOP, kPaneX + 8, 112 + i * 28,
+                         260, 22, IDC_OPT_ALWAYSONTOP + i));
   for (const Control& c : controls) page.push_back(Child(c.cls, c.text, c.style, c.x, c.y, c.w, c.h, c.id));
 }
 

@@ -146,21 +146,23 @@ const Growth kGrowth[] = {
     {kIdTotalPhys, 0, 0, 12, 0}, {kIdAvailPhys, 0, 0, 12, 0}, {kIdTotalPage, 0, 0, 12, 0},
     {kIdAvailPage, 0, 0, 12, 0}, {kIdGraphic, 0, 6, 12, 6}, {kIdEqua, 12, 6, 0, 6},
     // tab 1: the bars widen and spread down, the run line and Free sit at the bottom
-    {kIdFreeSlider, 0, 0, 12, 0}, {kIdFreeText, 0, 0, 12, 0}, {kIdPhysicalBarLabel, 0, 3, 12, 0}, {kIdGauge1, 0, 3, 12, 0},
-    {kIdPageBarLabel, 0, 6, 12, 0}, {kIdGauge1 + 1, 0, 6, 12, 0}, {kIdGauge1 + 4, 0, 9, 12, 0}, {kIdGauge1 + 2, 0, 9, 12, 0},
-    {kIdGauge1 + 3, 0, 9, 12, 0}, {kIdRunStatus, 0, 12, 12, 0}, {kIdFree, 12, 12, 0, 0},
+    {kIdFreeSlider, 0, 0, 12, 0}, {kIdFreeText, 0, 0, 12, 0}, {kIdPhysicalBarLabel, 0, 3, 12, 0},
+    {kIdGauge1, 0, 3, 12, 0}, {kIdPageBarLabel, 0, 6, 12, 0}, {kIdGauge1 + 1, 0, 6, 12, 0},
+    {kIdGauge1 + 4, 0, 9, 12, 0}, {kIdGauge1 + 2, 0, 9, 12, 0}, {kIdGauge1 + 3, 0, 9, 12, 0},
+    {kIdRunStatus, 0, 12, 12, 0}, {kIdFree, 12, 12, 0, 0},
     // tab 2: sliders and texts widen, the progress row moves a third, the results half
     {kIdSpeedSize, 0, 0, 12, 0}, {kIdSpeedSizeText, 0, 0, 12, 0}, {kIdSpeedReps, 0, 0, 12, 0},
     {kIdSpeedRepsText, 0, 0, 12, 0}, {kIdSpeedTotalText, 0, 0, 12, 0}, {kIdSpeedProgress, 0, 4, 12, 0},
-    {kIdSpeedStart, 12, 4, 0, 0}, {kIdSpeedColumn1, 0, 6, 0, 0}, {kIdSpeedColumn2, 6, 6, 0, 0}, {kIdSpeedRow1, 0, 6, 0, 0}, {kIdSpeedRow1 + 1, 0, 6, 0, 0},
-    {kIdSpeedRow1 + 2, 0, 6, 0, 0}, {kIdSpeedResult1, 0, 6, 0, 0}, {kIdSpeedResult1 + 1, 0, 6, 0, 0},
+    {kIdSpeedStart, 12, 4, 0, 0}, {kIdSpeedColumn1, 0, 6, 0, 0}, {kIdSpeedColumn2, 6, 6, 0, 0},
+    {kIdSpeedRow1, 0, 6, 0, 0}, {kIdSpeedRow1 + 1, 0, 6, 0, 0}, {kIdSpeedRow1 + 2, 0, 6, 0, 0},
+    {kIdSpeedResult1, 0, 6, 0, 0}, {kIdSpeedResult1 + 1, 0, 6, 0, 0},
     {kIdSpeedResult1 + 2, 0, 6, 0, 0}, {kIdSpeedResult1 + 3, 6, 6, 0, 0}, {kIdSpeedResult1 + 4, 6, 6, 0, 0},
     {kIdSpeedResult1 + 5, 6, 6, 0, 0},
     // tab 3: the list takes the room, the buttons keep to the bottom-right corner
     {kIdProcessList, 0, 0, 12, 12}, {kIdEndProcess, 12, 12, 0, 0}, {kIdProcessRefresh, 12, 12, 0, 0},
     // tab 4
-    {kIdBoostPathLabel, 0, 0, 12, 0}, {kIdBoostPath, 0, 0, 12, 0}, {kIdBoostBrowse, 12, 0, 0, 0}, {kIdBoostPlus, 0, 0, 12, 0},
-    {kIdBoostCreate, 12, 4, 0, 0},
+    {kIdBoostPathLabel, 0, 0, 12, 0}, {kIdBoostPath, 0, 0, 12, 0}, {kIdBoostBrowse, 12, 0, 0, 0},
+    {kIdBoostPlus, 0, 0, 12, 0}, {kIdBoostCreate, 12, 4, 0, 0},
     // tab 5: the two groups share the width; the edit rows move a third, the keys two thirds
     {kIdPriorityGroup, 0, 0, 6, 4}, {kIdAutoGroup, 6, 0, 6, 4}, {kIdAuto0, 6, 0, 0, 0}, {kIdAuto0 + 1, 6, 0, 0, 0},
     {kIdAuto0 + 2, 6, 0, 0, 0}, {kIdIntervalLabel, 0, 4, 0, 0}, {kIdInterval, 0, 4, 0, 0}, {kIdReachLabel, 0, 4, 0, 0},
@@ -262,13 +264,15 @@ void BuildControls() {
   }
   for (const ControlDef& def : kControls) AddControl(def);
   for (int i = 0; i < kChecks; ++i)
-    AddControl(kGeneralOptionsTab, "BUTTON", TextOf(kCheckKeys[i]), kCheck, 17, 26 + 12 * i, 215, 10, kIdCheckFirst + i);
+    AddControl(kGeneralOptionsTab, "BUTTON", TextOf(kCheckKeys[i]), kCheck, 17, 26 + 12 * i, 215, 10,
+               kIdCheckFirst + i);
   for (int id : {kIdPriorityGroup, kIdAutoGroup})
     SendMessageA(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(g_panel->fonts.bold()), FALSE);
   if (RegisterMonitorClasses(g_panel->config.instance)) {
     for (const ControlDef& def : kMonitors) {
       HWND control = AddControl(def);
-      if (control && def.cls == kGaugeBarClass) SendMessageA(control, kGaugeSetColour, 0, static_cast<LPARAM>(def.colour));
+      if (control && def.cls == kGaugeBarClass)
+        SendMessageA(control, kGaugeSetColour, 0, static_cast<LPARAM>(def.colour));
     }
   }
   SendMessageA(Item(kIdFreeSlider), TBM_SETRANGE, TRUE, MAKELPARAM(0, 128));

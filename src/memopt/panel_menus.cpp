@@ -86,7 +86,8 @@ void ShowHelp(int topic) {
   HtmlHelpProc help = nullptr;
   if (!name[0] || !PathExists(path)) error = ERROR_FILE_NOT_FOUND;
   else if (!(help = HtmlHelpEntry())) error = ERROR_MOD_NOT_FOUND;
-  if (error == ERROR_SUCCESS && help(g_panel->window, path.c_str(), kHelpContext, static_cast<DWORD_PTR>(topic))) return;
+  if (error == ERROR_SUCCESS && help(g_panel->window, path.c_str(), kHelpContext, static_cast<DWORD_PTR>(topic)))
+    return;
   if (error == ERROR_SUCCESS) error = ERROR_NOT_FOUND;  // the file lacks the topic
   TellStartFailure(path, error);
 }
