@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "hub/launch.h"
-#include "ui/apilookup.h"
-#include "ui/format.h"
+#include "ui/startprocess.h"
 #include "ui/win32_handles.h"
 
 namespace hub {
@@ -36,20 +35,13 @@ std::string ProcessMark(HANDLE process, DWORD pid) {
 }
 
 // Starts the tray; `mark` receives the started process's mark.
-bool StartProcess(const std::string& commandLine, const std::string& folder, std::string& mark) {
-  std::vector<char> buffer(commandLine.begin(), commandLine.end());
-  buffer.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
-    return false;
-  mark = ProcessMark(info.hProcess, info.dwProcessId);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
+bool StartTray(const std::string& commandLine, const std::string& folder, std::string& mark) {
+  ui::StartOptions options;
+  options.folder = folder;
+  options.show = SW_SHOWNORMAL;
+  ui::StartedProcess started = ui::StartProcess(commandLine, options);
+  if (!started) return false;
+  mark = ProcessMark(started.process.get(), started.id);
   return true;
 }
 
@@ -166,7 +158,7 @@ bool TrayOn(const TraySetup& setup) {
   if (!TrayRunning()) {
     std::string folder = path.substr(0, path.find_last_of('\\'));
     std::string mark;
-    started = setup.start ? setup.start(quoted, folder) : StartProcess(quoted, folder, mark);
+    started = setup.start ? setup.start(quoted, folder) : StartTray(quoted, folder, mark);
     if (started && !mark.empty() && !setup.settingsFile.empty())
       WritePrivateProfileStringA(kOptionsSection, kStartedTrayKey, mark.c_str(), setup.settingsFile.c_str());
   }
@@ -207,19 +199,6 @@ bool TrayOffAtStart(const TraySetup& setup) {
 
 bool TrayAutostartOn(const TraySetup& setup) {
   return RunValueExists(setup, "OmbrellTray") || RunValueExists(setup, "TidemarkPro");
-}
-
-uint64_t MillisecondsSinceStart() {
-  using TickCount64 = ULONGLONG(WINAPI*)();
-  static const TickCount64 tick64 = win::LookupApi<TickCount64>("kernel32.dll", "GetTickCount64");
-  return tick64 ? tick64() : GetTickCount();
-}
-
-std::string UptimeText(const char* format, uint64_t ms) {
-  uint64_t hours = ms / 3600000ULL;
-  uint64_t seconds = (ms / 1000ULL) % 3600ULL;
-  return FormatText(format, {static_cast<long long>(hours), static_cast<long long>(seconds / 60),
-                               static_cast<long long>(seconds % 60)});
 }
 
 }  // namespace hub

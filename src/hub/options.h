@@ -1,7 +1,6 @@
 #pragma once
 // The hub's suite-wide settings ("ombrell.ini", section "OPTIONS"), its window
-// placement, the suite key in the registry, the tray companion's autostart and
-// the uptime text of the status bar.
+// placement, the suite key in the registry and the tray companion's autostart.
 #include <windows.h>
 
 #include <cstdint>
@@ -133,16 +132,5 @@ bool TrayAutostartOn(const TraySetup& setup);
 // Tray off: posts WM_DESTROY and WM_QUIT to a running tray; deletes the Run
 // values "OmbrellTray" and "TidemarkPro"; writes OPTIONS/Autostart = "0".
 void TrayOff(const TraySetup& setup);
-
-// ---------------------------------------------------------------------------
-// Texts
-
-// Milliseconds since the system started (GetTickCount64 where the system has
-// it, so the text does not wrap after 49.7 days).
-uint64_t MillisecondsSinceStart();
-
-// The status bar's uptime: `format` with hours (ms / 3,600,000), minutes and
-// seconds (from (ms / 1000) modulo 3,600).
-std::string UptimeText(const char* format, uint64_t ms);
 
 }  // namespace hub

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ui/files.h"
+#include "ui/messagewait.h"
+#include "ui/startprocess.h"
 #include "ui/win32_handles.h"
 
 namespace hub {
@@ -13,14 +16,9 @@ std::string WithSlash(const std::string& folder) {
   return folder;
 }
 
-bool IsFile(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 RamDriveResult CheckPackage(const std::string& driverFolder) {
-  if (!IsFile(driverFolder + "devcon.exe")) return RamDriveResult::ToolMissing;
-  if (!IsFile(driverFolder + "quenvol.inf") || !IsFile(driverFolder + "dalvdrv.inf"))
+  if (!FileExists(driverFolder + "devcon.exe")) return RamDriveResult::ToolMissing;
+  if (!FileExists(driverFolder + "quenvol.inf") || !FileExists(driverFolder + "dalvdrv.inf"))
     return RamDriveResult::InfMissing;
   return RamDriveResult::Done;
 }
@@ -107,52 +105,20 @@ RamDriveResult RemoveDrivers(const RamDriveSetup& setup, const std::string& driv
 
 bool RunToolHidden(const ToolCall& call, DWORD& exitCode, DWORD timeoutMs, bool pumpMessages) {
   exitCode = 0;
-  std::string commandLine = "\"" + call.program + "\"";
-  if (!call.arguments.empty()) commandLine += " " + call.arguments;
-  std::vector<char> buffer(commandLine.begin(), commandLine.end());
-  buffer.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessA(call.program.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      call.folder.empty() ? nullptr : call.folder.c_str(), &startup, &info))
-    return false;
-  win::Handle process(info.hProcess);
-  win::Handle thread(info.hThread);
-
-  // A quit request seen while waiting is kept and posted again afterwards,
-  // for the owner's message loop; from then on the wait no longer pumps.
-  bool quit = false;
-  int quitCode = 0;
-  bool ended = false;
-  DWORD start = GetTickCount();
-  for (;;) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= timeoutMs) break;
-    DWORD left = timeoutMs - elapsed;
-    DWORD wait = pumpMessages && !quit ? MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, left, QS_ALLINPUT)
-                                       : WaitForSingleObject(info.hProcess, left);
-    if (wait == WAIT_OBJECT_0) {
-      ended = true;
-      break;
-    }
-    if (wait != WAIT_OBJECT_0 + 1 || quit) break;  // timed out or failed
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = true;
-        quitCode = static_cast<int>(msg.wParam);
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  if (quit) PostQuitMessage(quitCode);
-  if (!ended) return false;
-  return GetExitCodeProcess(info.hProcess, &exitCode) != 0;
+  ui::StartOptions options;
+  options.program = call.program;
+  options.folder = call.folder;
+  options.show = SW_HIDE;
+  options.flags = CREATE_NO_WINDOW;
+  ui::StartedProcess started = ui::StartProcess(ui::QuotedCommand(call.program, call.arguments), options);
+  if (!started) return false;
+  HANDLE process = started.process.get();
+  // A quit request seen while waiting is posted again for the owner's message
+  // loop; from then on the wait no longer pumps but still lets the tool end.
+  if (pumpMessages) ui::WaitWhilePumping(process, timeoutMs, {}, true);
+  else WaitForSingleObject(process, timeoutMs);
+  if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) return false;
+  return GetExitCodeProcess(process, &exitCode) != 0;
 }
 
 ToolRunner HiddenToolRunner(DWORD timeoutMs, bool pumpMessages) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/regexact.h"
+#include "ui/startprocess.h"
 #include "ui/win32_handles.h"
 
 namespace procs {
@@ -33,18 +34,10 @@ bool ExportKeyVerified(const std::string& fullKey, const std::string& file) {
   // The system's editor by its full path; wide, so that no name is changed.
   std::wstring command = L"\"" + wreg::RegistryEditorPath() + L"\" /E \"" + wreg::Widen(file) + L"\" \"" +
                          wreg::Widen(fullKey) + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION info = {};
-  std::vector<wchar_t> line(command.begin(), command.end());
-  line.push_back(L'\0');
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return false;
-  win::Handle process(info.hProcess);
-  win::Handle thread(info.hThread);
-  if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) return false;
+  ui::StartOptions options;
+  options.show = SW_HIDE;
+  ui::StartedProcess started = ui::StartProcess(command, options);
+  if (!started || WaitForSingleObject(started.process.get(), 60000) != WAIT_OBJECT_0) return false;
   if (ExportFileHoldsKey(file, fullKey)) return true;
   DeleteFileA(file.c_str());
   return false;

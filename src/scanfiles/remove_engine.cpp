@@ -8,16 +8,13 @@
 #include <map>
 
 #include "scanfiles/paths.h"
+#include "ui/files.h"
 #include "ui/helpers.h"
 
 namespace scanfiles {
 namespace {
 
 constexpr FILEOP_FLAGS kQuiet = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-
-bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 size_t Depth(const std::string& path) {
   return static_cast<size_t>(std::count(path.begin(), path.end(), '\\'));
@@ -124,7 +121,7 @@ std::string FreeNameIn(const std::string& folder, const std::string& name) {
     std::string candidate = n == 1 ? name : stem + " (" + std::to_string(n) + ")" + ext;
     std::string full = JoinPath(folder, candidate);
     if (!PathFitsAnsi(full)) return std::string();
-    if (!Exists(full)) return candidate;
+    if (!PathExists(full)) return candidate;
   }
   return std::string();
 }
@@ -198,7 +195,7 @@ RemoveSummary RemoveFinds(const std::vector<Find>& items, RemoveMode mode,
     if (outcome == Outcome::Removed) {
       // A call that reports failure is checked: what counts is whether the
       // item left its place.
-      if (!Act(path, item.isFolder, mode, moveFolder) && Exists(path)) outcome = Outcome::Failed;
+      if (!Act(path, item.isFolder, mode, moveFolder) && PathExists(path)) outcome = Outcome::Failed;
     }
     if (why != PathRefusal::Missing) summary.reasons[index] = why;
     summary.outcomes[index] = outcome;

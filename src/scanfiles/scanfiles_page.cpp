@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "scanfiles/drive_list.h"
 #include "scanfiles/scanfiles_page_internal.h"
 #include "scanfiles/scanfiles_res.h"
 #include "shell/language.h"

@@ -7,17 +7,15 @@
 #include "scanreg/regcommon.h"
 #include "scanreg/regscan.h"
 #include "scanreg/regsearch.h"
+#include "ui/files.h"
 #include "ui/messagewait.h"
 #include "ui/helpers.h"
 #include "ui/regexact.h"
+#include "ui/startprocess.h"
 #include "ui/win32_handles.h"
 
 namespace scanreg {
 namespace {
-
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
@@ -90,7 +88,7 @@ std::string FreeName(const std::string& folder, const std::string& stem, long lo
                      const std::string& tail) {
   for (;; ++seconds) {
     std::string name = stem + std::to_string(seconds) + tail;
-    if (!FileExists(folder + "\\" + name)) return name;
+    if (!PathExists(folder + "\\" + name)) return name;
   }
 }
 
@@ -194,19 +192,12 @@ bool RunRegistryEditor(const std::string& parameters, const std::string& working
 bool RunRegistryEditor(const std::wstring& parameters, const std::string& workingFolder, bool pumpMessages) {
   // The wide call: key names outside the code page reach the editor intact.
   std::wstring command = EditorCommand() + L" " + parameters;
-  std::vector<wchar_t> line(command.begin(), command.end());
-  line.push_back(L'\0');
-  std::wstring folder = wreg::Widen(workingFolder);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
-    return false;
-  win::Handle process(info.hProcess);
-  win::Handle thread(info.hThread);
+  ui::StartOptions options;
+  options.folder = workingFolder;
+  options.show = SW_SHOWNORMAL;
+  ui::StartedProcess started = ui::StartProcess(command, options);
+  if (!started) return false;
+  const win::Handle& process = started.process;
   if (!pumpMessages) {
     WaitForSingleObject(process.get(), INFINITE);
     return true;
@@ -262,7 +253,7 @@ bool ExportUndoFile(UndoSet& set, const std::string& filePrefix, HKEY root, cons
   auto exportAs = [&](const wchar_t* switches) {
     DeleteFileA(target.c_str());
     RunRegistryEditor(std::wstring(switches) + tail, folder, set.pumpMessages);
-    if (!FileExists(target)) return false;
+    if (!PathExists(target)) return false;
     if (gCheckHook) gCheckHook(target);
     return true;
   };

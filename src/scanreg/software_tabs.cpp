@@ -14,6 +14,7 @@
 #include "ui/format.h"
 #include "ui/listviews.h"
 #include "ui/shellitems.h"
+#include "ui/startprocess.h"
 #include "ui/syserror.h"
 
 namespace srpage {
@@ -178,22 +179,17 @@ void RunUninstaller() {
   if (Options().confirm &&
       !AskYesNoText(Lang("118") + entry.displayName + "\"?"))
     return;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  ui::StartedProcess process = ui::StartProcess(command);
+  if (!process) {
     ShowWarning("119", "122");
     return;
   }
-  CloseHandle(process.hThread);
   g_tabs.running = true;
   ShowWindow(Host().window, SW_MINIMIZE);
   // The window keeps painting while the uninstaller runs; closing the window
   // stops waiting for it (the uninstaller goes on by itself).
-  ui::WaitWhilePumping(process.hProcess, INFINITE, [] { return CloseRequested(); });
-  CloseHandle(process.hProcess);
+  ui::WaitWhilePumping(process.process.get(), INFINITE, [] { return CloseRequested(); });
+  process.process.reset();
   g_tabs.running = false;
   FillUninstall();
   ShowWindow(Host().window, SW_RESTORE);

@@ -20,6 +20,7 @@
 #include "shell/resource.h"
 #include "shell/settings.h"
 #include "ui/files.h"
+#include "ui/htmlhelp.h"
 #include "ui/format.h"
 #include "ui/registry.h"
 #include "ui/shellitems.h"
@@ -42,18 +43,6 @@ constexpr ULONG kRunToolMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS |
 static_assert(kRunToolMask == 0x44C, "the shell-execute mask of the tools");
 
 using win::Handle;
-
-std::string WindowsFolder() {
-  char path[MAX_PATH] = {};
-  UINT length = GetWindowsDirectoryA(path, MAX_PATH);
-  return length && length < MAX_PATH ? path : "";
-}
-
-std::string SystemFolder() {
-  char path[MAX_PATH] = {};
-  UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  return length && length < MAX_PATH ? path : "";
-}
 
 // Tells the user that `program` could not be started, and why.
 void ReportStartFailure(const char* program, DWORD error) {
@@ -282,29 +271,6 @@ void ShowRunDialog() {
   if (HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr)) SendMessageA(taskbar, WM_COMMAND, 401, 0);
 }
 
-// The HTML help viewer's entry point, loaded once and kept for the life of the
-// process: its help windows run inside that library.
-using HtmlHelpProc = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
-HtmlHelpProc HtmlHelpEntry() {
-  static HMODULE library = nullptr;
-  static HtmlHelpProc entry = nullptr;
-  if (entry) return entry;
-  if (!library) {
-    // The HTML Help control's registered in-process server.
-    win::RegKey key = win::OpenKey(HKEY_CLASSES_ROOT, "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32",
-                                   KEY_QUERY_VALUE);
-    char server[MAX_PATH] = {};
-    DWORD size = sizeof server - 1;
-    if (key &&
-        RegQueryValueExA(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(server), &size) ==
-            ERROR_SUCCESS && server[0])
-      library = LoadLibraryA(server);
-    if (!library) library = LoadLibraryA("hhctrl.ocx");
-  }
-  if (library) entry = win::LookupApi<HtmlHelpProc>(library, "HtmlHelpA");
-  return entry;
-}
-
 }  // namespace
 
 // ---- external tools -----------------------------------------------------------------
@@ -379,13 +345,6 @@ void RegeditJumpToPath(const std::string& path) {
 
 namespace {
 
-bool IsFolder(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::string WithBackslash(const char* folder) {
   std::string path = folder;
   if (!path.empty() && path.back() != '\\') path += "\\";
@@ -398,8 +357,8 @@ ImportOutcome ImportSettingsFrom(const char* folder, std::string* what) {
   if (what) what->clear();
   if (!folder || !*folder) return ImportOutcome::NothingThere;
   const std::string source = WithBackslash(folder);
-  const bool hasSettings = Exists(source + "kelvane.ini") && !IsFolder(source + "kelvane.ini");
-  const bool hasData = IsFolder(source + "Data");
+  const bool hasSettings = FileExists(source + "kelvane.ini");
+  const bool hasData = FolderExists(source + "Data");
   if (!hasSettings && !hasData) return ImportOutcome::NothingThere;
   std::string done, failed;
   auto note = [](std::string& list, const char* key) {
@@ -425,7 +384,7 @@ std::string ExportConflict(const char* folder) {
   const std::string target = WithBackslash(folder);
   std::string taken;
   for (const char* name : {"kelvane.ini", "data"})
-    if (Exists(target + name)) taken += std::string(taken.empty() ? "" : ", ") + name;
+    if (PathExists(target + name)) taken += std::string(taken.empty() ? "" : ", ") + name;
   return taken;
 }
 
@@ -449,7 +408,7 @@ void OpenHelpContext(int context) {
     ReportStartFailure("hhctrl.ocx", ERROR_MOD_NOT_FOUND);
     return;
   }
-  htmlHelp(g_main.window, HelpFile(), 15 /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(context));
+  htmlHelp(g_main.window, HelpFile(), kHelpContext, static_cast<DWORD_PTR>(context));
 }
 
 // The root-prefixed registry key of the row selected on a page, or "".

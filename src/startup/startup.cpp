@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/files.h"
 #include "ui/helpers.h"
 #include "ui/regexact.h"
 #include "ui/win32_handles.h"
@@ -48,8 +49,6 @@ std::string KeyOf(const Places& places, const Location& location, bool enabled) 
 }
 
 std::string IniKeyOf(const Location& location, bool enabled) { return Twin(location.iniKey, enabled); }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // ---- win.ini values ----------------------------------------------------------
 
@@ -236,7 +235,7 @@ Outcome MoveFolderEntry(const Places& places, const Location& location, const En
   if (from.empty()) return Outcome::NotFound;
   std::string source = from + "\\" + entry.name;
   std::string target = to + "\\" + entry.name;
-  if (!Exists(source)) return Outcome::NotFound;
+  if (!PathExists(source)) return Outcome::NotFound;
   DWORD attributes = GetFileAttributesA(to.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (!CreateDirectoryA(to.c_str(), nullptr)) return Outcome::WriteFailed;
@@ -244,7 +243,7 @@ Outcome MoveFolderEntry(const Places& places, const Location& location, const En
     return Outcome::WriteFailed;
   }
   Outcome outcome;
-  if (Exists(target)) {
+  if (PathExists(target)) {
     outcome = Outcome::Collision;
   } else {
     // No replacing: a file of that name at the target stays, and a failed move
@@ -327,13 +326,8 @@ Places DefaultPlaces() {
   if (SHGetSpecialFolderPathA(nullptr, path, CSIDL_STARTUP, FALSE)) places.userStartup = path;
   path[0] = '\0';
   if (SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_STARTUP, FALSE)) places.commonStartup = path;
-  path[0] = '\0';
-  UINT n = GetWindowsDirectoryA(path, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) {
-    places.winIni = path;
-    if (places.winIni.back() != '\\') places.winIni += '\\';
-    places.winIni += "win.ini";
-  }
+  std::string windows = WindowsFolder();
+  if (!windows.empty()) places.winIni = windows + "\\win.ini";
   return places;
 }
 
@@ -405,7 +399,7 @@ Outcome RemoveEntry(const Places& places, const Entry& entry) {
       std::string folder = FolderOf(places, *location, entry.enabled);
       if (folder.empty()) return Outcome::NotFound;
       std::string file = folder + "\\" + entry.name;
-      if (!Exists(file)) return Outcome::NotFound;
+      if (!PathExists(file)) return Outcome::NotFound;
       Outcome outcome = DeleteFileA(file.c_str()) ? Outcome::Done : Outcome::RemoveFailed;
       RemoveDirectoryA(FolderOf(places, *location, false).c_str());  // only when empty
       return outcome;
@@ -457,7 +451,7 @@ Outcome AddEntry(const Places& places, const NewEntry& entry) {
       std::string folder = FolderOf(places, *location, entry.enabled);
       if (folder.empty() || !EnsureFolder(folder)) return Outcome::WriteFailed;
       std::string file = folder + "\\" + ShortcutFileName(entry.name);
-      if (Exists(file)) return Outcome::Collision;
+      if (PathExists(file)) return Outcome::Collision;
       return WriteShortcut(file, entry, false) ? Outcome::Done : Outcome::WriteFailed;
     }
     case LocationKind::Registry: {

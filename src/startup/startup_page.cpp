@@ -181,8 +181,6 @@ std::string FolderOfPlace(int location, bool enabled) {
   return folder;
 }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 bool EndsWithNoCase(const std::string& text, const char* tail) {
   size_t n = std::strlen(tail);
   return text.size() >= n && lstrcmpiA(text.c_str() + text.size() - n, tail) == 0;
@@ -191,7 +189,7 @@ bool EndsWithNoCase(const std::string& text, const char* tail) {
 // A file of a Startup folder goes to the Recycle Bin, never away for good.
 bool RecycleFile(const std::string& path) {
   FileOp(path.c_str(), FO_DELETE, FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI);
-  return !FileExists(path);
+  return !PathExists(path);
 }
 
 // The "-" twin of a Startup folder goes once its last entry has left.
@@ -203,7 +201,7 @@ void RemoveTwinWhenEmpty(int location, bool enabled) {
 startup::Outcome RemoveStartupEntry(const startup::Entry& entry) {
   if (!IsFolderPlace(entry.location)) return startup::RemoveEntry(g.places, entry);
   std::string path = FolderOfPlace(entry.location, entry.enabled) + "\\" + entry.name;
-  if (!FileExists(path)) return startup::Outcome::NotFound;
+  if (!PathExists(path)) return startup::Outcome::NotFound;
   if (!RecycleFile(path)) return startup::Outcome::RemoveFailed;
   RemoveTwinWhenEmpty(entry.location, entry.enabled);
   return startup::Outcome::Done;
@@ -235,9 +233,9 @@ void SplitCommand(const std::string& command, std::string& target, std::string& 
   }
   target = text;
   arguments.clear();
-  if (FileExists(text)) return;
+  if (PathExists(text)) return;
   for (size_t blank = text.rfind(' '); blank != std::string::npos && blank > 0; blank = text.rfind(' ', blank - 1)) {
-    if (FileExists(text.substr(0, blank))) {
+    if (PathExists(text.substr(0, blank))) {
       target = text.substr(0, blank);
       arguments = trim(text.substr(blank + 1));
       return;
@@ -424,7 +422,7 @@ SaveResult SaveFolderEdit(HWND dialog, const EditContext& context, const startup
   const bool nameChanged = now.name != old.name;
   const bool enabled = now.enabled == context.shownEnabled ? old.enabled : now.enabled;
   const std::string oldPath = FolderOfPlace(old.location, old.enabled) + "\\" + old.name;
-  if (!FileExists(oldPath)) {
+  if (!PathExists(oldPath)) {
     SaveWarning(dialog, old.name, OutcomeReason(startup::Outcome::NotFound));
     return SaveResult::Stay;
   }
@@ -452,7 +450,7 @@ SaveResult SaveFolderEdit(HWND dialog, const EditContext& context, const startup
   const std::string newPath = folder + "\\" + name;
   if (newPath != oldPath) {
     CreateDirectoryA(folder.c_str(), nullptr);  // the "-" twin may be missing
-    if (lstrcmpiA(newPath.c_str(), oldPath.c_str()) != 0 && FileExists(newPath)) {
+    if (lstrcmpiA(newPath.c_str(), oldPath.c_str()) != 0 && PathExists(newPath)) {
       SaveWarning(dialog, name, OutcomeReason(startup::Outcome::Collision));
       return SaveResult::Stay;
     }

@@ -17,6 +17,7 @@
 #include "ui/buttonex.h"
 #include "ui/win32_handles.h"
 #include "ui/listviews.h"
+#include "ui/uptime.h"
 
 namespace {
 

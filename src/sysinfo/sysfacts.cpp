@@ -1,7 +1,5 @@
 #include "sysinfo/sysfacts.h"
 
-#include <commctrl.h>
-
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -297,19 +295,6 @@ std::string TotalMemoryText(uint64_t bytes) {
                 static_cast<unsigned long long>(bytes / 1047168ULL), static_cast<double>(bytes) / 1073184768.0);
 }
 
-uint64_t MillisecondsSinceStart() {
-  using TickCount64 = ULONGLONG(WINAPI*)();
-  static const TickCount64 tick64 = win::LookupApi<TickCount64>("kernel32.dll", "GetTickCount64");
-  return tick64 ? tick64() : GetTickCount();
-}
-
-std::string UptimeText(const char* format, uint64_t ms) {
-  uint64_t hours = ms / 3600000ULL;
-  uint64_t seconds = (ms / 1000ULL) % 3600ULL;
-  return FormatText(format, {static_cast<long long>(hours), static_cast<long long>(seconds / 60),
-                                 static_cast<long long>(seconds % 60)});
-}
-
 std::string ClockText(uint64_t hz) { return hz ? Printf("%.2f MHz", static_cast<double>(hz) / 1000000.0) : std::string(); }
 
 bool FindEnvironmentEntry(const char* block, const char* name, std::string& value) {
@@ -536,32 +521,6 @@ bool VolumeHasDiskExtents(char letter) {
   BOOL ok = DeviceIoControl(volume, 0x560000, nullptr, 0, extents, sizeof extents, &returned, nullptr);
   CloseHandle(volume);
   return ok != FALSE;
-}
-
-void FillDriveList(HWND list) {
-  ListView_DeleteAllItems(list);
-  BuildDriveTable();
-  DriveTable table = DriveTableSnapshot();
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  GetVersionExA(&version);
-  bool nt = version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-
-  int row = 0;
-  for (const DriveRecord& record : table) {
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = row;
-    item.iImage = DriveImageIndex(record.driveType);
-    item.pszText = const_cast<char*>(record.display.c_str());
-    int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (index < 0) continue;
-    const std::string* columns[] = {&record.typeName, &record.label, &record.totalText, &record.freeText};
-    for (int c = 0; c < 4; ++c) ListView_SetItemText(list, index, c + 1, const_cast<char*>(columns[c]->c_str()));
-    if (record.driveType == DRIVE_FIXED && (!nt || VolumeHasDiskExtents(record.display[2])))
-      ListView_SetCheckState(list, index, TRUE);
-    ++row;
-  }
 }
 
 std::string PagingFileText(const std::string& entry) {

@@ -43,12 +43,6 @@ std::string MemoryUseText(uint64_t available, uint64_t total);
 // "<bytes> bytes, <bytes / 1,047,168> MB, <bytes / 1,073,184,768 with two decimals> GB".
 std::string TotalMemoryText(uint64_t bytes);
 
-// Milliseconds since the system started, without the 49.7-day wrap where the
-// system offers GetTickCount64.
-uint64_t MillisecondsSinceStart();
-// `format` with three integers: hours, minutes and seconds of `ms`.
-std::string UptimeText(const char* format, uint64_t ms);
-
 // "%.2f MHz" of hz / 1,000,000.
 std::string ClockText(uint64_t hz);
 
@@ -194,7 +188,3 @@ int DriveImageIndex(UINT type);
 // a local disk).
 bool VolumeHasDiskExtents(char letter);
 
-// Empties a five-column list (display, type name, label, total, free) and
-// fills it from a rebuilt table. Fixed drives are checked: on Windows NT only
-// those whose volume answers the disk-extents query, elsewhere all of them.
-void FillDriveList(HWND list);

@@ -13,11 +13,14 @@
 #include "hub/launch.h"
 #include "memopt/freeing.h"
 #include "memopt/memory.h"
+#include "memopt/screensaver.h"
 #include "tray/tray_res.h"
 #include "ui/format.h"
+#include "ui/htmlhelp.h"
 #include "ui/language.h"
 #include "ui/menulook.h"
 #include "ui/settings_file.h"
+#include "ui/startprocess.h"
 #include "ui/syserror.h"
 #include "ui/win32_handles.h"
 #include "ui/messagewait.h"
@@ -125,8 +128,7 @@ struct Tray {
   std::array<bool, kParts> hidByUs{};
   bool desktopHidByUs = false;
   // The screen-saver setting found at start, put back at exit.
-  BOOL saverWasActive = TRUE;
-  bool saverKnown = false;
+  memopt::ScreenSaverSwitch saver;
   // Recycle bin automation: one check at a time, and after a refusal wait for
   // a change of the bins.
   bool binCheckRunning = false;
@@ -172,21 +174,10 @@ memopt::MemorySnapshot Snapshot() {
 bool DefaultRun(const std::string& exe, const std::string& arguments, const std::string& folder) {
   // Programs get a quoted path on their command line: under a folder with
   // blanks an unquoted one would first be tried cut at the blank.
-  std::string commandLine = hub::QuotedPath(exe);
-  if (!arguments.empty()) commandLine += " " + arguments;
-  std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-  mutableLine.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION info{};
-  if (CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return true;
-  }
+  ui::StartOptions options;
+  options.folder = folder;
+  options.show = SW_SHOWNORMAL;
+  if (ui::StartProcess(ui::QuotedCommand(exe, arguments), options)) return true;
   // Documents, addresses and mail links go to the shell.
   DWORD processError = GetLastError();
   if (ShellOpenQuiet(nullptr, exe, arguments, folder)) return true;
@@ -410,9 +401,7 @@ void RestoreShell() {
 // "Nosaver" switches the screen saver off; otherwise the user's own setting
 // (found at start) holds.
 void ApplySaver() {
-  if (!g_tray->saverKnown) return;
-  BOOL active = Options().ReadInt("Nosaver", 0) ? FALSE : g_tray->saverWasActive;
-  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active, nullptr, 0);
+  g_tray->saver.Apply(Options().ReadInt("Nosaver", 0) != 0);
 }
 
 // ---- recycle bin -----------------------------------------------------------------------
@@ -567,12 +556,10 @@ void ShowHelp(int context) {
   char name[260];
   lang::HelpFileName(g_tray->lng.c_str(), name);
   std::string path = g_tray->config.ownFolder + "\\help\\" + name;
-  using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
-  static win::Library library("hhctrl.ocx");
-  auto help = library.proc<HtmlHelpFn>("HtmlHelpA");
+  HtmlHelpProc help = HtmlHelpEntry();
   if (!help || !name[0]) return;
-  if (context) help(g_tray->window, path.c_str(), 0x000F /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(context));
-  else help(g_tray->window, path.c_str(), 0x0001 /* HH_DISPLAY_TOC */, 0);
+  if (context) help(g_tray->window, path.c_str(), kHelpContext, static_cast<DWORD_PTR>(context));
+  else help(g_tray->window, path.c_str(), kHelpDisplayToc, 0);
 }
 
 void Shutdown(UINT flags) {
@@ -847,7 +834,7 @@ void TearDown() {
   g_tray->stopped = true;
   NOTIFYICONDATAA data = IconData(0);
   Notify(NIM_DELETE, &data);
-  if (g_tray->saverKnown) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, g_tray->saverWasActive, nullptr, 0);
+  g_tray->saver.Restore();
   KillTimer(g_tray->window, kTimerTick);
   KillTimer(g_tray->window, kTimerFree);
   g_tray->binReader.reset();  // waits for a reading under way
@@ -1062,11 +1049,7 @@ HWND StartTray(const TrayConfig& config) {
   }
   UpdateIcon(true);
 
-  BOOL active = TRUE;
-  if (SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) {
-    g_tray->saverWasActive = active;
-    g_tray->saverKnown = true;
-  }
+  g_tray->saver.Remember();
   ApplyDesktop();
   ApplyTaskbar();
   if (config.startTimers) SetTimer(g_tray->window, kTimerTick, 1000, nullptr);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/files.h"
 #include "ui/helpers.h"
+#include "ui/startprocess.h"
 #include "ui/win32_handles.h"
 
 namespace tweaks {
@@ -31,18 +33,6 @@ bool EndsWithNoCase(const std::string& text, const char* tail) {
 
 bool Skippable(const WIN32_FIND_DATAA& data) {
   return (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
-}
-
-std::string WindowsDir() {
-  char buf[MAX_PATH] = {};
-  UINT n = GetWindowsDirectoryA(buf, MAX_PATH);
-  return n && n < MAX_PATH ? std::string(buf, n) : std::string();
-}
-
-std::string SystemDir() {
-  char buf[MAX_PATH] = {};
-  UINT n = GetSystemDirectoryA(buf, MAX_PATH);
-  return n && n < MAX_PATH ? std::string(buf, n) : std::string();
 }
 
 std::string Join(const std::string& base, const std::string& sub) {
@@ -102,19 +92,15 @@ private:
     SetHandleInformation(parentOut.get(), HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(parentIn.get(), HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = childIn.get();
-    si.hStdOutput = childOut.get();
-    si.hStdError = childOut.get();
-    PROCESS_INFORMATION pi = {};
-    std::string command = "\"" + exe_ + "\"";
-    if (!CreateProcessA(exe_.c_str(), &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                        &pi))
-      return false;
-    CloseHandle(pi.hThread);
-    process_.reset(pi.hProcess);
+    ui::StartOptions options;
+    options.program = exe_;
+    options.flags = CREATE_NO_WINDOW;
+    options.input = childIn.get();
+    options.output = childOut.get();
+    options.error = childOut.get();
+    ui::StartedProcess started = ui::StartProcess(ui::QuotedCommand(exe_), options);
+    if (!started) return false;
+    process_ = std::move(started.process);
     toChild_ = std::move(parentOut);
     fromChild_ = std::move(parentIn);
     buffer_.clear();
@@ -209,8 +195,8 @@ int RunAppletNameHelper(HANDLE in, HANDLE out) {
 
 AppletSources SystemAppletSources() {
   AppletSources s;
-  s.controlIni = WindowsDir() + "\\control.ini";
-  s.systemDir = SystemDir();
+  s.controlIni = WindowsFolder() + "\\control.ini";
+  s.systemDir = SystemFolder();
   return s;
 }
 
@@ -497,7 +483,7 @@ std::vector<ScreenSaverRow> ListScreenSavers(const std::vector<std::string>& fol
   return rows;
 }
 
-std::vector<std::string> ScreenSaverFolders() { return {WindowsDir(), SystemDir()}; }
+std::vector<std::string> ScreenSaverFolders() { return {WindowsFolder(), SystemFolder()}; }
 
 // ---- shared actions ---------------------------------------------------------------------
 

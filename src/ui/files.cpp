@@ -121,7 +121,30 @@ struct CrcTable {
 };
 constexpr CrcTable kCrcTable;
 
+std::string FolderOfSystem(UINT (WINAPI* query)(LPSTR, UINT)) {
+  char path[MAX_PATH] = {};
+  UINT length = query(path, MAX_PATH);
+  if (!length || length >= MAX_PATH) return std::string();
+  std::string folder = path;
+  if (folder.back() == '\\') folder.pop_back();
+  return folder;
+}
 }  // namespace
+
+std::string WindowsFolder() { return FolderOfSystem(GetWindowsDirectoryA); }
+std::string SystemFolder() { return FolderOfSystem(GetSystemDirectoryA); }
+
+bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 std::string WithoutTrailingBackslash(const char* path) {
   std::string out = path ? path : "";

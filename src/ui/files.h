@@ -8,6 +8,16 @@
 #include <cstdint>
 #include <string>
 
+// The Windows folder and the system folder, without a trailing backslash; ""
+// when the system does not give them.
+std::string WindowsFolder();
+std::string SystemFolder();
+
+// Whether something stands at `path`: anything, a file (not a folder), a folder.
+bool PathExists(const std::string& path);
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
 // `path` without its trailing backslash, except the one after a drive colon.
 std::string WithoutTrailingBackslash(const char* path);
 

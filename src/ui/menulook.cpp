@@ -338,3 +338,20 @@ bool DrawMenuItem(const DRAWITEMSTRUCT* item) {
   SetBkMode(dc, oldMode);
   return true;
 }
+
+HMENU AppendPopup(HMENU bar, const std::string& text, const std::vector<MenuEntry>& items, UINT extraFlags) {
+  HMENU popup = CreatePopupMenu();
+  for (const MenuEntry& item : items) {
+    if (item.id == 0) AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+    else AppendMenuA(popup, MF_STRING, item.id, item.text.c_str());
+  }
+  AppendMenuA(bar, MF_POPUP | MF_STRING | extraFlags, reinterpret_cast<UINT_PTR>(popup), text.c_str());
+  return popup;
+}
+
+void DestroyMenuBar(HMENU bar) {
+  if (!bar) return;
+  for (int i = GetMenuItemCount(bar) - 1; i >= 0; --i)
+    if (HMENU popup = GetSubMenu(bar, i)) FreeMenuRecords(popup);
+  DestroyMenu(bar);
+}

@@ -4,6 +4,9 @@
 // shows a name.
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 // The record behind every owner-drawn item of a popup with the banner look.
 // The records of one popup form one block, reached through its first item.
 struct MenuItemRecord {
@@ -33,6 +36,18 @@ bool MenuCaptionFits(HMENU popup, int* textLength = nullptr, int* room = nullptr
 
 // The name written down the banner of `popup` ("" when it has none).
 const char* MenuCaptionName(HMENU popup);
+
+// One item of a popup built from a table: its command and text; command 0 is
+// a separator.
+struct MenuEntry {
+  UINT id;
+  std::string text;
+};
+// Appends to `bar` a popup titled `text` (with `extraFlags`, such as
+// MF_RIGHTJUSTIFY) that holds `items`, and returns the popup.
+HMENU AppendPopup(HMENU bar, const std::string& text, const std::vector<MenuEntry>& items, UINT extraFlags = 0);
+// Frees the records of every popup of `bar` and destroys the bar (null: nothing).
+void DestroyMenuBar(HMENU bar);
 
 // A window's draw-item and measure-item handlers for menu items (control id
 // 0); true when the item was one of ours.

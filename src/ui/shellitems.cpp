@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ui/apilookup.h"
+#include "ui/files.h"
+#include "ui/startprocess.h"
 #include "ui/win32_handles.h"
 
 namespace {
@@ -265,29 +267,13 @@ HRESULT InvokePropertiesVerb(HWND owner, const std::string& path) {
   return menu->InvokeCommand(&invoke);
 }
 
+// Starts `program` with its whole command line; false with the reason in `error`.
 bool StartCommandLine(const std::string& program, const std::string& commandLine, DWORD* error) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    if (error) *error = GetLastError();
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
-}
-
-std::string WindowsFolder(bool system) {
-  char path[MAX_PATH] = {};
-  UINT length = system ? GetSystemDirectoryA(path, MAX_PATH) : GetWindowsDirectoryA(path, MAX_PATH);
-  if (!length || length >= MAX_PATH) return std::string();
-  std::string folder = path;
-  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  return folder;
+  ui::StartOptions options;
+  options.program = program;
+  if (ui::StartProcess(commandLine, options)) return true;
+  if (error) *error = GetLastError();
+  return false;
 }
 
 }  // namespace
@@ -303,7 +289,7 @@ PropertiesShown ShowItemProperties(HWND owner, const std::string& path, DWORD* e
     if (SUCCEEDED(InvokePropertiesVerb(owner, path))) return PropertiesShown::Sheet;
   }
   // The folder with the item selected, by the system's file browser.
-  std::string windows = WindowsFolder(false);
+  std::string windows = WindowsFolder();
   std::string explorer = windows + "\\explorer.exe";
   DWORD failure = 0;
   if (!windows.empty() && StartCommandLine(explorer, "\"" + explorer + "\" /select,\"" + path + "\"", &failure))
@@ -314,7 +300,7 @@ PropertiesShown ShowItemProperties(HWND owner, const std::string& path, DWORD* e
 
 bool StartControlApplet(const std::string& applet, DWORD* error) {
   if (error) *error = 0;
-  std::string system = WindowsFolder(true);
+  std::string system = SystemFolder();
   if (system.empty()) {
     if (error) *error = GetLastError();
     return false;

@@ -178,20 +178,6 @@ TEST_F(TrayTest, StartWithTheSwitchOffTakesBackOnlyTheHubsOwn) {
   EXPECT_FALSE(hub::TrayAutostartOn(setup_));
 }
 
-TEST(UptimeText, FormatsHoursMinutesSecondsSafely) {
-  struct Case { const char* format; uint64_t ms; const char* text; } cases[] = {
-      {"%d:%02d:%02d", 3723000, "1:02:03"},
-      {"%d:%02d:%02d", 999, "0:00:00"},
-      {"%dh %dm %ds", 5000ULL * 3600000ULL + 59999, "5000h 0m 59s"},  // beyond 49.7 days
-      {"Up %s for %d", 3723000, "Up %s for 1"},                     // no text argument is ever read
-      {"%d %d %d %d%%", 3723000, "1 2 3 %d%"},                     // a fourth value is never read
-      {"%n%p", 0, "%n%p"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(hub::UptimeText(c.format, c.ms), c.text) << c.format;
-  EXPECT_EQ(hub::UptimeText(nullptr, 0), "");
-  EXPECT_GT(hub::MillisecondsSinceStart(), 0u);
-}
-
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scanfiles/drive_list.h"
 #include "shell/kelvane_fixture.h"
 #include "shell/mainwindow.h"
 #include "shell/pagehost.h"
@@ -64,14 +65,6 @@ TEST(MemoryTexts, UseAndTotalWithSixtyFourBitFigures) {
   EXPECT_EQ(MemoryUseText(figures.availableVirtual, figures.totalVirtual),
             MemoryRowData(InfoItem::VirtualMemory, figures));
   EXPECT_EQ("", MemoryRowData(InfoItem::TotalMemory, figures));
-}
-
-TEST(UptimeText, HoursMinutesSecondsFromMilliseconds) {
-  const char* format = "%d h %d min %d s";
-  EXPECT_EQ("0 h 0 min 0 s", UptimeText(format, 0));
-  EXPECT_EQ("1 h 2 min 3 s", UptimeText(format, 3723999));
-  // Hours are not wrapped at a day, nor at the 49.7 days of a 32-bit tick count.
-  EXPECT_EQ("1200 h 0 min 1 s", UptimeText(format, 4320001000ULL));
 }
 
 TEST(FindEnvironmentEntry, FirstEntryContainingTheNameInAnyCase) {

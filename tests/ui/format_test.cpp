@@ -1,9 +1,10 @@
-// The safe formatter of language texts.
+// The safe formatter of language texts, and the uptime text made with it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ui/format.h"
+#include "ui/uptime.h"
 
 namespace {
 
@@ -44,6 +45,23 @@ TEST(FormatText, HostileTextsReadNothing) {
   EXPECT_EQ("%", FormatText("%", {1}));
   EXPECT_EQ("%999999999999d", FormatText("%999999999999d", {}));
   EXPECT_EQ(std::string(99, ' ') + "7", FormatText("%999999999999d", {7}).substr(0, 100));
+}
+
+TEST(UptimeText, HoursMinutesSecondsSafely) {
+  struct Case { const char* format; uint64_t ms; const char* text; } cases[] = {
+      {"%d h %d min %d s", 0, "0 h 0 min 0 s"},
+      {"%d h %d min %d s", 3723999, "1 h 2 min 3 s"},
+      {"%d:%02d:%02d", 999, "0:00:00"},
+      // Hours are not wrapped at a day, nor at the 49.7 days of a 32-bit tick count.
+      {"%d h %d min %d s", 4320001000ULL, "1200 h 0 min 1 s"},
+      {"%dh %dm %ds", 5000ULL * 3600000ULL + 59999, "5000h 0m 59s"},
+      {"Up %s for %d", 3723000, "Up %s for 1"},  // no text argument is ever read
+      {"%d %d %d %d%%", 3723000, "1 2 3 %d%"},   // a fourth value is never read
+      {"%n%p", 0, "%n%p"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UptimeText(c.format, c.ms), c.text) << c.format;
+  EXPECT_EQ(UptimeText(nullptr, 0), "");
+  EXPECT_GT(MillisecondsSinceStart(), 0u);
 }
 
 }  // namespace
