@@ -71,7 +71,7 @@ HWND Results() { return Item(IDC_SF_RESULTS); }
 HWND Shortcuts() { return Item(IDC_SF_SHORTCUTS); }
 
 void SetVisibleStatus(int part, const std::string& text) {
-  if (g_pageVisible) SetStatus(part, text.c_str());
+  if (PageShown()) SetStatus(part, text.c_str());
 }
 
 // Waits, pumping messages, until an ending run has really ended (its thread
@@ -258,7 +258,7 @@ void SearchEnded(SearchEnd& end) {
   page.searchShown = false;
   EnableControl(IDC_SF_STOP, true);
   EnableControl(IDC_SF_DRIVES, true);
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   if (rows > 0) {
     SetFindButtons(true);
     end.summary = Joined({Lang(stopped ? "93" : "174"), SizeText(page.total), Lang("94"), std::to_string(rows),
@@ -281,7 +281,7 @@ void ShortcutsEnded(ShortcutEnd& end) {
   int rows = ListView_GetItemCount(list);
   page.shortcutShown = false;
   EnableControl(IDC_SF_LNKSTOP, true);
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   end.summary = Joined({Lang("174"), std::to_string(rows), Lang("175")});
   if (end.result.longPathsSkipped)
     end.summary += "  " + FormatText(LangText("5204"), {end.result.longPathsSkipped});
@@ -310,7 +310,7 @@ void RemovalEnded(int listId, RemovalEnd& end) {
     if (rows > 0) SetShortcutButtons(true);
     else ResetShortcutsList();
   }
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   RefillDriveList();
   end.text = FormatText(LangText(files ? "109" : "104"),
                         {end.summary.removed, end.summary.skipped, end.summary.failed});
@@ -382,7 +382,7 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
     SetShortcutButtons(false);
   }
   stop = false;
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   SetStatus(0, LangText("535"));
   SetStatus(1, "");
   ListView_EnsureVisible(list, 0, FALSE);
@@ -414,7 +414,7 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
   if (!started) {
     if (files) State().searchShown = false;
     else State().shortcutShown = false;
-    if (g_pageVisible) ShowCurrentTab(true);
+    ShowCurrentTab();
   }
 }
 
@@ -526,7 +526,7 @@ void StartSearch() {
   EnableControl(IDC_SF_DRIVES, false);
   EnableControl(IDC_SF_STOP, true);
   page.searchShown = true;
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   SetVisibleStatus(0, " ");
   g_searchStop = false;
   bool started = worker.Start(RunState::Running, [settings, list, steps](PageWorker& w) {
@@ -541,7 +541,7 @@ void StartSearch() {
   if (!started) {
     page.searchShown = false;
     EnableControl(IDC_SF_DRIVES, true);
-    if (g_pageVisible) ShowCurrentTab(true);
+    ShowCurrentTab();
   }
 }
 
@@ -571,7 +571,7 @@ void StartShortcutSearch() {
   SetShortcutButtons(false);
   EnableControl(IDC_SF_LNKSTOP, true);
   page.shortcutShown = true;
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   g_shortcutStop = false;
   HWND results = Results();
   bool started = worker.Start(RunState::Running, [roots, results](PageWorker&) {
@@ -584,7 +584,7 @@ void StartShortcutSearch() {
   });
   if (!started) {
     page.shortcutShown = false;
-    if (g_pageVisible) ShowCurrentTab(true);
+    ShowCurrentTab();
   }
 }
 

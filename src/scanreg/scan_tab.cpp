@@ -159,18 +159,17 @@ void StartScan() {
     };
     callbacks.onFinding = [&](const scanreg::Finding& finding) {
       ++count;
-      RunOnGui([&] { AddFinding(finding); });
+      RunOnWindowThread([&] { AddFinding(finding); });
     };
     scanreg::ScanOutcome outcome = scanreg::ScanRegistry(settings, callbacks, &g_scanStop);
     worker.SetProgress(total, total);
     std::string summary = ScanSummary(outcome, count);
-    RunOnGui([&] {
+    RunOnWindowThread([&] {
       g_tab.summary = summary;
       if (outcome == scanreg::ScanOutcome::Stopped || PageCurrent()) SetStatus(0, Lang("303").c_str());
     });
-    AfterWorker(worker, FollowRows);
     return summary;
-  });
+  }, FollowRows);
 }
 
 void StopScan() {
@@ -226,18 +225,18 @@ void StartRemoveAll() {
       // The findings do not change while a removal runs: Scan is locked.
       scanreg::RemoveStatus status = RemoveFinding(set, g_tab.findings[static_cast<size_t>(params[n])], n);
       counts.Add(status);
-      RunOnGui([&] { DropRowWhenDone(params[static_cast<size_t>(n)], status); });
+      RunOnWindowThread([&] { DropRowWhenDone(params[static_cast<size_t>(n)], status); });
       worker.SetProgress(n + 1, total);
     }
     std::string summary = Lang("309");
     if (counts.kept() > 0)
       summary += " " + FormatText(Lang(counts.kept() == 1 ? "9507" : "9310").c_str(), {counts.kept()});
-    RunOnGui([&] {
+    RunOnWindowThread([&] {
       RefreshUndoList();
       g_tab.summary = summary;
       StatusIfCurrent(0, Lang("303"));
     });
-    AfterWorker(worker, [counts] {
+    worker.FollowWith([counts] {
       FollowRows();
       if (counts.kept() > 0)
         Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
@@ -332,13 +331,9 @@ void BuildScanTab() {
   EnableWindow(MakeButton(kScanTab, IDC_SR_REMOVE_SELECTED, "18", "235"), FALSE);
   MakeButton(kScanTab, IDC_SR_OPEN_REGEDIT, "236", "237");
   MakeButton(kScanTab, IDC_SR_HELP0, "10", "11");
-  SetVisibilityRule(IDC_SR_SCAN, [] { return !g_scanWorker.Busy(); });
-  SetVisibilityRule(IDC_SR_STOP, [] { return g_scanWorker.Busy(); });
 
   CreateProgressBar(kPage, IDC_SR_SCAN_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kPage, IDC_SR_REMOVE_PROGRESS, ProgressSlot::Right);
-  SetVisibilityRule(IDC_SR_SCAN_PROGRESS, [] { return g_scanWorker.Busy(); });
-  SetVisibilityRule(IDC_SR_REMOVE_PROGRESS, [] { return g_removeWorker.Busy(); });
   LayOut();
 }
 

@@ -115,7 +115,7 @@ void StartSearch() {
     };
     callbacks.onHit = [&](const scanreg::SearchHit& hit) {
       ++count;
-      RunOnGui([&] { AddHit(hit); });
+      RunOnWindowThread([&] { AddHit(hit); });
     };
     scanreg::SearchOutcome outcome = scanreg::SearchRegistry(settings, callbacks, &g_searchStop);
     worker.SetProgress(5, 5);
@@ -124,13 +124,12 @@ void StartSearch() {
       summary = FormatText(Lang(count == 1 ? "9506" : "1491").c_str(), {count});
     else if (count > 0) summary = FormatText(Lang(count == 1 ? "9504" : "1478").c_str(), {count});
     else summary = Lang("1493");
-    RunOnGui([&] {
+    RunOnWindowThread([&] {
       g_tab.summary = summary;
       g_tab.searched = true;
     });
-    AfterWorker(worker, FollowRows);
     return summary;
-  });
+  }, FollowRows);
 }
 
 void StopSearch() {
@@ -178,14 +177,14 @@ void StartRemoval(bool all) {
       scanreg::RemoveStatus status = RemoveHit(set, g_tab.hits[static_cast<size_t>(params[n])], n);
       counts.Add(status);
       if (scanreg::RemovalCounts::RowDone(status))
-        RunOnGui([&] {
+        RunOnWindowThread([&] {
           int row = RowOfParam(g_tab.results, params[static_cast<size_t>(n)]);
           if (row >= 0) ListView_DeleteItem(g_tab.results, row);
         });
       worker.SetProgress(n + 1, total);
     }
     std::string summary;
-    RunOnGui([&] {
+    RunOnWindowThread([&] {
       RefreshUndoList();
       int left = ListView_GetItemCount(g_tab.results);
       summary = all ? Lang("1489") : FormatText(Lang(left == 1 ? "9505" : "1490").c_str(), {left});
@@ -194,7 +193,7 @@ void StartRemoval(bool all) {
       g_tab.summary = summary;
       StatusIfCurrent(0, Lang("303"));
     });
-    AfterWorker(worker, [counts] {
+    worker.FollowWith([counts] {
       FollowRows();
       if (counts.kept() > 0)
         Message(FormatText(Lang(counts.kept() == 1 ? "9516" : "9311").c_str(), {counts.kept(), counts.notExported,
@@ -251,12 +250,8 @@ void BuildSearchTab() {
   EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_REMOVE_ALL, "184", "234"), FALSE);
   EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_OPEN, "236", "237"), FALSE);
   MakeButton(kSearchTab, IDC_SR_HELP3, "10", "11");
-  SetVisibilityRule(IDC_SR_SEARCH, [] { return !g_searchWorker.Busy(); });
-  SetVisibilityRule(IDC_SR_SEARCH_STOP, [] { return g_searchWorker.Busy(); });
   CreateProgressBar(kPage, IDC_SR_SEARCH_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kPage, IDC_SR_SEARCH_REMOVE_PROGRESS, ProgressSlot::Right);
-  SetVisibilityRule(IDC_SR_SEARCH_PROGRESS, [] { return g_searchWorker.Busy(); });
-  SetVisibilityRule(IDC_SR_SEARCH_REMOVE_PROGRESS, [] { return g_removeWorker.Busy(); });
   LayOut();
 }
 

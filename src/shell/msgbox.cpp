@@ -3,13 +3,13 @@
 #include <string>
 
 #include "shell/language.h"
-#include "shell/mainwindow.h"
+#include "shell/pagehost.h"
 
 int ShowMessage(const char* textKey, const char* captionKey, UINT flags) {
   // Both texts are copied out of the lookup buffer, which the second lookup reuses.
   std::string text = LangText(textKey);
   std::string caption = LangText(captionKey);
-  return MessageBoxA(g_main.window, text.c_str(), caption.c_str(), flags);
+  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), flags);
 }
 
 bool AskYesNo(const char* textKey) {
