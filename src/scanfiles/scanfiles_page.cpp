@@ -268,8 +268,6 @@ void BuildSearchTab() {
     AddListColumn(results, 0, Lang("5211").c_str(), 285);
     AddListColumn(results, 1, Lang("189").c_str(), 53);
     AddListColumn(results, 2, Lang("194").c_str(), 57);
-    g_resultsProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ResultsProc)));
   }
   CreateButton(IDC_SF_START, "182", "1251");
   CreateButton(IDC_SF_STOP, "183", "1246");

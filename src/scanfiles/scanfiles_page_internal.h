@@ -84,7 +84,5 @@ void ShortcutProperties();
 void EnterPage();
 void ResetResultsList();
 void ResetShortcutsList();
-LRESULT CALLBACK ResultsProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam);
-extern WNDPROC g_resultsProc;
 
 }  // namespace sfpage

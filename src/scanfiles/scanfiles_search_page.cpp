@@ -1,8 +1,8 @@
 // The runs of the Scan Files page: the junk-file search, the broken-shortcut
 // search and the removals, each on a PageWorker thread. The engine reports to
 // a sink on the worker thread; the sink hands rows to the GUI thread in
-// batches (at most about 100 ms apart) by messages sent to the results list,
-// so every list and page variable is touched on the GUI thread only.
+// batches (at most about 100 ms apart) through RunOnWindowThread, so every
+// list and page variable is touched on the GUI thread only.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -26,19 +26,7 @@
 
 namespace sfpage {
 
-WNDPROC g_resultsProc = nullptr;
-
 namespace {
-
-// Messages sent from the workers to the results list (handled on the GUI thread).
-enum : UINT {
-  kAddFinds = WM_APP + 60,      // lParam: std::vector<Find>*
-  kSearchEnded = WM_APP + 61,   // lParam: SearchEnd*
-  kAddShortcuts = WM_APP + 62,  // lParam: std::vector<BrokenShortcut>*
-  kShortcutsEnded = WM_APP + 63, // lParam: ShortcutEnd*
-  kRowsRemoved = WM_APP + 64,   // wParam: list id; lParam: std::vector<LPARAM>* (row data of removed rows)
-  kRemovalEnded = WM_APP + 65,  // wParam: list id; lParam: RemovalEnd*
-};
 
 constexpr DWORD kBatchMs = 100;
 
@@ -130,9 +118,12 @@ void SetShortcutButtons(bool enable) {
 
 // ---- the search's sink (worker thread) -------------------------------------------
 
+void AddFinds(const std::vector<scanfiles::Find>& finds);
+void AddShortcuts(const std::vector<scanfiles::BrokenShortcut>& found);
+
 class PageSink : public scanfiles::SearchSink {
 public:
-  PageSink(HWND list, PageWorker& worker, int steps) : list_(list), worker_(worker), totalSteps_(steps) {
+  PageSink(PageWorker& worker, int steps) : worker_(worker), totalSteps_(steps) {
     searching_ = LangText("92");
     last_ = lastFolder_ = GetTickCount();
   }
@@ -151,13 +142,12 @@ public:
   }
   void OnProgressStep() override { worker_.SetProgress(++steps_, totalSteps_); }
   void Flush() {
-    if (!pending_.empty()) SendMessageA(list_, kAddFinds, 0, reinterpret_cast<LPARAM>(&pending_));
+    if (!pending_.empty()) RunOnWindowThread([this] { AddFinds(pending_); });
     pending_.clear();
     last_ = GetTickCount();
   }
 
 private:
-  HWND list_;
   PageWorker& worker_;
   int steps_ = 0, totalSteps_;
   std::string searching_;
@@ -167,7 +157,7 @@ private:
 
 class LinkSink : public scanfiles::ShortcutSink {
 public:
-  explicit LinkSink(HWND list) : list_(list) {
+  LinkSink() {
     searching_ = LangText("92");
     last_ = lastFolder_ = GetTickCount();
   }
@@ -184,13 +174,12 @@ public:
     if (now - last_ >= kBatchMs) Flush();
   }
   void Flush() {
-    if (!pending_.empty()) SendMessageA(list_, kAddShortcuts, 0, reinterpret_cast<LPARAM>(&pending_));
+    if (!pending_.empty()) RunOnWindowThread([this] { AddShortcuts(pending_); });
     pending_.clear();
     last_ = GetTickCount();
   }
 
 private:
-  HWND list_;
   std::string searching_;
   std::vector<scanfiles::BrokenShortcut> pending_;
   DWORD last_, lastFolder_;
@@ -386,15 +375,13 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
   SetStatus(0, LangText("535"));
   SetStatus(1, "");
   ListView_EnsureVisible(list, 0, FALSE);
-  HWND resultsList = Results();
   bool started = worker.Start(RunState::Removing, [=, &stop](PageWorker& w) {
     std::vector<LPARAM> pending;
     DWORD last = GetTickCount();
     size_t done = 0;
     int total = static_cast<int>(items->size());
     auto flush = [&] {
-      if (!pending.empty())
-        SendMessageA(resultsList, kRowsRemoved, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&pending));
+      if (!pending.empty()) RunOnWindowThread([&] { DeleteRows(Item(listId), pending); });
       pending.clear();
       last = GetTickCount();
     };
@@ -408,7 +395,7 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
         },
         &stop);
     flush();
-    SendMessageA(resultsList, kRemovalEnded, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&end));
+    RunOnWindowThread([&] { RemovalEnded(listId, end); });
     return end.text;
   });
   if (!started) {
@@ -458,21 +445,6 @@ int ChosenRow(HWND list) {
 }
 
 }  // namespace
-
-LRESULT CALLBACK ResultsProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case kAddFinds: AddFinds(*reinterpret_cast<std::vector<scanfiles::Find>*>(lParam)); return 0;
-    case kSearchEnded: SearchEnded(*reinterpret_cast<SearchEnd*>(lParam)); return 0;
-    case kAddShortcuts: AddShortcuts(*reinterpret_cast<std::vector<scanfiles::BrokenShortcut>*>(lParam)); return 0;
-    case kShortcutsEnded: ShortcutsEnded(*reinterpret_cast<ShortcutEnd*>(lParam)); return 0;
-    case kRowsRemoved:
-      DeleteRows(Item(static_cast<int>(wParam)), *reinterpret_cast<std::vector<LPARAM>*>(lParam));
-      return 0;
-    case kRemovalEnded: RemovalEnded(static_cast<int>(wParam), *reinterpret_cast<RemovalEnd*>(lParam)); return 0;
-    default: break;
-  }
-  return CallWindowProcA(g_resultsProc, list, msg, wParam, lParam);
-}
 
 void CreateSearchWorkers() {
   SearchWorker();
@@ -529,13 +501,13 @@ void StartSearch() {
   ShowCurrentTab();
   SetVisibleStatus(0, " ");
   g_searchStop = false;
-  bool started = worker.Start(RunState::Running, [settings, list, steps](PageWorker& w) {
+  bool started = worker.Start(RunState::Running, [settings, steps](PageWorker& w) {
     w.SetProgress(0, steps);
-    PageSink sink(list, w, steps);
+    PageSink sink(w, steps);
     SearchEnd end;
     end.result = scanfiles::RunSearch(*settings, sink, &g_searchStop);
     sink.Flush();
-    SendMessageA(list, kSearchEnded, 0, reinterpret_cast<LPARAM>(&end));
+    RunOnWindowThread([&end] { SearchEnded(end); });
     return end.summary;
   });
   if (!started) {
@@ -573,13 +545,12 @@ void StartShortcutSearch() {
   page.shortcutShown = true;
   ShowCurrentTab();
   g_shortcutStop = false;
-  HWND results = Results();
-  bool started = worker.Start(RunState::Running, [roots, results](PageWorker&) {
-    LinkSink sink(results);
+  bool started = worker.Start(RunState::Running, [roots](PageWorker&) {
+    LinkSink sink;
     ShortcutEnd end;
     end.result = scanfiles::RunShortcutSearch(roots, sink, &g_shortcutStop);
     sink.Flush();
-    SendMessageA(results, kShortcutsEnded, 0, reinterpret_cast<LPARAM>(&end));
+    RunOnWindowThread([&end] { ShortcutsEnded(end); });
     return end.summary;
   });
   if (!started) {
