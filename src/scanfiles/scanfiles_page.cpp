@@ -18,7 +18,7 @@
 
 namespace sfpage {
 
-std::atomic<bool> g_pageVisible{false};
+bool PageShown() { return CurrentPageIndex() == kScanFilesPage; }
 
 PageState& State() {
   static PageState state;
@@ -66,6 +66,20 @@ const std::vector<int>& TabControls(int tab) {
        IDC_SF_LNKDELETE, IDC_SF_LNKPROPERTIES, IDC_SF_LNKHELP},
   };
   return tabs[tab];
+}
+
+// Each control to its tab; Start and Stop follow the run of their tab.
+void AssignTabs() {
+  for (int t = 0; t < kTabCount; ++t)
+    for (int id : TabControls(t)) AddTabControl(kScanFilesPage, t, id);
+  AddTabControl(kScanFilesPage, kSearchTab, IDC_SF_START);
+  AddTabControl(kScanFilesPage, kSearchTab, IDC_SF_STOP);
+  AddTabControl(kScanFilesPage, kShortcutsTab, IDC_SF_LNKSTART);
+  AddTabControl(kScanFilesPage, kShortcutsTab, IDC_SF_LNKSTOP);
+  SetVisibilityRule(IDC_SF_START, [] { return !State().searchShown; });
+  SetVisibilityRule(IDC_SF_STOP, [] { return State().searchShown; });
+  SetVisibilityRule(IDC_SF_LNKSTART, [] { return !State().shortcutShown; });
+  SetVisibilityRule(IDC_SF_LNKSTOP, [] { return State().shortcutShown; });
 }
 
 // The option check boxes and their keys in "SFOPTIONS".
@@ -226,8 +240,6 @@ void BuildSearchTab() {
     AddListColumn(results, 0, Lang("5211").c_str(), 285);
     AddListColumn(results, 1, Lang("189").c_str(), 53);
     AddListColumn(results, 2, Lang("194").c_str(), 57);
-    g_resultsProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ResultsProc)));
   }
   CreateButton(IDC_SF_START, "182", "1251");
   CreateButton(IDC_SF_STOP, "183", "1246");
@@ -322,21 +334,14 @@ void LayOut() {
 
 void Build() {
   PageState& page = State();
-  page.tab = kSearchTab;
   page.finds.clear();
   page.shortcuts.clear();
   page.total = 0;
   page.searchShown = page.shortcutShown = false;
-  g_pageVisible = false;
 
-  HWND tab = Create(0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, IDC_SF_TAB);
-  for (int t = 0; t < kTabCount; ++t) {
-    std::string text = Lang(std::to_string(213 + t).c_str());
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char*>(text.c_str());
-    SendMessageA(tab, TCM_INSERTITEMA, t, reinterpret_cast<LPARAM>(&item));
-  }
+  std::vector<std::string> labels;
+  for (int t = 0; t < kTabCount; ++t) labels.push_back(Lang(std::to_string(213 + t).c_str()));
+  AddTabStrip(kScanFilesPage, IDC_SF_TAB, labels);
   BuildSearchTab();
   const int maskButtons[4] = {IDC_SF_MASKADD, IDC_SF_MASKEDIT, IDC_SF_MASKREMOVE, IDC_SF_MASKDEFAULTS};
   const char* const maskTips[4] = {"208", "209", "210", "211"};
@@ -350,8 +355,7 @@ void Build() {
   BuildShortcutsTab();
   CreateProgressBar(kScanFilesPage, IDC_SF_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kScanFilesPage, IDC_SF_LNKPROGRESS, ProgressSlot::Left);
-  // The tab lies under the controls it holds.
-  if (tab) SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  AssignTabs();
   LayOut();
   FitFirstColumn(Item(IDC_SF_MASKS), {170});
   FitFirstColumn(Item(IDC_SF_JUNK), {170, 0});
@@ -372,7 +376,7 @@ void Fill() {
   LoadExclusions();
   ShowOptions();
   EnableControl(IDC_SF_DRIVES,
-                Options().ReadText("ShortcutDesktop")[0] != '1' || State().tab != kShortcutsTab);
+                Options().ReadText("ShortcutDesktop")[0] != '1' || CurrentTab(kScanFilesPage) != kShortcutsTab);
   for (int id : {IDC_SF_MASKS, IDC_SF_JUNK, IDC_SF_EXCLUSIONS}) UpdateListButtons(id);
 }
 
@@ -407,11 +411,6 @@ bool Command(int id, int, HWND) {
 
 bool Notify(NMHDR* header, LRESULT*) {
   int id = static_cast<int>(header->idFrom);
-  if (id == IDC_SF_TAB && header->code == TCN_SELCHANGE) {
-    State().tab = TabCtrl_GetCurSel(header->hwndFrom);
-    ShowCurrentTab(true);
-    return true;
-  }
   bool editable = id == IDC_SF_MASKS || id == IDC_SF_JUNK || id == IDC_SF_EXCLUSIONS;
   if (header->code == LVN_ITEMCHANGED && editable) {
     ListItemChanged(reinterpret_cast<NMLISTVIEW*>(header));
@@ -431,11 +430,6 @@ bool Notify(NMHDR* header, LRESULT*) {
   return false;
 }
 
-void ShowHide(bool show) {
-  g_pageVisible = show;
-  if (HWND tab = Item(IDC_SF_TAB)) ShowWindow(tab, show ? SW_SHOW : SW_HIDE);
-  ShowCurrentTab(show);
-}
 
 }  // namespace
 
@@ -450,34 +444,12 @@ void RefillDriveList() {
   for (const auto& drive : before) SetIdentityChecked(list, drive.first, drive.second);
 }
 
-void ShowCurrentTab(bool show) {
-  PageState& page = State();
-  std::vector<int> visible;
-  if (show) {
-    visible = TabControls(page.tab);
-    if (page.tab == kSearchTab) visible.push_back(page.searchShown ? IDC_SF_STOP : IDC_SF_START);
-    if (page.tab == kShortcutsTab) visible.push_back(page.shortcutShown ? IDC_SF_LNKSTOP : IDC_SF_LNKSTART);
-  }
-  // Hide first, then show: the drives list belongs to two tabs.
-  for (int t = 0; t < kTabCount; ++t)
-    for (int id : TabControls(t))
-      if (std::find(visible.begin(), visible.end(), id) == visible.end()) ShowWindow(Item(id), SW_HIDE);
-  for (int id : {IDC_SF_START, IDC_SF_STOP, IDC_SF_LNKSTART, IDC_SF_LNKSTOP})
-    if (std::find(visible.begin(), visible.end(), id) == visible.end()) ShowWindow(Item(id), SW_HIDE);
-  for (int id : visible) ShowWindow(Item(id), SW_SHOW);
-  // Group boxes do not paint their inside and the tab control does not paint
-  // under its siblings: the window's own background fills what the hidden
-  // controls of the last tab leave.
-  if (show) {
-    RECT area{};
-    GetWindowRect(Item(IDC_SF_TAB), &area);
-    MapWindowPoints(nullptr, Host().window, reinterpret_cast<POINT*>(&area), 2);
-    RedrawWindow(Host().window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  }
-  if (show && page.tab == kShortcutsTab)
-    EnableControl(IDC_SF_DRIVES, Options().ReadText("ShortcutDesktop")[0] != '1');
-  else if (show && page.tab == kSearchTab)
-    EnableControl(IDC_SF_DRIVES, !ScanFilesBusy());
+void ShowCurrentTab() {
+  ApplyTabs(kScanFilesPage);
+  if (!PageShown()) return;
+  const int tab = CurrentTab(kScanFilesPage);
+  if (tab == kShortcutsTab) EnableControl(IDC_SF_DRIVES, Options().ReadText("ShortcutDesktop")[0] != '1');
+  else if (tab == kSearchTab) EnableControl(IDC_SF_DRIVES, !ScanFilesBusy());
 }
 
 }  // namespace sfpage
@@ -485,11 +457,14 @@ void ShowCurrentTab(bool show) {
 PageOps ScanFilesPageOps() {
   PageOps ops{};
   ops.build = sfpage::Build;
-  ops.showHide = sfpage::ShowHide;
   ops.command = sfpage::Command;
   ops.notify = sfpage::Notify;
-  ops.enter = sfpage::EnterPage;
+  ops.enter = [] {
+    sfpage::ShowCurrentTab();
+    sfpage::EnterPage();
+  };
   ops.fill = sfpage::Fill;
+  ops.tabChanged = [](int) { sfpage::ShowCurrentTab(); };
   return ops;
 }
 

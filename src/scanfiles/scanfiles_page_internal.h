@@ -19,7 +19,6 @@ enum Tab : int { kSearchTab = 0, kMasksTab, kJunkTab, kExclusionsTab, kOptionsTa
 
 // The page's state on the GUI thread.
 struct PageState {
-  int tab = kSearchTab;
   std::vector<scanfiles::Find> finds;      // rows of the results list point here (item data)
   uint64_t total = 0;                      // sizes of the listed files
   std::vector<scanfiles::Find> shortcuts;  // rows of the shortcuts list point here; reason = target
@@ -35,8 +34,8 @@ struct PageState {
 };
 PageState& State();
 
-// Whether the page is the one shown; read by the workers.
-extern std::atomic<bool> g_pageVisible;
+// Whether the page is the one shown (any thread: the workers read it).
+bool PageShown();
 
 // ---- helpers ----
 std::string Lang(const char* key);
@@ -44,8 +43,9 @@ HWND Item(int id);
 std::string IniFile();
 // Gives columns 1.. the widths `others` and column 0 the rest of the list's width.
 void FitFirstColumn(HWND list, const std::vector<int>& others);
-// Shows the controls of the current tab (and hides the others) when `show`.
-void ShowCurrentTab(bool show);
+// The controls follow the chosen tab and the runs (Start or Stop), and the
+// drives list is enabled as that tab needs.
+void ShowCurrentTab();
 void EnableControl(int id, bool enable);
 // Fills the drives list again (after a removal) keeping the user's checks.
 void RefillDriveList();
@@ -79,7 +79,5 @@ void ShortcutProperties();
 void EnterPage();
 void ResetResultsList();
 void ResetShortcutsList();
-LRESULT CALLBACK ResultsProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam);
-extern WNDPROC g_resultsProc;
 
 }  // namespace sfpage

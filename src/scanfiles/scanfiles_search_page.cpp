@@ -1,8 +1,8 @@
 // The runs of the Scan Files page: the junk-file search, the broken-shortcut
 // search and the removals, each on a PageWorker thread. The engine reports to
 // a sink on the worker thread; the sink hands rows to the GUI thread in
-// batches (at most about 100 ms apart) by messages sent to the results list,
-// so every list and page variable is touched on the GUI thread only.
+// batches (at most about 100 ms apart) through RunOnWindowThread, so every
+// list and page variable is touched on the GUI thread only.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -25,19 +25,7 @@
 
 namespace sfpage {
 
-WNDPROC g_resultsProc = nullptr;
-
 namespace {
-
-// Messages sent from the workers to the results list (handled on the GUI thread).
-enum : UINT {
-  kAddFinds = WM_APP + 60,      // lParam: std::vector<Find>*
-  kSearchEnded = WM_APP + 61,   // lParam: SearchEnd*
-  kAddShortcuts = WM_APP + 62,  // lParam: std::vector<BrokenShortcut>*
-  kShortcutsEnded = WM_APP + 63, // lParam: ShortcutEnd*
-  kRowsRemoved = WM_APP + 64,   // wParam: list id; lParam: std::vector<LPARAM>* (row data of removed rows)
-  kRemovalEnded = WM_APP + 65,  // wParam: list id; lParam: RemovalEnd*
-};
 
 constexpr DWORD kBatchMs = 100;
 
@@ -70,7 +58,7 @@ HWND Results() { return Item(IDC_SF_RESULTS); }
 HWND Shortcuts() { return Item(IDC_SF_SHORTCUTS); }
 
 void SetVisibleStatus(int part, const std::string& text) {
-  if (g_pageVisible) SetStatus(part, text.c_str());
+  if (PageShown()) SetStatus(part, text.c_str());
 }
 
 // Waits, pumping messages, until an ending run has really ended (its thread
@@ -129,9 +117,12 @@ void SetShortcutButtons(bool enable) {
 
 // ---- the search's sink (worker thread) -------------------------------------------
 
+void AddFinds(const std::vector<scanfiles::Find>& finds);
+void AddShortcuts(const std::vector<scanfiles::BrokenShortcut>& found);
+
 class PageSink : public scanfiles::SearchSink {
 public:
-  PageSink(HWND list, PageWorker& worker, int steps) : list_(list), worker_(worker), totalSteps_(steps) {
+  PageSink(PageWorker& worker, int steps) : worker_(worker), totalSteps_(steps) {
     searching_ = LangText("92");
     last_ = lastFolder_ = GetTickCount();
   }
@@ -150,13 +141,12 @@ public:
   }
   void OnProgressStep() override { worker_.SetProgress(++steps_, totalSteps_); }
   void Flush() {
-    if (!pending_.empty()) SendMessageA(list_, kAddFinds, 0, reinterpret_cast<LPARAM>(&pending_));
+    if (!pending_.empty()) RunOnWindowThread([this] { AddFinds(pending_); });
     pending_.clear();
     last_ = GetTickCount();
   }
 
 private:
-  HWND list_;
   PageWorker& worker_;
   int steps_ = 0, totalSteps_;
   std::string searching_;
@@ -166,7 +156,7 @@ private:
 
 class LinkSink : public scanfiles::ShortcutSink {
 public:
-  explicit LinkSink(HWND list) : list_(list) {
+  LinkSink() {
     searching_ = LangText("92");
     last_ = lastFolder_ = GetTickCount();
   }
@@ -183,13 +173,12 @@ public:
     if (now - last_ >= kBatchMs) Flush();
   }
   void Flush() {
-    if (!pending_.empty()) SendMessageA(list_, kAddShortcuts, 0, reinterpret_cast<LPARAM>(&pending_));
+    if (!pending_.empty()) RunOnWindowThread([this] { AddShortcuts(pending_); });
     pending_.clear();
     last_ = GetTickCount();
   }
 
 private:
-  HWND list_;
   std::string searching_;
   std::vector<scanfiles::BrokenShortcut> pending_;
   DWORD last_, lastFolder_;
@@ -248,7 +237,7 @@ void SearchEnded(SearchEnd& end) {
   page.searchShown = false;
   EnableControl(IDC_SF_STOP, true);
   EnableControl(IDC_SF_DRIVES, true);
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   if (rows > 0) {
     SetFindButtons(true);
     end.summary = Joined({Lang(stopped ? "93" : "174"), SizeText(page.total), Lang("94"), std::to_string(rows),
@@ -271,7 +260,7 @@ void ShortcutsEnded(ShortcutEnd& end) {
   int rows = ListView_GetItemCount(list);
   page.shortcutShown = false;
   EnableControl(IDC_SF_LNKSTOP, true);
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   end.summary = Joined({Lang("174"), std::to_string(rows), Lang("175")});
   if (end.result.longPathsSkipped)
     end.summary += "  " + FormatText(LangText("5204"), {end.result.longPathsSkipped});
@@ -300,7 +289,7 @@ void RemovalEnded(int listId, RemovalEnd& end) {
     if (rows > 0) SetShortcutButtons(true);
     else ResetShortcutsList();
   }
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   RefillDriveList();
   end.text = FormatText(LangText(files ? "109" : "104"),
                         {end.summary.removed, end.summary.skipped, end.summary.failed});
@@ -364,19 +353,17 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
     SetShortcutButtons(false);
   }
   stop = false;
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   SetStatus(0, LangText("535"));
   SetStatus(1, "");
   ListView_EnsureVisible(list, 0, FALSE);
-  HWND resultsList = Results();
   bool started = worker.Start(RunState::Removing, [=, &stop](PageWorker& w) {
     std::vector<LPARAM> pending;
     DWORD last = GetTickCount();
     size_t done = 0;
     int total = static_cast<int>(items->size());
     auto flush = [&] {
-      if (!pending.empty())
-        SendMessageA(resultsList, kRowsRemoved, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&pending));
+      if (!pending.empty()) RunOnWindowThread([&] { DeleteIdentityRows(Item(listId), pending); });
       pending.clear();
       last = GetTickCount();
     };
@@ -390,13 +377,13 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
         },
         &stop);
     flush();
-    SendMessageA(resultsList, kRemovalEnded, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&end));
+    RunOnWindowThread([&] { RemovalEnded(listId, end); });
     return end.text;
   });
   if (!started) {
     if (files) State().searchShown = false;
     else State().shortcutShown = false;
-    if (g_pageVisible) ShowCurrentTab(true);
+    ShowCurrentTab();
   }
 }
 
@@ -440,21 +427,6 @@ int ChosenRow(HWND list) {
 }
 
 }  // namespace
-
-LRESULT CALLBACK ResultsProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case kAddFinds: AddFinds(*reinterpret_cast<std::vector<scanfiles::Find>*>(lParam)); return 0;
-    case kSearchEnded: SearchEnded(*reinterpret_cast<SearchEnd*>(lParam)); return 0;
-    case kAddShortcuts: AddShortcuts(*reinterpret_cast<std::vector<scanfiles::BrokenShortcut>*>(lParam)); return 0;
-    case kShortcutsEnded: ShortcutsEnded(*reinterpret_cast<ShortcutEnd*>(lParam)); return 0;
-    case kRowsRemoved:
-      DeleteIdentityRows(Item(static_cast<int>(wParam)), *reinterpret_cast<std::vector<LPARAM>*>(lParam));
-      return 0;
-    case kRemovalEnded: RemovalEnded(static_cast<int>(wParam), *reinterpret_cast<RemovalEnd*>(lParam)); return 0;
-    default: break;
-  }
-  return CallWindowProcA(g_resultsProc, list, msg, wParam, lParam);
-}
 
 void CreateSearchWorkers() {
   SearchWorker();
@@ -508,22 +480,22 @@ void StartSearch() {
   EnableControl(IDC_SF_DRIVES, false);
   EnableControl(IDC_SF_STOP, true);
   page.searchShown = true;
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   SetVisibleStatus(0, " ");
   g_searchStop = false;
-  bool started = worker.Start(RunState::Running, [settings, list, steps](PageWorker& w) {
+  bool started = worker.Start(RunState::Running, [settings, steps](PageWorker& w) {
     w.SetProgress(0, steps);
-    PageSink sink(list, w, steps);
+    PageSink sink(w, steps);
     SearchEnd end;
     end.result = scanfiles::RunSearch(*settings, sink, &g_searchStop);
     sink.Flush();
-    SendMessageA(list, kSearchEnded, 0, reinterpret_cast<LPARAM>(&end));
+    RunOnWindowThread([&end] { SearchEnded(end); });
     return end.summary;
   });
   if (!started) {
     page.searchShown = false;
     EnableControl(IDC_SF_DRIVES, true);
-    if (g_pageVisible) ShowCurrentTab(true);
+    ShowCurrentTab();
   }
 }
 
@@ -553,20 +525,19 @@ void StartShortcutSearch() {
   SetShortcutButtons(false);
   EnableControl(IDC_SF_LNKSTOP, true);
   page.shortcutShown = true;
-  if (g_pageVisible) ShowCurrentTab(true);
+  ShowCurrentTab();
   g_shortcutStop = false;
-  HWND results = Results();
-  bool started = worker.Start(RunState::Running, [roots, results](PageWorker&) {
-    LinkSink sink(results);
+  bool started = worker.Start(RunState::Running, [roots](PageWorker&) {
+    LinkSink sink;
     ShortcutEnd end;
     end.result = scanfiles::RunShortcutSearch(roots, sink, &g_shortcutStop);
     sink.Flush();
-    SendMessageA(results, kShortcutsEnded, 0, reinterpret_cast<LPARAM>(&end));
+    RunOnWindowThread([&end] { ShortcutsEnded(end); });
     return end.summary;
   });
   if (!started) {
     page.shortcutShown = false;
-    if (g_pageVisible) ShowCurrentTab(true);
+    ShowCurrentTab();
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the tabs of the Scan Registry page share: control creation, the tab
-// control and which controls each tab shows, running work on the window's
-// thread, and the page's folders and options.
+// What the tabs of the Scan Registry page share: control creation (each
+// control registered to its tab with the page host, which shows and hides
+// them), and the page's folders and options.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -34,23 +34,11 @@ HWND MakeList(int tab, int id, bool checkBoxes, bool singleSelection = false);
 // Places a control by its base rectangle (see LayoutRule).
 void Place(int id, const LayoutRule& rule);
 
-// A control that shows only while `visible` says so (Scan or Stop, ...).
-void SetVisibilityRule(int id, std::function<bool()> visible);
-
+// The chosen tab of the page's strip.
 int CurrentTab();
 bool PageCurrent();
 // The page is current and `tab` is chosen.
 bool TabShown(int tab);
-// Shows the controls of the chosen tab and hides the others (page shown).
-void ApplyVisibility();
-// Once `worker` has ended, applies the visibility and runs `then` on the
-// window's thread. Called by a work just before it returns: the worker helper
-// swaps and enables its buttons after that, whatever page or tab is shown.
-void AfterWorker(const PageWorker& worker, std::function<void()> then = nullptr);
-
-// Runs `fn` on the window's thread and waits for it (from any thread).
-void RunOnGui(const std::function<void()>& fn);
-
 // Status texts written only while the page is current.
 void StatusIfCurrent(int part, const std::string& text);
 

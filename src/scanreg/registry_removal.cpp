@@ -29,17 +29,17 @@ void StartRegistryRemoval(PageWorker& removeWorker, RegistryRemoval run) {
     callbacks.stopRequested = [&] { return worker.StopRequested(); };  // closing: stop after the current entry
     callbacks.onEntry = [&](size_t n, scanreg::RemoveStatus status) {
       if (scanreg::RemovalCounts::RowDone(status))
-        RunOnGui([&] { DeleteIdentityRow(run.list, run.params[n]); });
+        RunOnWindowThread([&] { DeleteIdentityRow(run.list, run.params[n]); });
       worker.SetProgress(static_cast<int>(n) + 1, total);
     };
     const scanreg::RemovalCounts counts = scanreg::RemoveEntries(set, run.entries, callbacks);
     std::string summary;
-    RunOnGui([&] {
+    RunOnWindowThread([&] {
       RefreshUndoList();
       summary = run.finish(counts);
       StatusIfCurrent(0, Lang("303"));
     });
-    AfterWorker(worker, [counts, followRows = run.followRows] {
+    worker.FollowWith([counts, followRows = run.followRows] {
       followRows();
       TellKept(counts);
     });

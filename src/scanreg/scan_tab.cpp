@@ -151,18 +151,17 @@ void StartScan() {
     };
     callbacks.onFinding = [&](const scanreg::Finding& finding) {
       ++count;
-      RunOnGui([&] { AddFinding(finding); });
+      RunOnWindowThread([&] { AddFinding(finding); });
     };
     scanreg::ScanOutcome outcome = scanreg::ScanRegistry(settings, callbacks, &g_scanStop);
     worker.SetProgress(total, total);
     std::string summary = ScanSummary(outcome, count);
-    RunOnGui([&] {
+    RunOnWindowThread([&] {
       g_tab.summary = summary;
       if (outcome == scanreg::ScanOutcome::Stopped || PageCurrent()) SetStatus(0, Lang("303").c_str());
     });
-    AfterWorker(worker, FollowRows);
     return summary;
-  });
+  }, FollowRows);
 }
 
 void StopScan() {
@@ -282,13 +281,9 @@ void BuildScanTab() {
   EnableWindow(MakeButton(kScanTab, IDC_SR_REMOVE_SELECTED, "18", "235"), FALSE);
   MakeButton(kScanTab, IDC_SR_OPEN_REGEDIT, "236", "237");
   MakeButton(kScanTab, IDC_SR_HELP0, "10", "11");
-  SetVisibilityRule(IDC_SR_SCAN, [] { return !g_scanWorker.Busy(); });
-  SetVisibilityRule(IDC_SR_STOP, [] { return g_scanWorker.Busy(); });
 
   CreateProgressBar(kPage, IDC_SR_SCAN_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kPage, IDC_SR_REMOVE_PROGRESS, ProgressSlot::Right);
-  SetVisibilityRule(IDC_SR_SCAN_PROGRESS, [] { return g_scanWorker.Busy(); });
-  SetVisibilityRule(IDC_SR_REMOVE_PROGRESS, [] { return g_removeWorker.Busy(); });
   LayOut();
 }
 

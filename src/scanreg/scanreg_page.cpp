@@ -1,9 +1,5 @@
 #include "scanreg/scanreg_page.h"
 
-#include <algorithm>
-#include <map>
-#include <memory>
-
 #include "scanreg/page_parts.h"
 #include "shell/language.h"
 #include "shell/menus.h"
@@ -14,58 +10,11 @@
 namespace srpage {
 namespace {
 
-// Sent to the tab control: run the std::function<void()> at lParam.
-constexpr UINT kRunOnGui = WM_APP + 60;
-// Posted to the tab control: apply the visibility once the worker at lParam is idle.
-constexpr UINT kAfterWorker = WM_APP + 61;
-
-struct PageState {
-  HWND tabs = nullptr;
-  WNDPROC tabsProc = nullptr;
-  bool visible = false;  // the page's controls are shown
-  std::vector<int> tabControls[kTabCount];
-  std::map<int, std::function<bool()>> rules;
-};
-PageState g_page;
-
-struct AfterRun {
-  const PageWorker* worker;
-  std::function<void()> then;
-};
-
-LRESULT CALLBACK TabsProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == kRunOnGui) {
-    (*reinterpret_cast<const std::function<void()>*>(lParam))();
-    return 0;
-  }
-  if (msg == kAfterWorker) {
-    auto* after = reinterpret_cast<AfterRun*>(lParam);
-    if (after->worker->Busy()) {
-      // The worker is between the end of its work and its last button swap.
-      Sleep(1);
-      PostMessageA(window, kAfterWorker, 0, lParam);
-    } else {
-      std::unique_ptr<AfterRun> done(after);
-      ApplyVisibility();
-      if (done->then) done->then();
-    }
-    return 0;
-  }
-  return CallWindowProcA(g_page.tabsProc, window, msg, wParam, lParam);
-}
-
-void AddTab(HWND tabs, int index, const char* key) {
-  std::string text = Lang(key);
-  TCITEMA item{};
-  item.mask = TCIF_TEXT | TCIF_IMAGE;
-  item.pszText = const_cast<char*>(text.c_str());
-  item.iImage = 0;
-  SendMessageA(tabs, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
-}
-
-void BuildTabControl() {
-  HWND tabs = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, IDC_SR_TABS);
-  g_page.tabs = tabs;
+void BuildTabStrip() {
+  static const char* const kTabKeys[kTabCount] = {"267", "268", "269", "534", "270", "271"};
+  std::vector<std::string> labels;
+  for (const char* key : kTabKeys) labels.push_back(Lang(key));
+  HWND tabs = AddTabStrip(kPage, IDC_SR_TABS, labels, 0);
   if (!tabs) return;
   HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
   if (HICON icon = static_cast<HICON>(
@@ -74,10 +23,6 @@ void BuildTabControl() {
     DestroyIcon(icon);
   }
   TabCtrl_SetImageList(tabs, images);  // lives as long as the program
-  static const char* const kTabKeys[kTabCount] = {"267", "268", "269", "534", "270", "271"};
-  for (int i = 0; i < kTabCount; ++i) AddTab(tabs, i, kTabKeys[i]);
-  g_page.tabsProc =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(tabs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TabsProc)));
   Place(IDC_SR_TABS, {104, 4, 512, 334, Share::None, Share::None, Share::Full, Share::Full});
 }
 
@@ -92,17 +37,11 @@ void EnterTab() {
 }
 
 void BuildPage() {
-  g_page = PageState{};
-  BuildTabControl();
+  BuildTabStrip();
   BuildScanTab();
   BuildSoftwareTabs();
   BuildSearchTab();
   BuildStoreTabs();
-  // Controls drawn after the tab control lie above it.
-  for (const auto& ids : g_page.tabControls)
-    for (int id : ids)
-      if (HWND control = Item(id))
-        SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // The lists, read when the page is first shown.
@@ -111,11 +50,6 @@ void Fill() {
   FillSoftwareTabs();
   FillSearchTab();
   FillStoreTabs();
-}
-
-void ShowHide(bool show) {
-  g_page.visible = show;
-  ApplyVisibility();
 }
 
 bool Command(int id, int, HWND) {
@@ -127,12 +61,9 @@ bool Command(int id, int, HWND) {
   return ScanTabCommand(id) || SoftwareTabsCommand(id) || SearchTabCommand(id) || StoreTabsCommand(id);
 }
 
+void TabChanged(int) { EnterTab(); }
+
 bool Notify(NMHDR* header, LRESULT*) {
-  if (header->idFrom == IDC_SR_TABS && header->code == TCN_SELCHANGE) {
-    ApplyVisibility();
-    EnterTab();
-    return true;
-  }
   return ScanTabNotify(header) || SoftwareTabsNotify(header) || SearchTabNotify(header) ||
          StoreTabsNotify(header);
 }
@@ -149,7 +80,7 @@ std::string Lang(const char* key) { return LangText(key); }
 
 HWND MakeControl(int tab, DWORD exStyle, const char* className, const char* text, DWORD style, int id) {
   HWND control = CreatePageControl(kPage, exStyle, className, text, style, id);
-  g_page.tabControls[tab].push_back(id);
+  AddTabControl(kPage, tab, id);
   return control;
 }
 
@@ -157,8 +88,7 @@ HWND MakeButton(int tab, int id, const char* textKey, const char* tipKey) {
   std::string text = Lang(textKey);
   HWND button = CreateButtonEx(text.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
   if (button && tipKey) SetPageButtonTip(kPage, button, LangText(tipKey));
-  AddPageControl(kPage, id);
-  g_page.tabControls[tab].push_back(id);
+  AddTabControl(kPage, tab, id);
   return button;
 }
 
@@ -174,47 +104,11 @@ HWND MakeList(int tab, int id, bool checkBoxes, bool singleSelection) {
 
 void Place(int id, const LayoutRule& rule) { AddLayout(id, rule); }
 
-void SetVisibilityRule(int id, std::function<bool()> visible) { g_page.rules[id] = std::move(visible); }
-
-int CurrentTab() {
-  int tab = g_page.tabs ? TabCtrl_GetCurSel(g_page.tabs) : 0;
-  return tab < 0 ? 0 : tab;
-}
+int CurrentTab() { return ::CurrentTab(kPage); }
 
 bool PageCurrent() { return Host().currentPage == kPage; }
 
 bool TabShown(int tab) { return PageCurrent() && CurrentTab() == tab; }
-
-void ApplyVisibility() {
-  // Only on the window's thread: show and hide never wait on a worker.
-  bool visible = g_page.visible && PageCurrent();
-  if (g_page.tabs) ShowWindow(g_page.tabs, visible ? SW_SHOW : SW_HIDE);
-  int current = CurrentTab();
-  for (int tab = 0; tab < kTabCount; ++tab)
-    for (int id : g_page.tabControls[tab]) {
-      bool show = visible && tab == current;
-      auto rule = g_page.rules.find(id);
-      if (show && rule != g_page.rules.end()) show = rule->second();
-      if (HWND control = Item(id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-    }
-  // Progress bars belong to no tab: they show while their work runs.
-  for (int id : {IDC_SR_SCAN_PROGRESS, IDC_SR_REMOVE_PROGRESS, IDC_SR_SEARCH_PROGRESS, IDC_SR_SEARCH_REMOVE_PROGRESS,
-                 IDC_SR_STORE_PROGRESS}) {
-    auto rule = g_page.rules.find(id);
-    bool show = visible && rule != g_page.rules.end() && rule->second();
-    if (HWND bar = Item(id)) ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
-  }
-}
-
-void AfterWorker(const PageWorker& worker, std::function<void()> then) {
-  if (!g_page.tabs) return;
-  auto* after = new AfterRun{&worker, std::move(then)};
-  if (!PostMessageA(g_page.tabs, kAfterWorker, 0, reinterpret_cast<LPARAM>(after))) delete after;
-}
-
-void RunOnGui(const std::function<void()>& fn) {
-  if (g_page.tabs) SendMessageA(g_page.tabs, kRunOnGui, 0, reinterpret_cast<LPARAM>(&fn));
-}
 
 void StatusIfCurrent(int part, const std::string& text) {
   if (PageCurrent()) SetStatus(part, text.c_str());
@@ -236,12 +130,12 @@ std::string ListLines(const std::vector<std::string>& lines, size_t limit) {
 PageOps ScanRegistryPageOps() {
   PageOps ops{};
   ops.build = srpage::BuildPage;
-  ops.showHide = srpage::ShowHide;
   ops.command = srpage::Command;
   ops.notify = srpage::Notify;
   ops.enter = srpage::EnterTab;
   ops.selectedRegistryEntry = srpage::SelectedEntry;
   ops.fill = srpage::Fill;
+  ops.tabChanged = srpage::TabChanged;
   return ops;
 }
 

@@ -106,7 +106,7 @@ void StartSearch() {
     };
     callbacks.onHit = [&](const scanreg::SearchHit& hit) {
       ++count;
-      RunOnGui([&] { AddHit(hit); });
+      RunOnWindowThread([&] { AddHit(hit); });
     };
     scanreg::SearchOutcome outcome = scanreg::SearchRegistry(settings, callbacks, &g_searchStop);
     worker.SetProgress(5, 5);
@@ -115,13 +115,12 @@ void StartSearch() {
       summary = FormatText(Lang(count == 1 ? "9506" : "1491").c_str(), {count});
     else if (count > 0) summary = FormatText(Lang(count == 1 ? "9504" : "1478").c_str(), {count});
     else summary = Lang("1493");
-    RunOnGui([&] {
+    RunOnWindowThread([&] {
       g_tab.summary = summary;
       g_tab.searched = true;
     });
-    AfterWorker(worker, FollowRows);
     return summary;
-  });
+  }, FollowRows);
 }
 
 void StopSearch() {
@@ -210,12 +209,8 @@ void BuildSearchTab() {
   EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_REMOVE_ALL, "184", "234"), FALSE);
   EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_OPEN, "236", "237"), FALSE);
   MakeButton(kSearchTab, IDC_SR_HELP3, "10", "11");
-  SetVisibilityRule(IDC_SR_SEARCH, [] { return !g_searchWorker.Busy(); });
-  SetVisibilityRule(IDC_SR_SEARCH_STOP, [] { return g_searchWorker.Busy(); });
   CreateProgressBar(kPage, IDC_SR_SEARCH_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kPage, IDC_SR_SEARCH_REMOVE_PROGRESS, ProgressSlot::Right);
-  SetVisibilityRule(IDC_SR_SEARCH_PROGRESS, [] { return g_searchWorker.Busy(); });
-  SetVisibilityRule(IDC_SR_SEARCH_REMOVE_PROGRESS, [] { return g_removeWorker.Busy(); });
   LayOut();
 }
 

@@ -141,12 +141,12 @@ void RestoreUndoSet() {
     worker.SetProgress(done, total);
     scanreg::RestoreReport report =
         scanreg::RestoreUndoSet(UndoFolder(), name, [&] { worker.SetProgress(++done, total); });
-    RunOnGui([] {
+    RunOnWindowThread([] {
       RefreshSoftwareLists();
       RefreshUndoList();
     });
     std::string summary = report.ok() ? Lang("1367") : Lang("9316") + ListLines(report.failed);
-    AfterWorker(worker, [summary, ok = report.ok()] {
+    worker.FollowWith([summary, ok = report.ok()] {
       ShowMessageText(summary, "162", MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
     });
     return std::string();
@@ -334,7 +334,6 @@ void BuildStoreTabs() {
   MakeButton(kStoreTab, IDC_SR_UNDO_OPEN, "284", "289");
   MakeButton(kStoreTab, IDC_SR_HELP4, "10", "11");
   CreateProgressBar(kPage, IDC_SR_STORE_PROGRESS, ProgressSlot::Right);
-  SetVisibilityRule(IDC_SR_STORE_PROGRESS, [] { return g_restoreWorker.Busy(); });
 
   MakeControl(kOptionsTab, 0, "BUTTON", Lang("100").c_str(), BS_GROUPBOX, IDC_SR_EXCLUDE_GROUP);
   g_tabs.exclusions = MakeList(kOptionsTab, IDC_SR_EXCLUSIONS, true);

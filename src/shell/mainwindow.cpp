@@ -10,6 +10,7 @@
 #include "shell/language.h"
 #include "shell/menus.h"
 #include "shell/options.h"
+#include "shell/pagehost_frame.h"
 #include "shell/pageworker.h"
 #include "shell/resource.h"
 #include "shell/settings.h"
@@ -45,18 +46,18 @@ constexpr UINT kFinishStart = WM_APP + 90;
 
 void SetStatusParts() {
   int parts[2] = {kStatusParts[0], kStatusParts[1]};
-  SendMessageA(g_main.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+  SendMessageA(Host().statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
 }
 
 void CreateStatusBar() {
-  g_main.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | WS_BORDER, LangText("96"), g_main.window,
+  EditHost().statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | WS_BORDER, LangText("96"), Host().window,
                                          IDC_STATUSBAR);
   SetStatusParts();
 }
 
 int StatusBarHeight() {
   RECT r{};
-  if (g_main.statusBar) GetWindowRect(g_main.statusBar, &r);
+  if (Host().statusBar) GetWindowRect(Host().statusBar, &r);
   return r.bottom - r.top;
 }
 
@@ -72,15 +73,15 @@ LRESULT CALLBACK PageButtonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lPa
       break;
     }
     case WM_KEYDOWN:
-      return SendMessageA(g_main.window, msg, wParam, lParam);
+      return SendMessageA(Host().window, msg, wParam, lParam);
   }
   return CallWindowProcA(g_buttonProc, button, msg, wParam, lParam);
 }
 
 void DestroyPageBar() {
   for (int id = IDC_PAGEBUTTON_FIRST; id <= IDC_PAGEBUTTON_LAST; ++id)
-    if (HWND button = GetDlgItem(g_main.window, id)) DestroyWindow(button);
-  if (HWND panel = GetDlgItem(g_main.window, IDC_PAGEPANEL)) DestroyWindow(panel);
+    if (HWND button = GetDlgItem(Host().window, id)) DestroyWindow(button);
+  if (HWND panel = GetDlgItem(Host().window, IDC_PAGEPANEL)) DestroyWindow(panel);
   if (g_panelBitmap) {
     DeleteObject(g_panelBitmap);
     g_panelBitmap = nullptr;
@@ -94,8 +95,8 @@ void BuildPageBar() {
   // The panel is a bitmap static; with a centred image the rest of the control
   // is filled with the bitmap's top-left colour, so the whole panel shows it.
   HWND panel = CreateWindowExA(WS_EX_CLIENTEDGE, "STATIC", nullptr,
-                               WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 7, 7, 90, 345, g_main.window,
-                               reinterpret_cast<HMENU>(IDC_PAGEPANEL), g_main.instance, nullptr);
+                               WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 7, 7, 90, 345, Host().window,
+                               reinterpret_cast<HMENU>(IDC_PAGEPANEL), Host().instance, nullptr);
   g_panelBitmap = CreateSolidBitmap(80, 10, panelColor);
   SendMessageA(panel, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_panelBitmap));
   AddLayout(IDC_PAGEPANEL, {7, 7, 90, 345, Share::None, Share::None, Share::None, Share::Full});
@@ -105,7 +106,7 @@ void BuildPageBar() {
     HWND button = CreateButtonEx(info.buttonText, kPageButtonStyle, 9, 9 + 87 * (page - 1), 86, 87, info.buttonId);
     if (!button) continue;
     SendMessageA(button, BXM_SETBKCOLOR, 0, panelColor);
-    HANDLE icon = LoadImageA(g_main.instance, MAKEINTRESOURCEA(info.iconId), IMAGE_ICON, 48, 48, LR_SHARED);
+    HANDLE icon = LoadImageA(Host().instance, MAKEINTRESOURCEA(info.iconId), IMAGE_ICON, 48, 48, LR_SHARED);
     SendMessageA(button, BXM_SETIMAGE, 1, reinterpret_cast<LPARAM>(icon));
     WNDPROC own = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageButtonProc)));
@@ -127,18 +128,18 @@ void ComputeDefaultSize() {
 
 void PlaceAtStart() {
   RECT r = StartRectangle(g_main.defaultWidth, g_main.defaultHeight);
-  SetWindowPos(g_main.window, HWND_BOTTOM, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+  SetWindowPos(Host().window, HWND_BOTTOM, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
 }
 
 // The rectangle the window has when it is neither minimized nor maximized, in
 // screen coordinates. A minimized window's own rectangle is its icon's.
 RECT RestoredRectangle() {
   RECT r{};
-  GetWindowRect(g_main.window, &r);
-  if (!IsIconic(g_main.window)) return r;
+  GetWindowRect(Host().window, &r);
+  if (!IsIconic(Host().window)) return r;
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
-  if (!GetWindowPlacement(g_main.window, &placement)) return r;
+  if (!GetWindowPlacement(Host().window, &placement)) return r;
   // The normal position is in work-area coordinates.
   r = placement.rcNormalPosition;
   MONITORINFO monitor{};
@@ -154,7 +155,7 @@ void SavePlacement() {
   WriteOption("Top", r.top);
   WriteOption("Right", r.right - r.left);
   WriteOption("Bottom", r.bottom - r.top);
-  if (IsZoomed(g_main.window)) {
+  if (IsZoomed(Host().window)) {
     WriteOption("ShowMaximized", 1);
     WriteOptionText("Right", "642");
     WriteOptionText("Bottom", "424");
@@ -184,7 +185,7 @@ void ReportSettingsWriteFailure(const char* file) {
   if (g_settingsFailureTold) return;
   g_settingsFailureTold = true;
   std::string text = FormatText(LangText("9001"), {file});
-  MessageBoxA(g_main.window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+  MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
 }
 
 // ---- message handlers -----------------------------------------------------------
@@ -243,8 +244,10 @@ LRESULT OnNotify(HWND, int, NMHDR* header) {
     SortListByColumn(header->hwndFrom, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
     return 0;
   }
-  // Tab changes, list keys, activations, item changes and clicks go to the page
-  // that owns the sending control; each page applies its own conditions.
+  // A page's tab strip shows the chosen tab and tells the page.
+  if (HandleTabChange(header)) return 0;
+  // List keys, activations, item changes and clicks go to the page that owns
+  // the sending control; each page applies its own conditions.
   int page = PageOfControl(static_cast<int>(header->idFrom));
   LRESULT result = 0;
   if (page >= 0 && PageOpsOf(page).notify) PageOpsOf(page).notify(header, &result);
@@ -253,8 +256,8 @@ LRESULT OnNotify(HWND, int, NMHDR* header) {
 
 void OnSize(HWND, UINT, int, int) {
   UpdateLayout();
-  if (g_main.statusBar) {
-    SendMessageA(g_main.statusBar, WM_SIZE, 0, 0);
+  if (Host().statusBar) {
+    SendMessageA(Host().statusBar, WM_SIZE, 0, 0);
     SetStatusParts();
     PlaceProgressBars();
   }
@@ -272,6 +275,17 @@ int g_handlerDepth = 0;
 // Whether closing now would pull the window from under running work.
 bool CloseMustWait() { return g_handlerDepth > 1 || PageWorker::AnyBusy(); }
 
+// Records a close that has to wait: asks every worker to stop, says so in the
+// status bar, and looks again shortly.
+void RequestDeferredClose() {
+  if (!CloseRequested()) {
+    NoteCloseRequested();
+    PageWorker::StopAll();
+    SetStatus(0, LangText("9800"));
+  }
+  if (Host().window) SetTimer(Host().window, kCloseTimer, 100, nullptr);
+}
+
 void OnTimer(HWND window, UINT id) {
   if (id == kCloseTimer) {
     if (CloseMustWait()) return;
@@ -281,11 +295,11 @@ void OnTimer(HWND window, UINT id) {
   }
   if (id != kSecondTimer) return;
   for (int page = 0; page < kPageCount; ++page)
-    if (PageBuilt(page) && PageOpsOf(page).tick) PageOpsOf(page).tick(page == g_main.currentPage);
+    if (PageBuilt(page) && PageOpsOf(page).tick) PageOpsOf(page).tick(page == Host().currentPage);
 }
 
 void OnMouseMove(HWND, int, int, UINT) {
-  if (PageOpsOf(g_main.currentPage).mouseMove) PageOpsOf(g_main.currentPage).mouseMove();
+  if (PageOpsOf(Host().currentPage).mouseMove) PageOpsOf(Host().currentPage).mouseMove();
 }
 
 void OnDestroy(HWND window) {
@@ -341,8 +355,11 @@ LRESULT HandleMainMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_F1) OpenHelpContext(1);
       return 0;
     case kFinishStart:
-      EnsurePageFilled(g_main.currentPage);
+      EnsurePageFilled(Host().currentPage);
       ApplyBarLook();
+      return 0;
+    case kRunOnWindowThread:
+      RunWindowThreadCall(lParam);
       return 0;
     case WM_INITMENUPOPUP:
       ApplyBarLook();  // a popup opened before start-up finished
@@ -410,12 +427,8 @@ RECT StartRectangle(int defaultWidth, int defaultHeight) {
   return RECT{left, top, left + width, top + height};
 }
 
-void SetStatus(int part, const char* text) {
-  SendMessageA(g_main.statusBar, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
-}
-
 void ClickPageButton(int id) {
-  HWND button = GetDlgItem(g_main.window, id);
+  HWND button = GetDlgItem(Host().window, id);
   if (!button) return;
   LPARAM point = MAKELPARAM(10, 10);
   SendMessageA(button, WM_LBUTTONUP, 0, point);
@@ -425,22 +438,22 @@ void ClickPageButton(int id) {
 
 void UpdateLayout() {
   RECT r{};
-  GetWindowRect(g_main.window, &r);
-  g_main.dx = (r.right - r.left) - g_main.defaultWidth + 160;
-  g_main.dy = (r.bottom - r.top) - g_main.defaultHeight + 94;
+  GetWindowRect(Host().window, &r);
+  EditHost().dx = (r.right - r.left) - g_main.defaultWidth + 160;
+  EditHost().dy = (r.bottom - r.top) - g_main.defaultHeight + 94;
   LayoutControls();
 }
 
 void SwitchToPage(int page) {
   if (page < 1 || page >= kPageCount) return;
-  if (g_main.currentPage == kMainInfoPage) ShowPage(kMainInfoPage, false);
-  if (page == g_main.currentPage) return;
+  if (Host().currentPage == kMainInfoPage) ShowPage(kMainInfoPage, false);
+  if (page == Host().currentPage) return;
 
   const PageInfo& info = PageInfoOf(page);
-  SetWindowTextA(g_main.window, LangText(info.captionKey));
+  SetWindowTextA(Host().window, LangText(info.captionKey));
   HideProgressBars();
-  ShowPage(g_main.currentPage, false);
-  g_main.currentPage = page;
+  ShowPage(Host().currentPage, false);
+  EditHost().currentPage = page;
   ShowPage(page, true);
   SetStatus(0, LangText(info.statusKey));
   if (PageOpsOf(page).enter) PageOpsOf(page).enter();
@@ -448,7 +461,7 @@ void SwitchToPage(int page) {
   // The shown page's button is pressed whatever route opened the page (its
   // own click, a shortcut key, a menu, another page): a button not pressed yet
   // goes through its click, whose command finds the page current and stops.
-  HWND button = GetDlgItem(g_main.window, info.buttonId);
+  HWND button = GetDlgItem(Host().window, info.buttonId);
   if (button && SendMessageA(button, BXM_GETCHECK, 0, 0) != BST_CHECKED) ClickPageButton(info.buttonId);
 
   if (ReadSettingInt("ADVICES", info.tipKey, 0) == 1) ShowTip(page);
@@ -456,10 +469,10 @@ void SwitchToPage(int page) {
 
 void ShowFirstPage() {
   BuildPageBar();
-  SetWindowTextA(g_main.window, kProductCaption);
+  SetWindowTextA(Host().window, kProductCaption);
   HideProgressBars();
-  ShowPage(g_main.currentPage, false);
-  g_main.currentPage = 0;
+  ShowPage(Host().currentPage, false);
+  EditHost().currentPage = 0;
   SetStatus(0, LangText(PageInfoOf(0).statusKey));
   ShowPage(0, true);
   if (PageOpsOf(0).enter) PageOpsOf(0).enter();
@@ -479,9 +492,8 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   ForgetUnsavedSettings();
   ResetSettingsWriteFailureReport();
   g_main = MainWindowState{};
-  g_main.instance = instance;
-  g_main.pages = &pages;
-  ResetPageHost();
+  ResetPageHost(pages);
+  EditHost().instance = instance;
   g_main.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDA_MAIN));
 
   // The splash is the first window on screen: its thread is started before
@@ -493,16 +505,16 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   HWND splash = StartSplash(splashPicture, instance);
   if (splashPicture) GlobalFree(splashPicture);  // the splash keeps its own copy
 
-  g_main.window = CreateWindowExA(0, kMainWindowClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+  EditHost().window = CreateWindowExA(0, kMainWindowClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                                   nullptr, nullptr, instance, nullptr);
-  if (!g_main.window) {
+  if (!Host().window) {
     if (splash) PostMessageA(splash, kSplashClose, 0, 0);
     return nullptr;
   }
-  SetButtonExOwner(g_main.window);
-  SetOptionsMenuWindow(g_main.window);
+  SetButtonExOwner(Host().window);
+  SetOptionsMenuWindow(Host().window);
 
-  ApplyTransparency(g_main.window, opacity);
+  ApplyTransparency(Host().window, opacity);
   BuildMenuBar();
 
   if (!splash) {
@@ -514,9 +526,9 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
 
   CreateStatusBar();
   CreateUiFonts();
-  if (g_main.font) SetButtonExDefaultFont(g_main.font);
+  if (Host().font) SetButtonExDefaultFont(Host().font);
   BuildPageBar();
-  SetWindowTextA(g_main.window, kProductCaption);
+  SetWindowTextA(Host().window, kProductCaption);
 
   ComputeDefaultSize();
   PlaceAtStart();
@@ -535,7 +547,7 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   SetSplashText(splash, LangText("159"));
   UpdateLayout();
 
-  SetForegroundWindow(g_main.window);
+  SetForegroundWindow(Host().window);
   // The splash goes when the main window is in front. A dialog before that
   // (the password, the tip of the page named on the command line) comes
   // without the splash over it.
@@ -551,27 +563,27 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &g_main.screenSaverWasActive, 0);
   ApplyScreenSaver();
 
-  SetTimer(g_main.window, kSecondTimer, 1000, nullptr);
+  SetTimer(Host().window, kSecondTimer, 1000, nullptr);
   if (PageOpsOf(0).enter) PageOpsOf(0).enter();
 
   // With protection on, the password is asked while the window is still
   // hidden and its page unfilled: nothing of it can be read behind the prompt
   // (the page named on the command line, and its tip, come after it).
   if (protectedStart && !PasswordPrompt()) {
-    DestroyWindow(g_main.window);
+    DestroyWindow(Host().window);
     return nullptr;
   }
 
   if (pageNamed) ClickPageButton(IDC_PAGEBUTTON_FIRST + (commandLine[0] - '0'));
 
-  ShowWindow(g_main.window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  ShowWindow(Host().window, ReadOption("ShowMaximized", 0) == 1 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   closeSplash();
-  PostMessageA(g_main.window, kFinishStart, 0, 0);
-  return g_main.window;
+  PostMessageA(Host().window, kFinishStart, 0, 0);
+  return Host().window;
 }
 
 void ProcessMessage(MSG& msg) {
-  if (g_main.accelerators && TranslateAcceleratorA(g_main.window, g_main.accelerators, &msg)) return;
+  if (g_main.accelerators && TranslateAcceleratorA(Host().window, g_main.accelerators, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
 }

@@ -19,23 +19,17 @@ enum MainIds : int {
 };
 
 inline constexpr UINT_PTR kSecondTimer = 1;
-// Looks again whether a deferred close may proceed (RequestDeferredClose).
+// Looks again whether a deferred close may proceed (a close that waits for
+// running work).
 inline constexpr UINT_PTR kCloseTimer = 2;
 
-// Process-wide state of the main window.
+// Process-wide state of the main window. The window, its status bar, the
+// current page, the layout deltas and the fonts are the page host's record
+// (Host(), EditHost()).
 struct MainWindowState {
-  HINSTANCE instance = nullptr;
-  HWND window = nullptr;
-  HWND statusBar = nullptr;
   HACCEL accelerators = nullptr;
-  const PageTable* pages = nullptr;
-  int currentPage = 0;
   int defaultWidth = 0;   // also the minimum tracking size
   int defaultHeight = 0;
-  int dx = 160;           // layout deltas (see LayoutRule)
-  int dy = 94;
-  HFONT font = nullptr;   // normal and bold UI fonts
-  HFONT boldFont = nullptr;
   BOOL screenSaverWasActive = FALSE;
 };
 extern MainWindowState g_main;
@@ -65,16 +59,6 @@ void ShowFirstPage();
 
 // Recomputes dx/dy from the window size and lays every control out again.
 void UpdateLayout();
-
-// The page host's bookkeeping, for the main window.
-void ResetPageHost();
-// While true, layout rules are recorded without placing and pages are not filled.
-void SetPagesBuilding(bool building);
-// Runs the page's build operation once, as the start-up build does (the caller
-// sets the building state and lays the window out afterwards).
-void BuildPageAtStart(int page);
-void PlaceProgressBars();
-void HideProgressBars();
 
 // Where the window opens: the default size centred on the screen, or the saved
 // size and position. A saved rectangle that lies off every monitor is centred;

@@ -14,7 +14,6 @@
 
 #include "shell/commands.h"
 #include "shell/language.h"
-#include "shell/mainwindow.h"
 #include "shell/pagehost.h"
 #include "shell/settings.h"
 #include "ui/menulook.h"
@@ -147,7 +146,7 @@ void AppendKeyItem(HMENU menu, const char* key, int command) {
 
 // The list control under a right click that has a selected item, or null.
 const ListMenu* MenuForTarget(HWND target) {
-  if (!target || target == g_main.window || GetParent(target) != g_main.window) return nullptr;
+  if (!target || target == Host().window || GetParent(target) != Host().window) return nullptr;
   const ListMenu* menu = FindListMenu(GetDlgCtrlID(target));
   if (!menu) return nullptr;
   char cls[32] = {};
@@ -173,11 +172,11 @@ void BuildMenuBar() {
     if (static_cast<int>(i) == kHelpPopup) flags |= MF_RIGHTJUSTIFY;
     AppendMenuA(bar, flags, reinterpret_cast<UINT_PTR>(popup), title.c_str());
   }
-  SetMenu(g_main.window, bar);
+  SetMenu(Host().window, bar);
 }
 
 void ApplyBarLook() {
-  HMENU bar = g_main.window ? GetMenu(g_main.window) : nullptr;
+  HMENU bar = Host().window ? GetMenu(Host().window) : nullptr;
   if (!bar) return;
   const auto& popups = BarPopups();
   const int count = std::min(GetMenuItemCount(bar), static_cast<int>(popups.size()));
@@ -188,7 +187,7 @@ void ApplyBarLook() {
 }
 
 void FreeMenuLook() {
-  HMENU bar = g_main.window ? GetMenu(g_main.window) : nullptr;
+  HMENU bar = Host().window ? GetMenu(Host().window) : nullptr;
   if (!bar) return;
   for (int i = 0, n = GetMenuItemCount(bar); i < n; ++i) FreeMenuRecords(GetSubMenu(bar, i));
 }
@@ -200,11 +199,11 @@ void MenuHelp(UINT itemOrFlags, HMENU menu) {
   const UINT flags = HIWORD(itemOrFlags);
   std::string key;
   if (flags == 0xFFFF && !menu) {
-    key = std::to_string(IDM_MAININFO + g_main.currentPage);  // the menu closes
+    key = std::to_string(IDM_MAININFO + Host().currentPage);  // the menu closes
   } else if (flags & MF_SYSMENU) {
     key = "9801";  // the window's own menu
   } else if ((flags & (MF_SEPARATOR | MF_POPUP)) || item == 0) {
-    key = std::to_string(IDM_MAININFO + g_main.currentPage);
+    key = std::to_string(IDM_MAININFO + Host().currentPage);
   } else {
     key = std::to_string(item);
   }
@@ -246,11 +245,11 @@ void ShowContextMenu(HWND target, int, int) {
   if (const ListMenu* def = MenuForTarget(target)) {
     HMENU menu = BuildListMenu(def->listId);
     if (!menu) return;
-    TrackPopupMenu(menu, flags, at.x, at.y, 0, g_main.window, nullptr);
+    TrackPopupMenu(menu, flags, at.x, at.y, 0, Host().window, nullptr);
     DestroyListMenu(menu);
     return;
   }
-  HMENU bar = GetMenu(g_main.window);
-  if (HMENU pages = bar ? GetSubMenu(bar, 2) : nullptr) TrackPopupMenu(pages, flags, at.x, at.y, 0, g_main.window, nullptr);
+  HMENU bar = GetMenu(Host().window);
+  if (HMENU pages = bar ? GetSubMenu(bar, 2) : nullptr) TrackPopupMenu(pages, flags, at.x, at.y, 0, Host().window, nullptr);
 }
 

@@ -47,7 +47,7 @@ using win::Handle;
 // Tells the user that `program` could not be started, and why.
 void ReportStartFailure(const char* program, DWORD error) {
   std::string text = FormatText(LangText("9002"), {program, SystemErrorText(error)});
-  MessageBoxA(g_main.window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
+  MessageBoxA(Host().window, text.c_str(), LangText("53"), MB_OK | MB_ICONWARNING);
 }
 
 // Starts a tool; when it (and every fall-back before it) failed, says so.
@@ -67,7 +67,7 @@ void OpenInNotepad() {
       "All Files (*.*)\0*.*\0EXE Files (*.EXE)\0*.exe\0COM Files (*.COM)\0*.com\0";
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = g_main.window;
+  ofn.hwndOwner = Host().window;
   ofn.lpstrFilter = kFilter;
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file;
@@ -174,7 +174,7 @@ bool BrowseExportFolder(std::string& path) {
   std::string title = LangText("1350");
   char display[MAX_PATH] = {};
   BROWSEINFOA info{};
-  info.hwndOwner = g_main.window;
+  info.hwndOwner = Host().window;
   info.pszDisplayName = display;
   info.lpszTitle = title.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_VALIDATE;
@@ -197,7 +197,7 @@ bool BrowseExportFolder(std::string& path) {
 
 void ImportSettings() {
   std::string folder;
-  if (!BrowseFolder(folder, LangText("1349"), g_main.window)) return;
+  if (!BrowseFolder(folder, LangText("1349"), Host().window)) return;
   std::string what;
   ImportOutcome outcome = ImportSettingsFrom(folder.c_str(), &what);
   std::string text;
@@ -206,7 +206,7 @@ void ImportSettings() {
     case ImportOutcome::NothingThere: text = FormatText(LangText("9804"), {folder}); break;
     case ImportOutcome::Failed: text = FormatText(LangText("9805"), {folder, what}); break;
   }
-  MessageBoxA(g_main.window, text.c_str(), kProductCaption,
+  MessageBoxA(Host().window, text.c_str(), kProductCaption,
               MB_OK | (outcome == ImportOutcome::Done ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
@@ -217,13 +217,13 @@ void ExportSettings() {
   std::string taken = ExportConflict(folder.c_str());
   if (!taken.empty()) {
     std::string text = FormatText(LangText("9802"), {folder, taken});
-    MessageBoxA(g_main.window, text.c_str(), kProductCaption, MB_OK | MB_ICONWARNING);
+    MessageBoxA(Host().window, text.c_str(), kProductCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   CreateDirectoryA(folder.c_str(), nullptr);  // a typed folder may not exist yet
   bool done = ExportSettingsTo(folder.c_str());
   std::string text = FormatText(LangText(done ? "9003" : "9004"), {folder});
-  MessageBoxA(g_main.window, text.c_str(), kProductCaption, MB_OK | (done ? MB_ICONINFORMATION : MB_ICONWARNING));
+  MessageBoxA(Host().window, text.c_str(), kProductCaption, MB_OK | (done ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 void ShowAbout() {
@@ -234,8 +234,8 @@ void ShowAbout() {
   text += LangText(kAcknowledgementsKey);
   MSGBOXPARAMSA box{};
   box.cbSize = sizeof box;
-  box.hwndOwner = g_main.window;
-  box.hInstance = g_main.instance;
+  box.hwndOwner = Host().window;
+  box.hInstance = Host().instance;
   box.lpszText = text.c_str();
   box.lpszCaption = "About Kelvane...";
   box.dwStyle = MB_OK | MB_USERICON | MB_TOPMOST;
@@ -408,7 +408,7 @@ void OpenHelpContext(int context) {
     ReportStartFailure("hhctrl.ocx", ERROR_MOD_NOT_FOUND);
     return;
   }
-  htmlHelp(g_main.window, HelpFile(), kHelpContext, static_cast<DWORD_PTR>(context));
+  htmlHelp(Host().window, HelpFile(), kHelpContext, static_cast<DWORD_PTR>(context));
 }
 
 // The root-prefixed registry key of the row selected on a page, or "".
@@ -427,7 +427,7 @@ bool HandleMenuCommand(int id) {
   switch (id) {
     case IDM_NOTEPAD: Notepad(); break;
     case IDM_OPEN_IN_NOTEPAD: OpenInNotepad(); break;
-    case IDM_EXIT: PostMessageA(g_main.window, WM_CLOSE, 0, 0); break;
+    case IDM_EXIT: PostMessageA(Host().window, WM_CLOSE, 0, 0); break;
     case IDM_EDIT_WININI: Notepad(WindowsFolder() + "\\win.ini"); break;
     case IDM_EDIT_SYSTEMINI: Notepad(WindowsFolder() + "\\system.ini"); break;
     case IDM_EDIT_AUTOEXEC: Notepad("c:\\autoexec.bat"); break;

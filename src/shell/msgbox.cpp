@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shell/language.h"
-#include "shell/mainwindow.h"
+#include "shell/pagehost.h"
 
 int ShowMessage(const char* textKey, const char* captionKey, UINT flags, HWND owner) {
   // The text is copied out of the lookup buffer, which the caption's lookup reuses.
@@ -20,7 +20,7 @@ void ShowWarning(const char* textKey, const char* captionKey) {
 
 int ShowMessageText(const std::string& text, const char* captionKey, UINT flags, HWND owner) {
   std::string caption = LangText(captionKey);
-  return MessageBoxA(owner ? owner : g_main.window, text.c_str(), caption.c_str(), flags);
+  return MessageBoxA(owner ? owner : Host().window, text.c_str(), caption.c_str(), flags);
 }
 
 bool AskYesNoText(const std::string& text) {
@@ -32,5 +32,5 @@ void ShowWarningText(const std::string& text, const char* captionKey) {
 }
 
 int ShowMessageCaptioned(const std::string& text, const std::string& caption, UINT flags) {
-  return MessageBoxA(g_main.window, text.c_str(), caption.c_str(), flags);
+  return MessageBoxA(Host().window, text.c_str(), caption.c_str(), flags);
 }

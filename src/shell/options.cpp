@@ -4,11 +4,11 @@
 
 #include "shell/commands.h"
 #include "shell/language.h"
-#include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/msgbox.h"
 #include "shell/options_res.h"
 #include "shell/pagehost.h"
+#include "shell/pagehost_frame.h"
 #include "shell/settings.h"
 
 namespace {
@@ -28,7 +28,7 @@ bool ValidTipPage(int page) { return page > kMainInfoPage && page < kPageCount; 
 
 // Check mark of an option item in the main window's menu bar.
 void CheckOptionItem(int command, bool checked) {
-  if (HMENU menu = GetMenu(g_main.window))
+  if (HMENU menu = GetMenu(Host().window))
     CheckMenuItem(menu, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
@@ -80,7 +80,7 @@ INT_PTR CALLBACK TipDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
       SetDlgItemTextA(dialog, IDC_TIP_HELP, LangText("1279"));
       if (ValidTipPage(page)) {
         SetWindowTextA(dialog, LangText(kTipCaptionKeys[page]));
-        HANDLE icon = LoadImageA(g_main.instance, MAKEINTRESOURCEA(PageInfoOf(page).iconId), IMAGE_ICON, 48, 48, LR_SHARED);
+        HANDLE icon = LoadImageA(Host().instance, MAKEINTRESOURCEA(PageInfoOf(page).iconId), IMAGE_ICON, 48, 48, LR_SHARED);
         SendDlgItemMessageA(dialog, IDC_TIP_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
         SetDlgItemTextA(dialog, IDC_TIP_TEXT, LangText(kTipTextKeys[page]));
       }
@@ -205,9 +205,9 @@ void ToggleProtection() {
 
 TransparencyDialogConfig KelvaneTransparencyConfig() {
   TransparencyDialogConfig config;
-  config.instance = g_main.instance;
+  config.instance = Host().instance;
   config.templateName = "IDD_TRANSPARENT";
-  config.target = g_main.window;
+  config.target = Host().window;
   config.settingsFile = SettingsFile();
   config.section = "OPTIONS";
   config.key = "Transparent";
@@ -222,19 +222,19 @@ TransparencyDialogConfig KelvaneTransparencyConfig() {
 
 INT_PTR TransparencyDialog() {
   TransparencyDialogConfig config = KelvaneTransparencyConfig();
-  return TransparencyDialog(g_main.window, config);
+  return TransparencyDialog(Host().window, config);
 }
 
 void CreateUiFonts() {
   FontRuleConfig rule;
   rule.settingsFile = SettingsFile();
-  g_uiFonts = MakeUiFonts(g_main.statusBar, rule);
-  g_main.font = g_uiFonts.normal();
-  g_main.boldFont = g_uiFonts.bold();
+  g_uiFonts = MakeUiFonts(Host().statusBar, rule);
+  EditHost().font = g_uiFonts.normal();
+  EditHost().boldFont = g_uiFonts.bold();
 }
 
 void ApplyOnTop() {
-  SetWindowPos(g_main.window, ReadOption("Ontop", 0) != 0 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+  SetWindowPos(Host().window, ReadOption("Ontop", 0) != 0 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
@@ -252,15 +252,15 @@ LRESULT SnapToEdges(RECT* proposed) {
 }
 
 void ShowTip(int page) {
-  DialogBoxParamA(g_main.instance, "DLGADVICE", g_main.window, TipDialogProc, page);
+  DialogBoxParamA(Host().instance, "DLGADVICE", Host().window, TipDialogProc, page);
 }
 
 bool PasswordPrompt() {
-  return DialogBoxParamA(g_main.instance, "PASSWORD", g_main.window, PromptDialogProc, 0) == IDOK;
+  return DialogBoxParamA(Host().instance, "PASSWORD", Host().window, PromptDialogProc, 0) == IDOK;
 }
 
 bool SetPassword() {
-  return DialogBoxParamA(g_main.instance, "PASSWORD_1", g_main.window, NewPasswordDialogProc, 0) == IDOK;
+  return DialogBoxParamA(Host().instance, "PASSWORD_1", Host().window, NewPasswordDialogProc, 0) == IDOK;
 }
 
 bool HandleOptionCommand(int id) {

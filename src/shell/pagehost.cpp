@@ -1,13 +1,15 @@
 #include "shell/pagehost.h"
 
 #include <algorithm>
+#include <map>
 
-#include "shell/language.h"
-#include "shell/mainwindow.h"
-#include "shell/pageworker.h"
+#include "shell/pagehost_frame.h"
 #include "ui/buttonex.h"
 
 namespace {
+
+HostInfo g_host;
+const PageTable* g_pages = nullptr;
 
 std::vector<int> g_pageControls[kPageCount];
 
@@ -43,7 +45,28 @@ struct PendingTip {
 };
 std::vector<PendingTip> g_pendingTips[kPageCount];
 
-const Page& PageAt(int page) { return (*g_main.pages)[static_cast<size_t>(page)]; }
+const Page& PageAt(int page) { return (*g_pages)[static_cast<size_t>(page)]; }
+
+// The tab strip of a page and the tabs of its controls (a page the host shows).
+struct TabbedPage {
+  int stripId = 0;  // 0: the page has no strip
+  std::map<int, std::vector<int>> tabsOf;  // control id -> the tabs it belongs to
+  bool shown = false;                      // the host shows the page
+};
+TabbedPage g_tabbed[kPageCount];
+
+// Control id -> when it shows. Kept across starts: the page workers, which
+// live as long as the program, set theirs once.
+std::map<int, std::function<bool()>>& Rules() {
+  static std::map<int, std::function<bool()>> rules;
+  return rules;
+}
+
+bool ValidPage(int page) { return page >= 0 && page < kPageCount; }
+
+bool IsProgressBar(int id) {
+  return std::any_of(g_progressBars.begin(), g_progressBars.end(), [id](const ProgressEntry& e) { return e.id == id; });
+}
 
 // The body colour of each tab control met, and one brush per colour.
 std::vector<std::pair<HWND, COLORREF>> g_tabBodies;
@@ -99,14 +122,14 @@ HBRUSH PageControlBackground(HDC dc, HWND control) {
   const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   // Inside a group box the window's own colour shows (the box draws its
   // parent's background): the default brush matches it.
-  for (HWND box = GetWindow(g_main.window, GW_CHILD); box; box = GetWindow(box, GW_HWNDNEXT)) {
+  for (HWND box = GetWindow(g_host.window, GW_CHILD); box; box = GetWindow(box, GW_HWNDNEXT)) {
     if (box == control || !IsWindowVisible(box) || !IsClass(box, "Button")) continue;
     if ((GetWindowLongA(box, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) continue;
     RECT frame{};
     GetWindowRect(box, &frame);
     if (PtInRect(&frame, centre)) return nullptr;
   }
-  for (HWND tab = GetWindow(g_main.window, GW_CHILD); tab; tab = GetWindow(tab, GW_HWNDNEXT)) {
+  for (HWND tab = GetWindow(g_host.window, GW_CHILD); tab; tab = GetWindow(tab, GW_HWNDNEXT)) {
     if (tab == control || !IsWindowVisible(tab) || !IsClass(tab, WC_TABCONTROLA)) continue;
     if (PageOfControl(GetDlgCtrlID(tab)) != page) continue;
     RECT body{};
@@ -124,17 +147,10 @@ HBRUSH PageControlBackground(HDC dc, HWND control) {
   return nullptr;
 }
 
-const HostInfo& Host() {
-  static HostInfo info;
-  info.instance = g_main.instance;
-  info.window = g_main.window;
-  info.font = g_main.font;
-  info.boldFont = g_main.boldFont;
-  info.currentPage = g_main.currentPage;
-  return info;
-}
+const HostInfo& Host() { return g_host; }
+HostInfo& EditHost() { return g_host; }
 
-int CurrentPageIndex() { return g_main.currentPage; }
+int CurrentPageIndex() { return g_host.currentPage; }
 
 const PageInfo& PageInfoOf(int page) { return PageAt(page).info; }
 const PageOps& PageOpsOf(int page) { return PageAt(page).ops; }
@@ -143,7 +159,9 @@ namespace {
 bool g_closeRequested = false;  // the window was closed while something ran
 }  // namespace
 
-void ResetPageHost() {
+void ResetPageHost(const PageTable& pages) {
+  g_host = HostInfo{};
+  g_pages = &pages;
   g_closeRequested = false;
   for (auto& ids : g_pageControls) ids.clear();
   g_layout.clear();
@@ -153,6 +171,7 @@ void ResetPageHost() {
   for (bool& filled : g_filled) filled = false;
   for (bool& stale : g_layoutStale) stale = false;
   for (auto& tips : g_pendingTips) tips.clear();
+  for (auto& tabbed : g_tabbed) tabbed = TabbedPage{};
   FreeBodyBrushes();
 }
 
@@ -164,12 +183,18 @@ void BuildPageAtStart(int page) {
   if (page < 0 || page >= kPageCount || g_built[page]) return;
   g_built[page] = true;
   PageOpsOf(page).build();
+  if (!g_tabbed[page].stripId) return;
+  // The strip lies under the controls of its tabs, which stay hidden until
+  // the page is shown.
+  if (HWND strip = GetDlgItem(g_host.window, g_tabbed[page].stripId))
+    SetWindowPos(strip, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ApplyTabs(page);
 }
 
 bool PageBuilt(int page) { return page >= 0 && page < kPageCount && g_built[page]; }
 
 void EnsurePageBuilt(int page) {
-  if (page < 0 || page >= kPageCount || g_building || g_built[page] || !g_main.window) return;
+  if (page < 0 || page >= kPageCount || g_building || g_built[page] || !g_host.window) return;
   // Its rules are recorded while the controls are created and applied once after.
   g_building = true;
   BuildPageAtStart(page);
@@ -218,33 +243,113 @@ void ShowPage(int page, bool show) {
   } else if (!g_built[page]) {
     return;  // nothing to hide, and hiding must not build it
   }
+  if (!show && PageOpsOf(page).leave) PageOpsOf(page).leave();
   if (PageOpsOf(page).showHide) {
     PageOpsOf(page).showHide(show);
     return;
   }
-  for (int id : g_pageControls[page]) {
-    // Progress bars show only while their page's worker runs.
-    bool progress = std::any_of(g_progressBars.begin(), g_progressBars.end(),
-                                [id](const ProgressEntry& e) { return e.id == id; });
-    if (progress && show) continue;
-    if (HWND control = GetDlgItem(g_main.window, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-  }
+  g_tabbed[page].shown = show;
+  ApplyTabs(page);
 }
 
 HWND CreatePageControl(int page, DWORD exStyle, const char* className, const char* text, DWORD style, int id) {
-  HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, g_main.window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_main.instance, nullptr);
-  if (control && g_main.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_main.font), FALSE);
+  HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, g_host.window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_host.instance, nullptr);
+  if (control && g_host.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_host.font), FALSE);
   AddPageControl(page, id);
   return control;
 }
 
+// ---- tabs ---------------------------------------------------------------------------
+
+HWND AddTabStrip(int page, int id, const std::vector<std::string>& labels, int image) {
+  HWND strip = CreatePageControl(page, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, id);
+  if (!ValidPage(page) || !strip) return strip;
+  g_tabbed[page].stripId = id;
+  for (size_t tab = 0; tab < labels.size(); ++tab) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT | (image >= 0 ? TCIF_IMAGE : 0);
+    item.pszText = const_cast<char*>(labels[tab].c_str());
+    item.iImage = image;
+    SendMessageA(strip, TCM_INSERTITEMA, tab, reinterpret_cast<LPARAM>(&item));
+  }
+  return strip;
+}
+
+void AddTabControl(int page, int tab, int id) {
+  if (!ValidPage(page)) return;
+  AddPageControl(page, id);
+  auto& tabs = g_tabbed[page].tabsOf[id];
+  if (std::find(tabs.begin(), tabs.end(), tab) == tabs.end()) tabs.push_back(tab);
+}
+
+void SetVisibilityRule(int id, std::function<bool()> visible) { Rules()[id] = std::move(visible); }
+
+int CurrentTab(int page) {
+  if (!ValidPage(page) || !g_tabbed[page].stripId) return 0;
+  HWND strip = GetDlgItem(g_host.window, g_tabbed[page].stripId);
+  int tab = strip ? TabCtrl_GetCurSel(strip) : 0;
+  return tab < 0 ? 0 : tab;
+}
+
+void SelectTab(int page, int tab) {
+  if (!ValidPage(page) || !g_tabbed[page].stripId) return;
+  if (HWND strip = GetDlgItem(g_host.window, g_tabbed[page].stripId)) TabCtrl_SetCurSel(strip, tab);
+  ApplyTabs(page);
+  if (PageOpsOf(page).tabChanged) PageOpsOf(page).tabChanged(CurrentTab(page));
+}
+
+void ApplyTabs(int page) {
+  if (!ValidPage(page) || !g_built[page] || PageOpsOf(page).showHide) return;
+  // Only on the window's thread: the rules read the page's own state.
+  const TabbedPage& tabbed = g_tabbed[page];
+  const bool visible = tabbed.shown && page == g_host.currentPage;
+  const int current = CurrentTab(page);
+  std::vector<HWND> shown;
+  // Hide first, then show: a control may belong to two tabs.
+  for (int id : g_pageControls[page]) {
+    HWND control = GetDlgItem(g_host.window, id);
+    if (!control) continue;
+    bool show = visible;
+    auto tabs = tabbed.tabsOf.find(id);
+    if (show && tabs != tabbed.tabsOf.end())
+      show = std::find(tabs->second.begin(), tabs->second.end(), current) != tabs->second.end();
+    auto rule = Rules().find(id);
+    if (show && rule != Rules().end()) show = rule->second();
+    // A progress bar without a rule is its page's to show.
+    if (show && rule == Rules().end() && IsProgressBar(id)) continue;
+    if (show) shown.push_back(control);
+    else ShowWindow(control, SW_HIDE);
+  }
+  for (HWND control : shown) ShowWindow(control, SW_SHOW);
+  // Group boxes do not paint their inside and the strip does not paint under
+  // its siblings: the window's own background fills what the hidden controls
+  // of the last tab leave.
+  HWND strip = tabbed.stripId ? GetDlgItem(g_host.window, tabbed.stripId) : nullptr;
+  if (visible && strip) {
+    RECT area{};
+    GetWindowRect(strip, &area);
+    MapWindowPoints(nullptr, g_host.window, reinterpret_cast<POINT*>(&area), 2);
+    RedrawWindow(g_host.window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+}
+
+bool HandleTabChange(const NMHDR* header) {
+  if (header->code != TCN_SELCHANGE) return false;
+  const int id = static_cast<int>(header->idFrom);
+  const int page = PageOfControl(id);
+  if (!ValidPage(page) || g_tabbed[page].stripId != id) return false;
+  ApplyTabs(page);
+  if (PageOpsOf(page).tabChanged) PageOpsOf(page).tabChanged(CurrentTab(page));
+  return true;
+}
+
 RECT ProgressSlotRect(ProgressSlot slot) {
   RECT part{};
-  SendMessageA(g_main.statusBar, SB_GETRECT, slot == ProgressSlot::Left ? 0 : 1, reinterpret_cast<LPARAM>(&part));
+  SendMessageA(g_host.statusBar, SB_GETRECT, slot == ProgressSlot::Left ? 0 : 1, reinterpret_cast<LPARAM>(&part));
   RECT bar{};
-  GetWindowRect(g_main.statusBar, &bar);
-  MapWindowPoints(nullptr, g_main.window, reinterpret_cast<POINT*>(&bar), 2);
+  GetWindowRect(g_host.statusBar, &bar);
+  MapWindowPoints(nullptr, g_host.window, reinterpret_cast<POINT*>(&bar), 2);
   OffsetRect(&part, bar.left, bar.top);
   InflateRect(&part, -2, -2);
   return part;
@@ -253,8 +358,8 @@ RECT ProgressSlotRect(ProgressSlot slot) {
 HWND CreateProgressBar(int page, int id, ProgressSlot slot) {
   RECT r = ProgressSlotRect(slot);
   HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, nullptr, WS_CHILD | WS_CLIPSIBLINGS, r.left, r.top,
-                             r.right - r.left, r.bottom - r.top, g_main.window,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_main.instance, nullptr);
+                             r.right - r.left, r.bottom - r.top, g_host.window,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_host.instance, nullptr);
   if (!bar) return nullptr;
   // Above the status bar, which is a sibling.
   SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -265,7 +370,7 @@ HWND CreateProgressBar(int page, int id, ProgressSlot slot) {
 
 void PlaceProgressBars() {
   for (const ProgressEntry& entry : g_progressBars) {
-    HWND bar = GetDlgItem(g_main.window, entry.id);
+    HWND bar = GetDlgItem(g_host.window, entry.id);
     if (!bar) continue;
     RECT r = ProgressSlotRect(entry.slot);
     SetWindowPos(bar, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
@@ -274,7 +379,7 @@ void PlaceProgressBars() {
 
 void HideProgressBars() {
   for (const ProgressEntry& entry : g_progressBars)
-    if (HWND bar = GetDlgItem(g_main.window, entry.id)) ShowWindow(bar, SW_HIDE);
+    if (HWND bar = GetDlgItem(g_host.window, entry.id)) ShowWindow(bar, SW_HIDE);
 }
 
 int ApplyShare(int delta, Share share) {
@@ -288,15 +393,15 @@ int ApplyShare(int delta, Share share) {
 }
 
 static void PlaceControl(HWND control, const LayoutRule& r) {
-  MoveWindow(control, r.x + ApplyShare(g_main.dx, r.x_dx), r.y + ApplyShare(g_main.dy, r.y_dy),
-             r.width + ApplyShare(g_main.dx, r.width_dx), r.height + ApplyShare(g_main.dy, r.height_dy),
+  MoveWindow(control, r.x + ApplyShare(g_host.dx, r.x_dx), r.y + ApplyShare(g_host.dy, r.y_dy),
+             r.width + ApplyShare(g_host.dx, r.width_dx), r.height + ApplyShare(g_host.dy, r.height_dy),
              TRUE);
 }
 
 static void PlaceEntry(LayoutEntry& entry) {
   // Looking a control up by id walks every child of the window: keep the handle.
   if (!entry.control || !IsWindow(entry.control) || GetDlgCtrlID(entry.control) != entry.id)
-    entry.control = GetDlgItem(g_main.window, entry.id);
+    entry.control = GetDlgItem(g_host.window, entry.id);
   if (entry.control) PlaceControl(entry.control, entry.rule);
 }
 
@@ -305,7 +410,7 @@ void AddLayout(int id, const LayoutRule& rule) {
   if (it != g_layout.end()) *it = {id, rule, nullptr};
   else g_layout.push_back({id, rule, nullptr});
   if (g_building) return;
-  if (HWND control = GetDlgItem(g_main.window, id)) PlaceControl(control, rule);
+  if (HWND control = GetDlgItem(g_host.window, id)) PlaceControl(control, rule);
 }
 
 void RemoveLayout(int id) {
@@ -316,7 +421,7 @@ void RemoveLayout(int id) {
 void LayoutControls() {
   for (LayoutEntry& entry : g_layout) {
     const int page = PageOfControl(entry.id);
-    if (page >= 0 && page != g_main.currentPage) g_layoutStale[page] = true;
+    if (page >= 0 && page != g_host.currentPage) g_layoutStale[page] = true;
     else PlaceEntry(entry);
   }
 }
@@ -327,15 +432,12 @@ static void LayoutPage(int page) {
   g_layoutStale[page] = false;
 }
 
+void SetStatus(int part, const char* text) {
+  SendMessageA(g_host.statusBar, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+}
+
 // ---- closing while an operation runs ------------------------------------------------
 
 bool CloseRequested() { return g_closeRequested; }
 
-void RequestDeferredClose() {
-  if (!g_closeRequested) {
-    g_closeRequested = true;
-    PageWorker::StopAll();
-    SetStatus(0, LangText("9800"));
-  }
-  if (g_main.window) SetTimer(g_main.window, kCloseTimer, 100, nullptr);
-}
+void NoteCloseRequested() { g_closeRequested = true; }

@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ struct PageInfo {
 // What a page supplies. Every member may be null except build.
 struct PageOps {
   void (*build)();                                   // create the controls, hidden (first page: shown)
-  void (*showHide)(bool show);                       // null: show or hide every registered control
+  void (*showHide)(bool show);                       // null: the host shows the controls by tab and rule
   bool (*command)(int id, int code, HWND control);   // true when the id was the page's
   bool (*notify)(NMHDR* header, LRESULT* result);    // true when handled
   void (*enter)();                                   // page-specific work when the page is entered
@@ -68,6 +69,12 @@ struct PageOps {
   // registry, files, processes, services; settings read into controls). Kept off
   // the start path: the host calls it once, through EnsurePageFilled.
   void (*fill)();
+  // The user chose tab `tab` of the page's tab strip (AddTabStrip); the host
+  // has shown its controls already.
+  void (*tabChanged)(int tab);
+  // The page is about to be hidden (another page is chosen, or the window
+  // closes while it is shown).
+  void (*leave)();
 };
 
 struct Page {
@@ -77,13 +84,18 @@ struct Page {
 // Exactly kPageCount pages, in page order.
 using PageTable = std::vector<Page>;
 
-// What the main window lends its pages.
+// What the main window lends its pages. The page host keeps this record: the
+// main window fills it as it starts, switches pages and is resized, the
+// options set the fonts (shell/pagehost_frame.h); everything else reads it.
 struct HostInfo {
   HINSTANCE instance = nullptr;
   HWND window = nullptr;
+  HWND statusBar = nullptr;
   HFONT font = nullptr;      // normal UI font
   HFONT boldFont = nullptr;  // bold UI font
   int currentPage = 0;
+  int dx = 160;              // layout deltas (see LayoutRule)
+  int dy = 94;
 };
 const HostInfo& Host();
 // The page shown now (any thread).
@@ -127,6 +139,32 @@ void SetPageButtonTip(int page, HWND button, const char* text);
 // at (0, 0, 0, 0) until its layout rule places it, and registers it.
 HWND CreatePageControl(int page, DWORD exStyle, const char* className, const char* text, DWORD style, int id);
 
+// ---- tabs ------------------------------------------------------------------------
+// A page with tabs asks for one tab strip: a tab control of the page with one
+// tab per label. Each control of a tab is registered to that tab; any control
+// of the page may carry a visibility rule (Scan or Stop, the list of a nested
+// choice, a progress bar while its run is on). While the page is shown the
+// host shows the strip and the chosen tab's controls whose rules allow, and
+// hides every other control of a tab; a control with a rule and no tab shows
+// whenever its rule allows. The controls stay direct children of the main
+// window: the page still gets their commands and notifications, and its
+// tabChanged operation when the user picks a tab.
+// Creates the strip (hidden, like every control of a page not shown); `image`
+// is every tab's image in the strip's image list (-1: none).
+HWND AddTabStrip(int page, int id, const std::vector<std::string>& labels, int image = -1);
+// Registers control `id` (a control of `page` already) to tab `tab`.
+void AddTabControl(int page, int tab, int id);
+// Control `id` shows only while `visible` says so (on top of its tab's rule).
+// A page worker sets the rules of its Start, Stop and progress bar itself.
+void SetVisibilityRule(int id, std::function<bool()> visible);
+// The chosen tab of the page's strip (0 when it has none).
+int CurrentTab(int page);
+// Chooses `tab` as the user does: the controls follow and tabChanged is called.
+void SelectTab(int page, int tab);
+// Shows and hides the page's controls again by tab and rule (after a rule's
+// answer changed). Does nothing for a page with its own show/hide operation.
+void ApplyTabs(int page);
+
 // The background of a page's label, check box, radio button or group box that
 // lies over the body of a tab control of its page: a brush of the body's own
 // colour (also set as the DC's background colour), so no patch of the
@@ -167,6 +205,3 @@ int ApplyShare(int delta, Share share);
 // closes as soon as they have ended. Loops on the window's thread poll
 // CloseRequested() between items and stop after the current one.
 bool CloseRequested();
-// Records a close that has to wait: asks every worker to stop, says so in the
-// status bar, and has the main window look again shortly.
-void RequestDeferredClose();

@@ -1,19 +1,32 @@
 #pragma once
 // The conventions every page with a long operation shares: the work runs on a
-// thread of its own (never joined), the page's run state is one atomic value
-// that the Stop button writes and the work polls between items, Start and Stop
-// swap while it runs, the controls that could start a second run are disabled,
-// the page's progress bar shows in its status-bar slot, and the summary the
-// work ends with is written into status part 1 and kept for the next entry.
+// thread of its own that the worker owns and joins, the page's run state is
+// one atomic value that the Stop button writes and the work polls between
+// items, Start and Stop swap while it runs, the controls that could start a
+// second run are disabled, the page's progress bar shows in its status-bar
+// slot, and the summary the work ends with is written into status part 1 and
+// kept for the next entry. What the page does after a run (its lists, a
+// message) runs on the window's thread once the buttons are back.
 #include <windows.h>
 
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Run states, as the pages have always numbered them.
 enum class RunState : int { StopRequested = 0, Running = 1, Idle = 2, Removing = 3 };
+
+// The main window's message that runs a function on its thread: lParam is a
+// `const std::function<void()>*`.
+inline constexpr UINT kRunOnWindowThread = WM_APP + 60;
+// Runs `fn` on the main window's thread and waits until it has run (from any
+// thread; on the window's own thread it runs at once). False when there is no
+// window to run it on (then it did not run).
+bool RunOnWindowThread(const std::function<void()>& fn);
+// The main window's handler of kRunOnWindowThread.
+void RunWindowThreadCall(LPARAM call);
 
 class PageWorker {
 public:
@@ -26,6 +39,9 @@ public:
   // The work: reports through SetProgress, polls StopRequested between items,
   // and returns the summary for status part 1.
   using Work = std::function<std::string(PageWorker& worker)>;
+  // What follows a run on the window's thread: the buttons are swapped back,
+  // the run counts as over and its thread has ended.
+  using Then = std::function<void()>;
 
   // A page keeps its worker for the life of the program: the thread refers to it.
   explicit PageWorker(Controls controls);
@@ -33,9 +49,13 @@ public:
   PageWorker(const PageWorker&) = delete;
   PageWorker& operator=(const PageWorker&) = delete;
 
-  // Starts `work` in `state` (Running or Removing). False when a run is on or
-  // the thread could not be created (then nothing changed).
-  bool Start(RunState state, Work work);
+  // Starts `work` in `state` (Running or Removing), on the window's thread;
+  // `then` (may be empty) follows the run. False when a run is on or the
+  // thread could not be created (then nothing changed).
+  bool Start(RunState state, Work work, Then then = nullptr);
+  // Sets what follows the run, from the work (its thread) when the follow-up
+  // depends on what the run found; it replaces the `then` given to Start.
+  void FollowWith(Then then) { then_ = std::move(then); }
   // The Stop button: the work ends at its next poll.
   void RequestStop();
 
@@ -56,13 +76,17 @@ public:
   void ShowSummary() const;
 
 private:
-  void Begin();
-  void Finish(const std::string& summary);
+  // The end of a run, on the window's thread (or on the run's own thread when
+  // the window is gone).
+  void Finish(const std::string& summary, bool onWindowThread);
+  void Join();
   void Enable(bool running) const;
   int Page() const;
   bool PageShown() const;
 
   Controls controls_;
+  std::thread thread_;  // the run's thread, joined when the run ends
+  Then then_;
   std::atomic<int> state_{static_cast<int>(RunState::Idle)};
   std::string summary_;
   mutable std::atomic<bool> summaryReady_{false};

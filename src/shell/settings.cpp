@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "shell/language.h"
+#include "ui/language.h"
 #include "ui/settings_file.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -42,7 +41,6 @@ namespace {
 
 constexpr int kPage = kStartUpPage;
 constexpr int kHelpContext = 4;
-constexpr int kTabCount = 4;
 enum Tab : int { kStartupTab = 0, kProcessTab = 1, kServiceTab = 2, kLocationTab = 3 };
 
 // Lists of other pages the report reads.
@@ -55,7 +53,6 @@ struct PageState {
   startup::Places places = startup::DefaultPlaces();
   std::vector<startup::Entry> entries;          // the startup rows' entries, by the index in their item data
   std::vector<procs::ProcessRecord> processes;  // the process rows' records, found by process id
-  std::array<std::vector<int>, kTabCount> tabControls;
   bool fillingLocations = false;                // the locations list is being filled: no settings write
 };
 PageState g;
@@ -68,7 +65,7 @@ HWND CreateList(int id, DWORD style, DWORD exStyle, int tab) {
   HWND list = CreatePageControl(kPage, WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                                 WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
   if (list) ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | exStyle);
-  g.tabControls[tab].push_back(id);
+  AddTabControl(kPage, tab, id);
   return list;
 }
 
@@ -78,20 +75,15 @@ void CreateButton(int id, const char* textKey, const char* tipKey, int tab) {
     if (tipKey) SetPageButtonTip(kPage, button, LangText(tipKey));
     if (Host().font) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(Host().font), FALSE);
   }
-  AddPageControl(kPage, id);
-  g.tabControls[tab].push_back(id);
+  AddTabControl(kPage, tab, id);
 }
 
 void CreateStatic(int id, DWORD style, int tab) {
   CreatePageControl(kPage, 0, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | style, id);
-  g.tabControls[tab].push_back(id);
+  AddTabControl(kPage, tab, id);
 }
 
-int CurrentTab() {
-  HWND tab = Item(IDC_SU_TAB);
-  int current = tab ? TabCtrl_GetCurSel(tab) : 0;
-  return current < 0 ? 0 : current;
-}
+int CurrentTab() { return ::CurrentTab(kPage); }
 
 // A file chosen in the open-file dialog ("" when none), owned by `owner`
 // (the main window, or the dialog that asks for the file).
@@ -771,16 +763,7 @@ void ShowTabStatus(int tab) {
   if (tab == kLocationTab) SetStatus(1, " ");
 }
 
-void ShowControls(bool show) {
-  if (HWND tab = Item(IDC_SU_TAB)) ShowWindow(tab, show ? SW_SHOW : SW_HIDE);
-  int current = CurrentTab();
-  for (int t = 0; t < kTabCount; ++t)
-    for (int id : g.tabControls[t])
-      if (HWND control = Item(id)) ShowWindow(control, show && t == current ? SW_SHOW : SW_HIDE);
-}
-
-void SelectTab(int tab) {
-  ShowControls(true);
+void TabChanged(int tab) {
   if (tab == kProcessTab) RefreshProcessList(true);
   if (tab == kServiceTab) RefreshServiceList();
   if (tab == kStartupTab) RefreshStartupList();
@@ -825,7 +808,7 @@ void BuildServiceTab() {
   for (int filter = 0; filter < 5; ++filter) {
     CreatePageControl(kPage, 0, "BUTTON", Lang(1459 + filter).c_str(),
                       BS_AUTORADIOBUTTON | (filter == 0 ? WS_GROUP : 0), IDC_SVC_FILTER0 + filter);
-    g.tabControls[kServiceTab].push_back(IDC_SVC_FILTER0 + filter);
+    AddTabControl(kPage, kServiceTab, IDC_SVC_FILTER0 + filter);
   }
   CheckRadioButton(Host().window, IDC_SVC_FILTER0, IDC_SVC_FILTER0 + 4, IDC_SVC_FILTER0 + ServiceFilter());
   CreateStatic(IDC_SVC_LABEL, 0, kServiceTab);
@@ -882,26 +865,12 @@ void LayOut() {
 void BuildPage() {
   g.entries.clear();
   g.processes.clear();
-  for (auto& ids : g.tabControls) ids.clear();
-  HWND tab = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, IDC_SU_TAB);
-  if (tab) {
-    const char* titles[kTabCount] = {"346", "347", "348", "9471"};
-    for (int i = 0; i < kTabCount; ++i) {
-      std::string text = Lang(titles[i]);
-      TCITEMA item{};
-      item.mask = TCIF_TEXT;
-      item.pszText = const_cast<char*>(text.c_str());
-      SendMessageA(tab, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
-    }
-  }
+  AddTabStrip(kPage, IDC_SU_TAB, {Lang("346"), Lang("347"), Lang("348"), Lang("9471")});
   BuildStartupTab();
   BuildProcessTab();
   BuildServiceTab();
   BuildLocationTab();
-  // The tab control lies under the controls of its tabs.
-  if (tab) SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   LayOut();
-  ShowControls(false);
 }
 
 // The icons of the startup and location rows and the locations, when the page
@@ -957,10 +926,6 @@ bool PageCommand(int id, int code, HWND) {
 
 bool PageNotify(NMHDR* header, LRESULT*) {
   int id = static_cast<int>(header->idFrom);
-  if (id == IDC_SU_TAB && header->code == TCN_SELCHANGE) {
-    SelectTab(CurrentTab());
-    return true;
-  }
   if (id == IDC_SU_LIST) {
     if (header->code == LVN_KEYDOWN && reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_DELETE) {
       RemoveStartup();
@@ -1074,11 +1039,11 @@ std::vector<report::Section> GatherReport() {
 PageOps StartUpPageOps() {
   PageOps ops{};
   ops.build = BuildPage;
-  ops.showHide = ShowControls;
   ops.command = PageCommand;
   ops.notify = PageNotify;
   ops.enter = EnterPage;
   ops.fill = FillPage;
+  ops.tabChanged = TabChanged;
   return ops;
 }
 

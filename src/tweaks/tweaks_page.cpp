@@ -55,7 +55,6 @@ int FieldId(GroupId group, size_t i) { return IDC_TWEAKS_FIELD_FIRST + 20 * Grou
 struct PageState {
   int section = 0;
   GroupId current = GroupId::Registration;
-  std::vector<int> groupControls[kGroupCount];  // shown while the group is current
   std::vector<std::unique_ptr<tweaks::SwitchGroup>> switches;  // by group index (null for others)
   std::vector<std::unique_ptr<tweaks::FieldGroup>> fields;
   std::vector<std::string> fieldBase[kGroupCount];  // each field group's texts as read or last applied
@@ -96,7 +95,7 @@ std::string LabelText(const std::string& label) {
 
 HWND AddControl(GroupId group, DWORD exStyle, const char* cls, const char* text, DWORD style, int id) {
   HWND control = CreatePageControl(kPage, exStyle, cls, text, style, id);
-  g_page.groupControls[GroupIndex(group)].push_back(id);
+  SetVisibilityRule(id, [group] { return g_page.current == group; });
   return control;
 }
 
@@ -104,7 +103,7 @@ HWND AddButton(GroupId group, const tweaks::ButtonDef& def, int id) {
   HWND button = CreateButtonEx(Lang(def.label).c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
   if (button && def.tooltip) SetPageButtonTip(kPage, button, LangText(def.tooltip));
   AddPageControl(kPage, id);
-  g_page.groupControls[GroupIndex(group)].push_back(id);
+  SetVisibilityRule(id, [group] { return g_page.current == group; });
   return button;
 }
 
@@ -288,23 +287,12 @@ void ShowFilledApplets() {
 
 // ---- showing groups ------------------------------------------------------------
 
-void ShowControls(const std::vector<int>& ids, bool show) {
-  for (int id : ids)
-    if (HWND control = Item(id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-}
-
 bool PageShown() { return Host().currentPage == kPage; }
 void SettleUnappliedChanges();
 
-void ShowPageControls(bool show) {
-  if (!show && PageShown()) SettleUnappliedChanges();
-  for (size_t s = 0; s < tweaks::kSectionCount; ++s) {
-    ShowControls({IDC_TWEAKS_SECTION_FIRST + static_cast<int>(s)}, show);
-    ShowControls({kTabIds[s]}, show && static_cast<int>(s) == g_page.section);
-  }
-  ShowControls({IDC_TWEAKS_APPLY, IDC_TWEAKS_HELP}, show);
-  for (int g = 0; g < kGroupCount; ++g)
-    ShowControls(g_page.groupControls[g], show && g == GroupIndex(g_page.current));
+// Changes not applied go in or back before another page is shown.
+void LeavePage() {
+  if (PageShown()) SettleUnappliedChanges();
 }
 
 GroupId TabGroup(int section) {
@@ -329,7 +317,7 @@ void SelectGroup(int section) {
     default: break;
   }
   if (PageShown()) {
-    ShowPageControls(true);
+    ApplyTabs(kPage);
     // The applet count belongs to the applet list; every other group has no summary.
     std::string summary = g_page.current == GroupId::Applets ? AppletWorker().Summary() : std::string();
     SetStatus(1, summary.empty() ? " " : summary.c_str());
@@ -474,6 +462,7 @@ void BuildTweaksPage() {
     }
     AddPageControl(kPage, id);
     HWND tab = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, kTabIds[s]);
+    SetVisibilityRule(kTabIds[s], [s] { return g_page.section == static_cast<int>(s); });
     for (size_t t = 0; t < section.tabCount && tab; ++t) {
       std::string label = Lang(section.tabs[t].label);
       TCITEMA item{};
@@ -951,7 +940,7 @@ void FillTweaks() {
 PageOps TweaksPageOps() {
   PageOps ops{};
   ops.build = BuildTweaksPage;
-  ops.showHide = ShowPageControls;
+  ops.leave = LeavePage;
   ops.command = TweaksCommand;
   ops.notify = TweaksNotify;
   ops.enter = EnterTweaks;

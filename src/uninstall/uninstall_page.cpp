@@ -34,8 +34,6 @@ namespace {
 
 constexpr int kPage = kCleanUninstallerPage;
 constexpr int kMonitorHelp = 7, kResultsHelp = 8, kSettingsHelp = 9;
-// Sent to the main tab control by a worker: runs a function on the window's thread.
-constexpr UINT kRunOnWindowThread = WM_APP + 61;
 
 const int kResultLists[6] = {IDC_CU_FILES,     IDC_CU_REGISTRY_RESULT, IDC_CU_WININI,
                              IDC_CU_SYSTEMINI, IDC_CU_AUTOEXEC,        IDC_CU_CONFIG};
@@ -53,7 +51,6 @@ const std::vector<int> kFileButtons = {IDC_CU_DELETE_FILES, IDC_CU_DROP_FILES, I
 const std::vector<int> kRegistryButtons = {IDC_CU_DELETE_REGISTRY, IDC_CU_DROP_REGISTRY, IDC_CU_REGEDIT};
 
 struct PageState {
-  WNDPROC tabProc = nullptr;
   std::string record;  // full path of the record shown in the result lists ("" none)
 };
 PageState g_page;
@@ -80,7 +77,7 @@ std::string ControlText(int id) {
   return text;
 }
 
-int CurrentTab() { return TabCtrl_GetCurSel(Item(IDC_CU_TAB)); }
+int CurrentTab() { return ::CurrentTab(kPage); }
 int CurrentResultTab() { return TabCtrl_GetCurSel(Item(IDC_CU_RESULT_TAB)); }
 bool PageIsCurrent() { return Host().currentPage == kPage; }
 
@@ -91,20 +88,6 @@ PageWorker& Worker() {
                              IDC_CU_REMOVE_FOLDERS, IDC_CU_ADD_KEY, IDC_CU_REMOVE_KEYS, IDC_CU_UNINSTALL,
                              IDC_CU_DELETE_RECORD}});
   return worker;
-}
-
-// Runs `work` on the window's thread and waits for it (workers show dialogs
-// and change lists this way).
-void OnWindowThread(const std::function<void()>& work) {
-  SendMessageA(Item(IDC_CU_TAB), kRunOnWindowThread, 0, reinterpret_cast<LPARAM>(&work));
-}
-
-LRESULT CALLBACK TabProc(HWND tab, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == kRunOnWindowThread) {
-    (*reinterpret_cast<const std::function<void()>*>(lParam))();
-    return 0;
-  }
-  return CallWindowProcA(g_page.tabProc, tab, msg, wParam, lParam);
 }
 
 // ---- lists ------------------------------------------------------------------------
@@ -142,33 +125,6 @@ HWND CreateIconButton(int id, int icon, const char* tipKey) {
   return button;
 }
 
-// ---- showing and hiding ---------------------------------------------------------
-
-void ShowIds(const std::vector<int>& ids, bool show) {
-  for (int id : ids)
-    if (HWND control = Item(id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-}
-
-void ShowControls(bool show) {
-  const int tab = CurrentTab(), result = CurrentResultTab();
-  ShowIds({IDC_CU_TAB}, show);
-  ShowIds(kMonitorIds, show && tab == 0);
-  ShowIds(kResultIds, show && tab == 1);
-  ShowIds(kSettingsIds, show && tab == 2);
-  for (int i = 0; i < 6; ++i) ShowIds({kResultLists[i]}, show && tab == 1 && result == i);
-  ShowIds(kFileButtons, show && tab == 1 && result == 0);
-  ShowIds(kRegistryButtons, show && tab == 1 && result == 1);
-  // Group boxes paint their inside only where it is invalid: the gaps between
-  // the other tab's controls would keep that tab's pixels as stripes.
-  HWND tabs = Item(IDC_CU_TAB);
-  if (show && tabs) {
-    RECT area{};
-    GetWindowRect(tabs, &area);
-    MapWindowPoints(nullptr, Host().window, reinterpret_cast<POINT*>(&area), 2);
-    RedrawWindow(Host().window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  }
-}
-
 // Status part 1 on the results tab: the rows of the files list, of the
 // registry list and of the four system-file lists together.
 std::string CountsText() {
@@ -181,14 +137,6 @@ std::string StatusSummary() { return CurrentTab() == 1 ? CountsText() : std::str
 
 void ShowSummary() {
   if (PageIsCurrent()) SetStatus(1, StatusSummary().c_str());
-}
-
-void SelectTab(int tab) {
-  TabCtrl_SetCurSel(Item(IDC_CU_TAB), tab);
-  if (PageIsCurrent()) {
-    ShowControls(true);
-    ShowSummary();
-  }
 }
 
 // ---- monitor tab ---------------------------------------------------------------------
@@ -289,7 +237,7 @@ struct RunReport {
   }
   void ShowProblems() const {
     if (problems.empty()) return;
-    OnWindowThread([this] { ShowWarningText(problems); });
+    RunOnWindowThread([this] { ShowWarningText(problems); });
   }
 };
 
@@ -327,11 +275,11 @@ std::string AnalysisWork(PageWorker&) {
   report.ShowProblems();
   if (uninstall::AnalysisComplete(DataFolder() + "\\Temp")) {
     const std::string setup = ControlText(IDC_CU_SETUP_PATH);
-    OnWindowThread([&setup] {
+    RunOnWindowThread([&setup] {
       std::string name;
       if (ShowReportDialog(Host().window, DataFolder(), setup, &name)) {
         ReloadRecords();
-        SelectTab(1);
+        SelectTab(kPage, 1);
       }
     });
   }
@@ -829,21 +777,36 @@ void LayOut() {
   AddLayout(IDC_CU_SETTINGS_HELP, {517, 312, 100, 30, f, f, n, n});
 }
 
+// Each control to its tab; the result lists and their buttons also follow
+// the chosen tab of the result strip.
+void AssignTabs() {
+  for (int id : kMonitorIds) AddTabControl(kPage, 0, id);
+  for (int id : kResultIds) AddTabControl(kPage, 1, id);
+  for (int id : kSettingsIds) AddTabControl(kPage, 2, id);
+  for (int i = 0; i < 6; ++i) {
+    AddTabControl(kPage, 1, kResultLists[i]);
+    SetVisibilityRule(kResultLists[i], [i] { return CurrentResultTab() == i; });
+  }
+  for (int id : kFileButtons) {
+    AddTabControl(kPage, 1, id);
+    SetVisibilityRule(id, [] { return CurrentResultTab() == 0; });
+  }
+  for (int id : kRegistryButtons) {
+    AddTabControl(kPage, 1, id);
+    SetVisibilityRule(id, [] { return CurrentResultTab() == 1; });
+  }
+}
+
 void BuildPage() {
-  HWND tab = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, IDC_CU_TAB);
-  AddTab(tab, 0, Lang("38"));
-  AddTab(tab, 1, Lang("39"));
-  AddTab(tab, 2, Lang("40"));
-  g_page.tabProc =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(tab, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TabProc)));
+  AddTabStrip(kPage, IDC_CU_TAB, {Lang("38"), Lang("39"), Lang("40")});
   BuildMonitorTab();
   BuildResultsTab();
   BuildSettingsTab();
-  // The tab controls lie under the controls they frame.
+  AssignTabs();
+  // The result strip and the step groups lie under the controls they frame.
   SetWindowPos(Item(IDC_CU_RESULT_TAB), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (int id : {IDC_CU_STEP1, IDC_CU_STEP2, IDC_CU_STEP3})
     SetWindowPos(Item(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   LayOut();
 }
 
@@ -892,8 +855,8 @@ bool PageNotify(NMHDR* header, LRESULT*) {
   const int id = static_cast<int>(header->idFrom);
   switch (header->code) {
     case TCN_SELCHANGE:
-      if (id == IDC_CU_TAB || id == IDC_CU_RESULT_TAB) {
-        ShowControls(true);
+      if (id == IDC_CU_RESULT_TAB) {
+        ApplyTabs(kPage);
         ShowSummary();
         return true;
       }
@@ -939,11 +902,11 @@ void EnterPage() { SetStatus(1, StatusSummary().c_str()); }
 PageOps CleanUninstallerPageOps() {
   PageOps ops{};
   ops.build = BuildPage;
-  ops.showHide = ShowControls;
   ops.command = PageCommand;
   ops.notify = PageNotify;
   ops.enter = EnterPage;
   ops.fill = FillPage;
+  ops.tabChanged = [](int) { ShowSummary(); };
   return ops;
 }
 

@@ -43,7 +43,7 @@ protected:
 TEST_F(MainWindowTest, StartsOnMainInfoWithPageBarAndStatusBar) {
   ASSERT_TRUE(Start());
   EXPECT_EQ("Kelvane", Caption());
-  EXPECT_EQ(0, g_main.currentPage);
+  EXPECT_EQ(0, Host().currentPage);
   EXPECT_TRUE(IsWindowVisible(window_));
   for (int id : kButtons) {
     HWND button = Control(id);
@@ -66,8 +66,8 @@ TEST_F(MainWindowTest, DefaultSizeGivesBaseDeltasAndIsTheMinimum) {
   SIZE size = WindowSize();
   EXPECT_EQ(g_main.defaultWidth, size.cx);
   EXPECT_EQ(g_main.defaultHeight, size.cy);
-  EXPECT_EQ(160, g_main.dx);
-  EXPECT_EQ(94, g_main.dy);
+  EXPECT_EQ(160, Host().dx);
+  EXPECT_EQ(94, Host().dy);
 
   MINMAXINFO info{};
   SendMessageA(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
@@ -76,8 +76,8 @@ TEST_F(MainWindowTest, DefaultSizeGivesBaseDeltasAndIsTheMinimum) {
 
   // Growing the window grows the deltas and the panel with them.
   SetWindowPos(window_, nullptr, 0, 0, size.cx + 100, size.cy + 50, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_EQ(260, g_main.dx);
-  EXPECT_EQ(144, g_main.dy);
+  EXPECT_EQ(260, Host().dx);
+  EXPECT_EQ(144, Host().dy);
   RECT panel{};
   GetWindowRect(Control(IDC_PAGEPANEL), &panel);
   EXPECT_EQ(144 + 345, panel.bottom - panel.top);
@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, EveryWayToAPageBuildsIt) {
     c.act();
     testenv::PumpMessages();
     EXPECT_TRUE(PageBuilt(c.page)) << c.name;
-    EXPECT_EQ(c.currentPage, g_main.currentPage) << c.name;
+    EXPECT_EQ(c.currentPage, Host().currentPage) << c.name;
     if (c.page == kScanRegistryPage) {
       HWND tabs = Control(IDC_SR_TABS);
       ASSERT_TRUE(tabs) << c.name;
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, EveryWayToAPageBuildsIt) {
       GetWindowRect(tabs, &r);
       EXPECT_EQ(512 + 160, r.right - r.left) << c.name;
       EXPECT_EQ(334 + 94, r.bottom - r.top) << c.name;
-      EXPECT_EQ(reinterpret_cast<WPARAM>(g_main.font), static_cast<WPARAM>(SendMessageA(tabs, WM_GETFONT, 0, 0)))
+      EXPECT_EQ(reinterpret_cast<WPARAM>(Host().font), static_cast<WPARAM>(SendMessageA(tabs, WM_GETFONT, 0, 0)))
           << c.name;
     } else {
       EXPECT_EQ("2", Ini("SFOPTIONS", "Remove")) << c.name << ": the page did the command";
@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, PageButtonsSwitchPages) {
                         {503, 4, "135", "1113"}, {504, 5, "138", "1114"}};
   for (const Case& c : cases) {
     Click(c.button);
-    EXPECT_EQ(c.page, g_main.currentPage);
+    EXPECT_EQ(c.page, Host().currentPage);
     EXPECT_EQ(Text(c.caption), Caption());
     EXPECT_EQ(Text(c.status), StatusText(0));
     EXPECT_EQ(std::to_string(c.button) + " ", Pressed());  // the toggle group releases the others
@@ -269,26 +269,26 @@ TEST_F(MainWindowTest, AltDigitsSwitchPagesFromAnyControl) {
 
   // Whatever route opens a page, its button (and only its) is pressed.
   AltKey(list, '3');  // Scan Registry
-  EXPECT_EQ(3, g_main.currentPage);
+  EXPECT_EQ(3, Host().currentPage);
   EXPECT_EQ(Text("111"), Caption());
   EXPECT_EQ("502 ", Pressed());
 
   Click(501);
   AltKey(list, '5');  // Tweak UI; Scan Files' button is released
-  EXPECT_EQ(5, g_main.currentPage);
+  EXPECT_EQ(5, Host().currentPage);
   EXPECT_EQ("504 ", Pressed());
 
   SendMessageA(window_, WM_COMMAND, IDC_PAGEBUTTON_FIRST + 1, 0);  // a command without its button
-  EXPECT_EQ(2, g_main.currentPage);
+  EXPECT_EQ(2, Host().currentPage);
   EXPECT_EQ("501 ", Pressed());
   EXPECT_EQ(Text("1111"), StatusText(0));
 
   AltKey(list, '2');  // the page shown: nothing changes
-  EXPECT_EQ(2, g_main.currentPage);
+  EXPECT_EQ(2, Host().currentPage);
   EXPECT_EQ("501 ", Pressed());
 
   AltKey(list, '0');  // Main Info: bar rebuilt, all released, product caption
-  EXPECT_EQ(0, g_main.currentPage);
+  EXPECT_EQ(0, Host().currentPage);
   EXPECT_EQ("", Pressed());
   EXPECT_EQ("Kelvane", Caption());
   EXPECT_EQ(Text("1109"), StatusText(0));
@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, CommandLineDigitClicksItsPageButton) {
   const Case cases[] = {{"3", 4, "503 "}, {"0 extra", 1, "500 "}, {"5", 0, ""}, {"x", 0, ""}, {"", 0, ""}};
   for (const Case& c : cases) {
     ASSERT_TRUE(Start(c.commandLine)) << c.commandLine;
-    EXPECT_EQ(c.page, g_main.currentPage) << c.commandLine;
+    EXPECT_EQ(c.page, Host().currentPage) << c.commandLine;
     EXPECT_EQ(c.pressed, Pressed()) << c.commandLine;
     Close();
   }
@@ -331,9 +331,9 @@ TEST_F(MainWindowTest, HintsFollowTheCursor) {
 
 TEST_F(MainWindowTest, SecondStartInTheSameSessionIsRefused) {
   ASSERT_TRUE(Start());
-  HWND first = g_main.window;
+  HWND first = Host().window;
   EXPECT_FALSE(StartKelvane(GetModuleHandleA(nullptr), "", KelvanePages(), exePath_.c_str()));
-  EXPECT_EQ(first, g_main.window);
+  EXPECT_EQ(first, Host().window);
 }
 
 }  // namespace

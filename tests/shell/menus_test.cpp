@@ -290,14 +290,14 @@ TEST_F(MenusTest, ShortcutsShownInTheMenusReachTheirCommands) {
       if (IsPageCommand(id)) {
         // What choosing the item does, then a different page to start from.
         SendMessageA(window_, WM_COMMAND, id, 0);
-        page = g_main.currentPage;
+        page = Host().currentPage;
         SendMessageA(window_, WM_COMMAND, page == 0 ? IDM_PAGE1 : IDM_MAININFO, 0);
-        ASSERT_NE(page, g_main.currentPage);
+        ASSERT_NE(page, Host().currentPage);
       }
       g_acceleratorCommands.clear();
       Press(window_, shortcut);
       ASSERT_EQ(1u, g_acceleratorCommands.size()) << "the shortcut sends one command";
-      if (page >= 0) EXPECT_EQ(page, g_main.currentPage) << "the shortcut does what the item does";
+      if (page >= 0) EXPECT_EQ(page, Host().currentPage) << "the shortcut does what the item does";
       else EXPECT_EQ(id, g_acceleratorCommands[0]);
     }
   }
@@ -421,7 +421,7 @@ TEST_F(MenusTest, DrawsOwnItemsAndLeavesForeignOnesToTheSystem) {
 TEST_F(MenusTest, MenuSelectShowsTheCommandsHelpAndClosingRestoresThePageStatus) {
   ASSERT_TRUE(Start());
   SendMessageA(window_, WM_COMMAND, 501, 0);  // Scan Files
-  ASSERT_EQ(2, g_main.currentPage);
+  ASSERT_EQ(2, Host().currentPage);
   HMENU bar = GetMenu(window_);
   HMENU tools = GetSubMenu(bar, 3);
   struct Case {
@@ -539,7 +539,7 @@ TEST_F(MenusTest, PageCommandsPressThePageButtons) {
   ASSERT_TRUE(Start());
   for (int i = 0; i < 5; ++i) {
     SendMessageA(window_, WM_COMMAND, 1110 + i, 0);
-    EXPECT_EQ(i + 1, g_main.currentPage);
+    EXPECT_EQ(i + 1, Host().currentPage);
     EXPECT_TRUE(Checked(500 + i)) << 500 + i;
     EXPECT_EQ(Text(std::to_string(1110 + i)), StatusText(0));
   }

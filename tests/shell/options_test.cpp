@@ -14,6 +14,7 @@
 #include "shell/mainwindow.h"
 #include "shell/options.h"
 #include "shell/options_res.h"
+#include "shell/pagehost_frame.h"
 
 namespace {
 
@@ -253,8 +254,8 @@ TEST_F(OptionsTest, UiFontsFollowClearFont) {
     SCOPED_TRACE(row.ini);
     ASSERT_TRUE(Start("", row.ini));
     LOGFONTA normal{}, bold{};
-    ASSERT_TRUE(GetObjectA(g_main.font, sizeof normal, &normal));
-    ASSERT_TRUE(GetObjectA(g_main.boldFont, sizeof bold, &bold));
+    ASSERT_TRUE(GetObjectA(Host().font, sizeof normal, &normal));
+    ASSERT_TRUE(GetObjectA(Host().boldFont, sizeof bold, &bold));
     EXPECT_EQ(FW_NORMAL, normal.lfWeight);
     EXPECT_EQ(FW_BOLD, bold.lfWeight);
     EXPECT_EQ(normal.lfHeight, bold.lfHeight);
@@ -276,13 +277,13 @@ TEST_F(OptionsTest, UiFontsFollowClearFont) {
     }
     // The page buttons and the page controls are drawn in the normal font.
     for (int id = IDC_PAGEBUTTON1; id <= IDC_PAGEBUTTON5; ++id)
-      EXPECT_EQ(g_main.font, reinterpret_cast<HFONT>(SendMessageA(Control(id), WM_GETFONT, 0, 0))) << id;
+      EXPECT_EQ(Host().font, reinterpret_cast<HFONT>(SendMessageA(Control(id), WM_GETFONT, 0, 0))) << id;
     int inFont = 0, others = 0;
     for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       const int id = GetDlgCtrlID(child);
       if (id >= IDC_PAGEBUTTON1 && id <= IDC_PAGEBUTTON5) continue;
       HFONT font = reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0));
-      (font == g_main.font ? inFont : others) += 1;
+      (font == Host().font ? inFont : others) += 1;
     }
     EXPECT_GT(inFont, 0) << "no page control got the normal font (" << others << " others)";
     Close();
@@ -350,10 +351,10 @@ TEST_F(OptionsTest, TogglesWriteKeysChecksAndApplyTheirEffect) {
   auto topmost = [&] {
     HWND plain = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
                                  nullptr, nullptr);
-    HWND main = g_main.window;
-    g_main.window = plain;
+    HWND main = Host().window;
+    EditHost().window = plain;
     ApplyOnTop();
-    g_main.window = main;
+    EditHost().window = main;
     bool on = GetWindowLongA(plain, GWL_EXSTYLE) & WS_EX_TOPMOST;
     DestroyWindow(plain);
     return std::string(on ? "1" : "0");
