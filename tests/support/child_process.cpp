@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "support/testenv.h"
+
 namespace testenv {
 
 std::string ExeFolder() {
@@ -25,14 +27,15 @@ bool RunAndWait(std::string commandLine, DWORD ms) {
   return wait == WAIT_OBJECT_0 && code == 0;
 }
 
-ChildProcess::ChildProcess(const std::string& exe, const std::string& arguments) {
+ChildProcess::ChildProcess(const std::string& exe, const std::string& arguments, const std::string& folder) {
   std::string line = "\"" + exe + "\" " + arguments;
   std::vector<char> buffer(line.begin(), line.end());
   buffer.push_back('\0');
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
     return;
   CloseHandle(info.hThread);
   process_ = info.hProcess;
@@ -51,6 +54,10 @@ DWORD ChildProcess::WaitForExit(DWORD ms) const {
   DWORD code = STILL_ACTIVE;
   if (ended(ms)) GetExitCodeProcess(process_, &code);
   return code;
+}
+
+HWND ChildProcess::Window(const char* windowClass, DWORD ms) const {
+  return WaitForProcessWindow(pid_, windowClass, ms);
 }
 
 }  // namespace testenv

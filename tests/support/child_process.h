@@ -15,8 +15,9 @@ bool RunAndWait(std::string commandLine, DWORD ms);
 
 class ChildProcess {
 public:
-  // Starts `exe` with `arguments` and waits (up to 5 s) until it waits for input.
-  ChildProcess(const std::string& exe, const std::string& arguments);
+  // Starts `exe` with `arguments` (in `folder` when given) and waits (up to
+  // 5 s) until it waits for input.
+  ChildProcess(const std::string& exe, const std::string& arguments, const std::string& folder = "");
   // Terminates it (exit code 99) when it still runs.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -29,6 +30,8 @@ public:
   bool ended(DWORD ms = 5000) const { return process_ && WaitForSingleObject(process_, ms) == WAIT_OBJECT_0; }
   // Its exit code once it ended within `ms`; STILL_ACTIVE otherwise.
   DWORD WaitForExit(DWORD ms = 5000) const;
+  // Its visible top-level window of class `windowClass`, waited for up to `ms`.
+  HWND Window(const char* windowClass, DWORD ms = 15000) const;
 
 private:
   HANDLE process_ = nullptr;
