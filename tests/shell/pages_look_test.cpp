@@ -12,6 +12,7 @@
 #include "shell/mainwindow.h"
 #include "shell/pagehost.h"
 #include "startup/startup_page.h"
+#include "support/dialogs.h"
 #include "support/pictures.h"
 #include "tweaks/tweaks_page.h"
 #include "tweaks/tweaks_res.h"
@@ -22,11 +23,7 @@ namespace {
 constexpr int kTweakTabs[] = {IDC_TWEAKS_TAB1, IDC_TWEAKS_TAB2, IDC_TWEAKS_TAB3,
                               IDC_TWEAKS_TAB4, IDC_TWEAKS_TAB5, IDC_TWEAKS_TAB6};
 
-std::string WindowText(HWND window) {
-  char text[512] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testenv::WindowText;
 
 std::string ClassOf(HWND window) {
   char cls[64] = {};

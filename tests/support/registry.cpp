@@ -67,4 +67,12 @@ std::string GetText(HKEY root, const std::string& key, const char* name, const s
   return std::string(data.data());
 }
 
+ScratchKey::ScratchKey(const std::string& area, const std::string& name, bool create)
+    : path_("Software\\KelvaneTest\\" + area + "\\" + name) {
+  DeleteKeyTree(HKEY_CURRENT_USER, path_);
+  if (create) CreateKey(HKEY_CURRENT_USER, path_);
+}
+
+ScratchKey::~ScratchKey() { DeleteKeyTree(HKEY_CURRENT_USER, path_); }
+
 }  // namespace testenv

@@ -26,4 +26,21 @@ bool ValueExists(HKEY root, const std::string& key, const char* name);
 // A value's data as text up to its first NUL; `missing` when there is none.
 std::string GetText(HKEY root, const std::string& key, const char* name, const std::string& missing = "<missing>");
 
+// HKCU\Software\KelvaneTest\<area>\<name>: removed before the test (and
+// created again when `create` is set) and removed after it.
+class ScratchKey {
+public:
+  ScratchKey(const std::string& area, const std::string& name, bool create);
+  ~ScratchKey();
+  ScratchKey(const ScratchKey&) = delete;
+  ScratchKey& operator=(const ScratchKey&) = delete;
+  // "Software\KelvaneTest\<area>\<name>" (no trailing "\").
+  const std::string& path() const { return path_; }
+  // path() + "\" + sub
+  std::string operator/(const std::string& sub) const { return path_ + "\\" + sub; }
+
+private:
+  std::string path_;
+};
+
 }  // namespace testenv

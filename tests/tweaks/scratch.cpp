@@ -1,15 +1,8 @@
 #include "tweaks/scratch.h"
 
-#include <shlwapi.h>
-
 #include <cstring>
 
 namespace tweaktest {
-
-ScratchKey::ScratchKey(const std::string& name) : path_(std::string(kScratch) + "\\" + name) {
-  SHDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
-}
-ScratchKey::~ScratchKey() { SHDeleteKeyA(HKEY_CURRENT_USER, path_.c_str()); }
 
 bool Get(HKEY root, const std::string& key, const char* name, Value& out) {
   HKEY k = nullptr;

@@ -10,20 +10,10 @@
 
 namespace tweaktest {
 
-inline constexpr const char* kScratch = "Software\\KelvaneTest\\tweaks";
-
 // HKCU\Software\KelvaneTest\tweaks\<name>, removed before and after the test.
-class ScratchKey {
+class ScratchKey : public testenv::ScratchKey {
 public:
-  explicit ScratchKey(const std::string& name);
-  ~ScratchKey();
-  ScratchKey(const ScratchKey&) = delete;
-  ScratchKey& operator=(const ScratchKey&) = delete;
-  const std::string& path() const { return path_; }
-  // path() + "\" + sub
-  std::string operator/(const std::string& sub) const { return path_ + "\\" + sub; }
-private:
-  std::string path_;
+  explicit ScratchKey(const std::string& name) : testenv::ScratchKey("tweaks", name, false) {}
 };
 
 // Writes a value under HKCU\key (creating the key).

@@ -29,15 +29,6 @@ void MakeTree(const std::string& root, const std::vector<std::string>& paths) {
   }
 }
 
-ScratchKey::ScratchKey(const std::string& name) : path_("Software\\KelvaneTest\\uninstall\\" + name) {
-  testenv::DeleteKeyTree(HKEY_CURRENT_USER, path_);
-  HKEY key = nullptr;
-  RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  if (key) RegCloseKey(key);
-}
-
-ScratchKey::~ScratchKey() { testenv::DeleteKeyTree(HKEY_CURRENT_USER, path_); }
-
 std::string HiveName(HKEY root) {
   if (root == HKEY_CURRENT_USER) return "HKCU";
   if (root == HKEY_LOCAL_MACHINE) return "HKLM";

@@ -17,19 +17,13 @@ namespace uttest {
 // else a file holding its own name.
 void MakeTree(const std::string& root, const std::vector<std::string>& paths);
 
-// A key below HKCU\Software\KelvaneTest\uninstall, deleted at the end.
-class ScratchKey {
+// A key below HKCU\Software\KelvaneTest\uninstall, made empty at the start
+// and deleted at the end.
+class ScratchKey : public testenv::ScratchKey {
 public:
-  explicit ScratchKey(const std::string& name);
-  ~ScratchKey();
-  ScratchKey(const ScratchKey&) = delete;
-  ScratchKey& operator=(const ScratchKey&) = delete;
-  // "Software\KelvaneTest\uninstall\<name>" (no trailing "\").
-  const std::string& path() const { return path_; }
+  explicit ScratchKey(const std::string& name) : testenv::ScratchKey("uninstall", name, true) {}
   // The monitor entry: "HKEY_CURRENT_USER\" + path + "\".
-  std::string entry() const { return "HKEY_CURRENT_USER\\" + path_ + "\\"; }
-private:
-  std::string path_;
+  std::string entry() const { return "HKEY_CURRENT_USER\\" + path() + "\\"; }
 };
 
 // Deletes directly and records every call as "key <root> <path> <tag>" or
