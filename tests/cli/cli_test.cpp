@@ -24,6 +24,7 @@
 #include "scanreg/regscan.h"
 #include "startup/startup.h"
 #include "sysinfo/sysfacts.h"
+#include "support/registry.h"
 #include "support/testenv.h"
 #include "ui/language.h"
 #include "uninstall/software.h"
@@ -33,13 +34,6 @@ using namespace kctest;
 namespace {
 
 std::string StagedSettings() { return testenv::StagePath("kelv/kelvane.ini"); }
-
-void SetValue(HKEY root, const std::string& path, const char* name, DWORD type, const std::string& data) {
-  HKEY key;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
-  RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.c_str()), static_cast<DWORD>(data.size() + 1));
-  RegCloseKey(key);
-}
 
 bool ValueType(HKEY root, const std::string& path, const char* name, DWORD* type = nullptr) {
   HKEY key;
@@ -54,7 +48,7 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 // ---- arguments ---------------------------------------------------------------------------
 
 TEST(Arguments, BadOnesExitTwoWithAMessageAndNoOutput) {
-  SetValue(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli\\args", "Keep", REG_SZ, "C:\\kc\\gone.exe");
+  testenv::SetText(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli\\args", "Keep", "C:\\kc\\gone.exe");
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -92,7 +86,7 @@ TEST(Arguments, BadOnesExitTwoWithAMessageAndNoOutput) {
   }
   // The refused removal left the value alone.
   EXPECT_TRUE(ValueType(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli\\args", "Keep"));
-  regfixture::DeleteTree(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli");
 }
 
 TEST(Arguments, EveryCommandHasItsHelp) {
@@ -168,8 +162,8 @@ TEST(Ids, FileIdsCarrySizeAndTime) {
 
 TEST(Ids, AValueNameWithABarIsRemovedAloneAndComesBack) {
   const std::string path = "Software\\KelvaneTest\\cli\\ids";
-  SetValue(HKEY_CURRENT_USER, path, "Kc", REG_SZ, "stays");
-  SetValue(HKEY_CURRENT_USER, path, "Kc|Pipe%20", REG_SZ, "C:\\kc\\gone.exe");
+  testenv::SetText(HKEY_CURRENT_USER, path, "Kc", "stays");
+  testenv::SetText(HKEY_CURRENT_USER, path, "Kc|Pipe%20", "C:\\kc\\gone.exe");
   testenv::TempDir undo;
   RunResult r = Kc({"remove", "--yes", "--undo-folder", undo.path(),
                     cli::MakeRegistryId(HKEY_CURRENT_USER, path, true, "Kc|Pipe%20")});
@@ -181,7 +175,7 @@ TEST(Ids, AValueNameWithABarIsRemovedAloneAndComesBack) {
   RunResult back = Kc({"undo", "restore", doc["undoSet"]["name"], "--undo-folder", undo.path()});
   EXPECT_EQ(back.code, 0u) << back.out << back.err;
   EXPECT_TRUE(ValueType(HKEY_CURRENT_USER, path, "Kc|Pipe%20"));
-  regfixture::DeleteTree(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli");
 }
 
 // ---- startup entries -----------------------------------------------------------------------
@@ -192,10 +186,10 @@ const char kRunTwin[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run-";
 class StartupCommands : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetValue(HKEY_CURRENT_USER, kRun, "KcExpand", REG_EXPAND_SZ, "%SystemRoot%\\kc-expand.exe /quiet");
-    SetValue(HKEY_CURRENT_USER, kRun, "KcTwin", REG_SZ, "C:\\kc\\twin-on.exe");
-    SetValue(HKEY_CURRENT_USER, kRunTwin, "KcTwin", REG_SZ, "C:\\kc\\twin-off.exe");
-    SetValue(HKEY_LOCAL_MACHINE, kRunTwin, "KcResting", REG_SZ, "C:\\kc\\resting.exe");
+    testenv::SetText(HKEY_CURRENT_USER, kRun, "KcExpand", "%SystemRoot%\\kc-expand.exe /quiet", REG_EXPAND_SZ);
+    testenv::SetText(HKEY_CURRENT_USER, kRun, "KcTwin", "C:\\kc\\twin-on.exe");
+    testenv::SetText(HKEY_CURRENT_USER, kRunTwin, "KcTwin", "C:\\kc\\twin-off.exe");
+    testenv::SetText(HKEY_LOCAL_MACHINE, kRunTwin, "KcResting", "C:\\kc\\resting.exe");
   }
   void TearDown() override {
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
@@ -271,7 +265,7 @@ TEST_F(StartupCommands, DisableAndEnableMoveTheValueWithItsType) {
 
 TEST_F(StartupCommands, NamesOutsideAsciiKeepTheirLettersInIdsAndOutput) {
   const std::string name = "KcCaf\xE9";  // "KcCafé" in the ANSI code page
-  SetValue(HKEY_CURRENT_USER, kRun, name.c_str(), REG_SZ, "C:\\kc\\caf\xE9.exe");
+  testenv::SetText(HKEY_CURRENT_USER, kRun, name.c_str(), "C:\\kc\\caf\xE9.exe");
   RunResult list = Kc({"startup", "list"});
   ASSERT_EQ(list.code, 0u);
   std::string id;
@@ -549,17 +543,17 @@ TEST(FileCommands, IdsFromAScanFile) {
 const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KcProbe";
 
 TEST(SoftwareCommands, ListIsTheEnginesLists) {
-  SetValue(HKEY_LOCAL_MACHINE, kUninstall, "DisplayName", REG_SZ, "Kelvanec Probe");
-  SetValue(HKEY_LOCAL_MACHINE, kUninstall, "UninstallString", REG_SZ, "C:\\kc\\gone\\uninst.exe /x");
-  SetValue(HKEY_CURRENT_USER, "Software\\KcVendor\\KcProduct", "x", REG_SZ, "y");
+  testenv::SetText(HKEY_LOCAL_MACHINE, kUninstall, "DisplayName", "Kelvanec Probe");
+  testenv::SetText(HKEY_LOCAL_MACHINE, kUninstall, "UninstallString", "C:\\kc\\gone\\uninst.exe /x");
+  testenv::SetText(HKEY_CURRENT_USER, "Software\\KcVendor\\KcProduct", "x", "y");
   RunResult r = Kc({"software", "list"});
-  regfixture::DeleteTree(HKEY_LOCAL_MACHINE, kUninstall);
+  testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, kUninstall);
   ASSERT_EQ(r.code, 0u) << r.err;
   Json doc = r.json();
   std::vector<std::string> expected, actual;
   for (const uninstall::UninstallEntry& e : uninstall::ReadUninstallEntries())
     expected.push_back(U8(e.subkey) + " | " + U8(e.displayName));
-  SetValue(HKEY_LOCAL_MACHINE, kUninstall, "DisplayName", REG_SZ, "Kelvanec Probe");
+  testenv::SetText(HKEY_LOCAL_MACHINE, kUninstall, "DisplayName", "Kelvanec Probe");
   for (const Json& e : doc["installed"]) {
     if (e["subkey"] == "KcProbe") {
       EXPECT_EQ(e["displayName"], "Kelvanec Probe");
@@ -568,13 +562,13 @@ TEST(SoftwareCommands, ListIsTheEnginesLists) {
     }
     actual.push_back(e["subkey"].get<std::string>() + " | " + e["displayName"].get<std::string>());
   }
-  regfixture::DeleteTree(HKEY_LOCAL_MACHINE, kUninstall);
+  testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, kUninstall);
   EXPECT_EQ(actual, expected);
   std::vector<std::string> keys, listedKeys;
   for (const uninstall::SoftwareKeyRow& k : uninstall::ReadSoftwareKeys()) keys.push_back(U8(k.vendor + "\\" + k.product));
   for (const Json& k : doc["softwareKeys"])
     listedKeys.push_back(k["vendor"].get<std::string>() + "\\" + k["product"].get<std::string>());
-  regfixture::DeleteTree(HKEY_CURRENT_USER, "Software\\KcVendor");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KcVendor");
   EXPECT_EQ(listedKeys, keys);
   EXPECT_NE(std::find(listedKeys.begin(), listedKeys.end(), "KcVendor\\KcProduct"), listedKeys.end());
 }

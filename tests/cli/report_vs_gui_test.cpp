@@ -12,6 +12,7 @@
 #include "shell/kelvane_fixture.h"
 #include "startup/startup_page.h"
 #include "startup/sysreport.h"
+#include "support/registry.h"
 
 using namespace kctest;
 
@@ -21,13 +22,6 @@ const char kAllPlaces[] =
     "[SULOCATIONS]\r\n0=1\r\n1=1\r\n2=1\r\n3=1\r\n4=1\r\n5=1\r\n6=1\r\n7=1\r\n8=1\r\n9=1\r\n10=1\r\n";
 const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kRunTwin[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run-";
-
-void SetValue(const char* path, const char* name, const char* data) {
-  HKEY key;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, path, &key));
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), static_cast<DWORD>(strlen(data) + 1));
-  RegCloseKey(key);
-}
 
 void DeleteValue(const char* path, const char* name) {
   HKEY key;
@@ -39,8 +33,8 @@ void DeleteValue(const char* path, const char* name) {
 class ReportAgainstGui : public KelvaneWindowTest {};
 
 TEST_F(ReportAgainstGui, SameFactsAsTheSystemReportFile) {
-  SetValue(kRun, "KcReportOn", "C:\\kc\\report-on.exe /tray");
-  SetValue(kRunTwin, "KcReportOff", "C:\\kc\\report-off.exe");
+  testenv::SetText(HKEY_CURRENT_USER, kRun, "KcReportOn", "C:\\kc\\report-on.exe /tray");
+  testenv::SetText(HKEY_CURRENT_USER, kRunTwin, "KcReportOff", "C:\\kc\\report-off.exe");
   // Opened on the StartUp Manager: the window's report reads that page's list
   // as it stands, and the page fills it when it is first shown.
   ASSERT_TRUE(Start("3", kAllPlaces));

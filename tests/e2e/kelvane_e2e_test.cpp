@@ -10,38 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/remote_listview.h"
 #include "support/testenv.h"
 
 namespace {
 
-class KelvaneProcess {
+// kelvane.exe of `folder`, started there with `args`; ended at the latest when
+// the test is over.
+class KelvaneProcess : public testenv::ChildProcess {
 public:
-  KelvaneProcess(const std::string& folder, const std::string& args) {
-    std::string commandLine = "\"" + folder + "\\kelvane.exe\"" + (args.empty() ? "" : " " + args);
-    STARTUPINFOA si{sizeof si};
-    ok_ = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_);
-  }
-  ~KelvaneProcess() {
-    if (!ok_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 1);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  bool started() const { return ok_; }
+  KelvaneProcess(const std::string& folder, const std::string& args)
+      : ChildProcess(folder + "\\kelvane.exe", args, folder) {}
   // Exit code once ended within `ms`, or -1.
-  long WaitExit(DWORD ms) {
-    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return static_cast<long>(code);
-  }
+  long WaitExit(DWORD ms) { return ended(ms) ? static_cast<long>(WaitForExit(0)) : -1; }
   // The process's visible main window, waited for up to `ms`.
-  HWND MainWindow(DWORD ms = 15000) { return testenv::WaitForProcessWindow(pi_.dwProcessId, "KelvaneWndClass", ms); }
-
-private:
-  PROCESS_INFORMATION pi_{};
-  bool ok_ = false;
+  HWND MainWindow(DWORD ms = 15000) { return Window("KelvaneWndClass", ms); }
 };
 
 int CountMainWindows() {

@@ -17,6 +17,8 @@
 #include "hub/hub_res.h"
 #include "hub/launch.h"
 #include "support/language_guard.h"
+#include "support/menu_captions.h"
+#include "support/pictures.h"
 #include "support/testenv.h"
 #include "support/text_fits.h"
 #include "ui/menulook.h"
@@ -197,23 +199,10 @@ TEST_F(HubWindowTest, EveryMenuSideCaptionAndEveryLabelFits) {
   ASSERT_TRUE(Start());
   HMENU bar = GetMenu(window_);
   ASSERT_NE(bar, nullptr);
-  int popups = 0;
-  for (int i = 0, n = GetMenuItemCount(bar); i < n; ++i) {
-    HMENU popup = GetSubMenu(bar, i);
-    if (!popup) continue;
-    ++popups;
-    int length = 0, room = 0;
-    EXPECT_TRUE(MenuCaptionFits(popup, &length, &room)) << i << ": " << length << " of " << room;
-    const std::string name = MenuCaptionName(popup);
-    EXPECT_FALSE(name.empty()) << i;
-    EXPECT_EQ(name.find("..."), std::string::npos) << name;
-  }
-  EXPECT_GE(popups, 3);
+  EXPECT_GE(testenv::ExpectWholeSideCaptions(bar), 3);
   for (int page = 0; page < 2; ++page) {
     if (page == 1) Hover(IDC_HUB_OPTIONS);
-    for (const testenv::CutText& c : testenv::CutTexts(window_))
-      ADD_FAILURE() << c.id << " \"" << c.text << "\" needs " << c.needWidth << "x" << c.needHeight << " in "
-                    << c.roomWidth << "x" << c.roomHeight;
+    for (const testenv::CutText& c : testenv::CutTexts(window_)) ADD_FAILURE() << c;
   }
 }
 
@@ -639,28 +628,7 @@ TEST_F(HubWindowTest, TraySwitchShowsEitherProgramsRunValue) {
 std::string g_shotFolder, g_shotName;
 void CALLBACK ShootScreenAndEndMenu(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DWORD stride = ((w * 3 + 3) & ~3), size = stride * h;
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + size;
-  std::string data(reinterpret_cast<const char*>(&file), sizeof file);
-  data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  data.append(static_cast<const char*>(bits), size);
-  testenv::WriteTextFile(g_shotFolder + "\\" + g_shotName + ".bmp", data);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  testenv::SavePicture(nullptr, g_shotFolder + "\\" + g_shotName + ".bmp");
   EndMenu();
 }
 
@@ -673,34 +641,7 @@ TEST_F(HubWindowTest, DISABLED_SavePictures) {
   SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   auto save = [&](const char* name) {
     testenv::PumpMessages(400);
-    RECT r{};
-    GetWindowRect(window_, &r);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    DWORD stride = ((w * 3 + 3) & ~3), size = stride * h;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + size;
-    std::string data(reinterpret_cast<const char*>(&file), sizeof file);
-    data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-    data.append(static_cast<const char*>(bits), size);
-    testenv::WriteTextFile(std::string(folder) + "\\" + name + ".bmp", data);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    testenv::SavePicture(window_, std::string(folder) + "\\" + name + ".bmp");
   };
   save("main");
   Hover(IDC_PROGRAM_KELVANE);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/testenv.h"
 #include "uninstall/monitor.h"
 #include "uninstall/record.h"
@@ -25,25 +26,13 @@ using testenv::TempDir;
 
 namespace {
 
+using uttest::Lower;
+using uttest::ShellFolder;
+using uttest::SortedNoCase;
+
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ombrell";
 // Where the hub records the folder it runs from.
 const char kSuiteKey[] = "Software\\Farrowgate\\Ombrell";
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::vector<std::string> SortedNoCase(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
-  return v;
-}
-
-std::string ShellFolder(int csidl) {
-  char path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-  return path;
-}
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -66,19 +55,7 @@ DWORD RegNumber(HKEY root, const char* key, const char* value) {
   return type == REG_DWORD ? data : 0;
 }
 
-// Runs a command line and waits for it; true when it ended with code 0.
-bool RunAndWait(std::string command) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  CloseHandle(pi.hThread);
-  DWORD wait = WaitForSingleObject(pi.hProcess, 120000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  return wait == WAIT_OBJECT_0 && code == 0;
-}
+bool RunAndWait(const std::string& command) { return testenv::RunAndWait(command, 120000); }
 
 // The "FileVersion" text of a program's version resource.
 std::string FileVersion(const std::string& exe) {
@@ -221,7 +198,7 @@ TEST(SuiteSetup, InstallsUpdatesKeepingSettingsAndUninstallsLeavingOnlyTheUsersF
 
   // Other tests of this session start the hub, which records its folder in
   // the suite key: start from a machine where no copy of the suite ran.
-  uttest::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Farrowgate");
+  testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Farrowgate");
 
   TempDir dir;
   const std::string data = dir / "data";
@@ -304,7 +281,7 @@ TEST(SuiteSetup, InstallsUpdatesKeepingSettingsAndUninstallsLeavingOnlyTheUsersF
   // hands over to a copy of itself and ends at once: wait for its work.
   ASSERT_TRUE(RunAndWait(quiet));
   EXPECT_TRUE(testenv::WaitFor(
-      [&] { return !Exists(app + "\\uninstall.exe") && !uttest::KeyThere(HKEY_LOCAL_MACHINE, kUninstallKey); },
+      [&] { return !Exists(app + "\\uninstall.exe") && !testenv::KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey); },
       60000));
   EXPECT_FALSE(Exists(menu));
   EXPECT_EQ(testenv::ReadTextFile(ini), changed);
@@ -418,7 +395,7 @@ TEST(SuiteSetup, UninstallerAsksBeforeRemovingTheUsersData) {
 
   ASSERT_TRUE(UninstallAnswering(app + "\\uninstall.exe", IDNO));
   EXPECT_FALSE(Exists(app + "\\kelv\\kelvane.exe"));
-  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
   for (const std::string& rel : userData)
     EXPECT_EQ(testenv::ReadTextFile(app + "\\" + rel), "the user's " + rel) << rel;
 
@@ -429,15 +406,15 @@ TEST(SuiteSetup, UninstallerAsksBeforeRemovingTheUsersData) {
     EXPECT_EQ(testenv::ReadTextFile(app + "\\" + rel), "the user's " + rel) << rel;
 
   // The suite key and a start entry of another copy of the suite stay.
-  uttest::SetString(HKEY_LOCAL_MACHINE, kSuiteKey, "Path", "C:\\Another Copy\\");
+  testenv::SetText(HKEY_LOCAL_MACHINE, kSuiteKey, "Path", "C:\\Another Copy\\");
   const char run[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-  uttest::SetString(HKEY_CURRENT_USER, run, "OmbrellTray", "\"C:\\Another Copy\\tdmk\\traylet.exe\"");
+  testenv::SetText(HKEY_CURRENT_USER, run, "OmbrellTray", "\"C:\\Another Copy\\tdmk\\traylet.exe\"");
   ASSERT_TRUE(UninstallAnswering(app + "\\uninstall.exe", IDYES));
   EXPECT_FALSE(Exists(app));
-  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
   EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kSuiteKey, "Path"), "C:\\Another Copy\\");
   EXPECT_EQ(RegText(HKEY_CURRENT_USER, run, "OmbrellTray"), "\"C:\\Another Copy\\tdmk\\traylet.exe\"");
-  uttest::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Farrowgate");
+  testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Farrowgate");
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, run, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
     RegDeleteValueA(key, "OmbrellTray");

@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "memopt/monitors.h"
+#include "support/dialogs.h"
+#include "support/menu_captions.h"
+#include "support/pictures.h"
+#include "support/registry.h"
 #include "support/testenv.h"
 #include "support/text_fits.h"
 #include "ui/menulook.h"
@@ -33,35 +37,6 @@ LRESULT CALLBACK FakeTrayProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 
-// Message boxes the panel shows: their texts are recorded and each is
-// answered with OK (the timer runs inside the box's own message loop).
-std::vector<std::string> g_boxTexts;
-BOOL CALLBACK CollectText(HWND child, LPARAM text) {
-  char cls[16] = {}, part[512] = {};
-  GetClassNameA(child, cls, sizeof cls);
-  if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(child, part, sizeof part) > 0)
-    *reinterpret_cast<std::string*>(text) += part;
-  return TRUE;
-}
-BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-  char cls[16] = {};
-  GetClassNameA(window, cls, sizeof cls);
-  if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window)) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-void CALLBACK AnswerBox(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
-  if (!box) return;
-  std::string text;
-  EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
-  g_boxTexts.push_back(text);
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-}
-
 // A window's child rectangle in the window's client coordinates.
 RECT ChildRect(HWND parent, HWND child) {
   RECT rc;
@@ -70,50 +45,12 @@ RECT ChildRect(HWND parent, HWND child) {
   return rc;
 }
 
-std::string RegText(HKEY root, const char* path, const char* value) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<none>";
-  char data[1024] = {};
-  DWORD size = sizeof data - 1, type = 0;
-  LONG result = RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS ? std::string(data) : "<none>";
-}
-
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Saves what the window shows as a 24-bit BMP in the build folder.
 void SaveShot(HWND window, const std::string& name) {
-  const char* build = getenv("SUITE_BUILD_DIR");
-  if (!build) return;
-  std::string folder = testenv::UnixToWin(build) + "\\shots";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  testenv::PumpMessages(300);
-  RECT rc;
-  GetWindowRect(window, &rc);
-  int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
-  SelectObject(memory, old);
-  int stride = (w * 3 + 3) & ~3;
-  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * h), 0, 0,
-                        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-  std::string data(reinterpret_cast<char*>(&file), sizeof file);
-  data.append(reinterpret_cast<char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  data.append(static_cast<char*>(bits), stride * h);
-  testenv::WriteTextFile(folder + "\\" + name + ".bmp", data);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  testenv::SaveShot(window, testenv::PictureFolder("SUITE_BUILD_DIR", "shots"), name);
 }
-
 class PanelTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -179,13 +116,13 @@ protected:
   memopt::MemorySnapshot snap_;
   HWND window_ = nullptr;
   memopt::AltGrCharacter altGr_ = [](unsigned) { return 0u; };
-  // Sends a command and records the texts of the message boxes it shows.
-  void CommandAnsweringBoxes(int id) {
-    g_boxTexts.clear();
-    UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerBox);
+  // Sends a command and returns the texts of the message boxes it shows,
+  // each answered with OK.
+  std::vector<std::string> CommandAnsweringBoxes(int id) {
+    testenv::DialogDriver boxes({}, IDOK);
     SendMessageA(window_, WM_COMMAND, id, 0);
     testenv::PumpMessages(300);
-    KillTimer(nullptr, timer);
+    return boxes.texts;
   }
 };
 
@@ -543,19 +480,19 @@ TEST_F(PanelTest, AutostartValueHoldsTheQuotedTrayPath) {
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr), ERROR_SUCCESS);
   RegSetValueExA(run, "Quillmere", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
   ASSERT_TRUE(Open("6"));
-  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "Quillmere"), "<none>");  // "Autostart" 0 at start removes the entries
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, kRunKey, "Quillmere"), "<missing>");  // "Autostart" 0 at start removes the entries
   HWND autostart = Item(memopt::kIdCheckFirst);
   SendMessageA(autostart, BM_CLICK, 0, 0);
   EXPECT_EQ(Read("Options", "Autostart"), "1");
-  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "\"" + folder_ + "\\traylet.exe\"");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "\"" + folder_ + "\\traylet.exe\"");
   SendMessageA(autostart, BM_CLICK, 0, 0);
-  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "<none>");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "<missing>");
   memopt::ClosePanel();
   // The older tray program's name wins when it stands there.
   testenv::WriteTextFile(folder_ + "\\tidemarkpro.exe", "");
   WritePrivateProfileStringA("Options", "Autostart", "1", Ini().c_str());
   ASSERT_TRUE(Open());
-  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "\"" + folder_ + "\\tidemarkpro.exe\"");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "\"" + folder_ + "\\tidemarkpro.exe\"");
   RegDeleteValueA(run, "TidemarkPro");
   RegCloseKey(run);
 }
@@ -564,14 +501,14 @@ TEST_F(PanelTest, AutostartValueHoldsTheQuotedTrayPath) {
 // cannot be started the user is told once, with the system's reason.
 TEST_F(PanelTest, LanguageChooserThatCannotStartIsTold) {
   ASSERT_TRUE(Open());
-  CommandAnsweringBoxes(memopt::kCmdLanguage);
-  ASSERT_EQ(g_boxTexts.size(), 1u);
-  EXPECT_NE(g_boxTexts[0].find(folder_ + "\\language.exe"), std::string::npos) << g_boxTexts[0];
-  EXPECT_NE(g_boxTexts[0].find(SystemErrorText(ERROR_FILE_NOT_FOUND)), std::string::npos) << g_boxTexts[0];
+  std::vector<std::string> texts = CommandAnsweringBoxes(memopt::kCmdLanguage);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(folder_ + "\\language.exe"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find(SystemErrorText(ERROR_FILE_NOT_FOUND)), std::string::npos) << texts[0];
   // A help file that is not there is told too.
-  CommandAnsweringBoxes(4011);
-  ASSERT_EQ(g_boxTexts.size(), 1u);
-  EXPECT_NE(g_boxTexts[0].find(SystemErrorText(ERROR_FILE_NOT_FOUND)), std::string::npos) << g_boxTexts[0];
+  texts = CommandAnsweringBoxes(4011);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(SystemErrorText(ERROR_FILE_NOT_FOUND)), std::string::npos) << texts[0];
 }
 
 // The hot-key letters that type a character on the keyboard layout are shown
@@ -606,14 +543,14 @@ TEST_F(PanelTest, AutostartShowsEitherProgramsRunValueAndOffMeansOff) {
   ASSERT_TRUE(Open("6"));
   HWND autostart = Item(memopt::kIdCheckFirst);
   EXPECT_EQ(SendMessageA(autostart, BM_GETCHECK, 0, 0), BST_CHECKED) << "the hub's Run value starts the tray";
-  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "OmbrellTray"), "x") << "starting the panel keeps the hub's value";
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, kRunKey, "OmbrellTray"), "x") << "starting the panel keeps the hub's value";
   SendMessageA(autostart, BM_CLICK, 0, 0);  // off
   EXPECT_EQ(SendMessageA(autostart, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, "OmbrellTray"), "<none>");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, kRunKey, "OmbrellTray"), "<missing>");
   EXPECT_EQ(GetPrivateProfileIntA("OPTIONS", "SystemTray", -1, hubIni.c_str()), 0u);
   SendMessageA(autostart, BM_CLICK, 0, 0);  // on again
   EXPECT_EQ(SendMessageA(autostart, BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_NE(RegText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "<none>");
+  EXPECT_NE(testenv::GetText(HKEY_CURRENT_USER, kRunKey, "TidemarkPro"), "<missing>");
   memopt::ClosePanel();
   RegDeleteValueA(run, "TidemarkPro");
   RegDeleteValueA(run, "OmbrellTray");
@@ -645,21 +582,20 @@ TEST_F(PanelTest, BoostShortcutThatCannotBeWrittenIsReportedAsFailed) {
     SetDlgItemTextA(window_, memopt::kIdBoostPath, "C:\\Tools\\app.exe");
     SetDlgItemTextA(window_, memopt::kIdBoostNumber, "3");
     CheckDlgButton(window_, memopt::kIdBoostPlus, BST_CHECKED);
-    g_boxTexts.clear();
-    UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerBox);
+    testenv::DialogDriver boxes({}, IDOK);
     SendMessageA(window_, WM_COMMAND, MAKEWPARAM(memopt::kIdBoostCreate, BN_CLICKED), 0);
-    KillTimer(nullptr, timer);
+    return boxes.texts;
   };
-  create();
-  ASSERT_EQ(g_boxTexts.size(), 1u);
-  EXPECT_EQ(g_boxTexts[0], Text("567"));
+  std::vector<std::string> texts = create();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], Text("567"));
   char path[MAX_PATH] = {};
   GetDlgItemTextA(window_, memopt::kIdBoostPath, path, sizeof path);
   EXPECT_STREQ(path, "C:\\Tools\\app.exe");  // kept for another try
   ASSERT_TRUE(RemoveDirectoryA(link.c_str()));
-  create();
-  ASSERT_EQ(g_boxTexts.size(), 1u);
-  EXPECT_EQ(g_boxTexts[0], Text("155"));
+  texts = create();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], Text("155"));
   GetDlgItemTextA(window_, memopt::kIdBoostPath, path, sizeof path);
   EXPECT_STREQ(path, "");
   // The shortcut starts the launcher with the number and the marked program path.
@@ -719,9 +655,7 @@ namespace {
 // text at the default size ("Available physical memory" lost its last word).
 TEST_F(PanelTest, EveryLabelFitsItsSpace) {
   ASSERT_TRUE(Open());
-  for (const testenv::CutText& c : testenv::CutTexts(window_))
-    ADD_FAILURE() << c.id << " \"" << c.text << "\" needs " << c.needWidth << "x" << c.needHeight << " in " << c.roomWidth
-                  << "x" << c.roomHeight;
+  for (const testenv::CutText& c : testenv::CutTexts(window_)) ADD_FAILURE() << c;
 }
 
 // The side captions are whole names, written like the hub's ("File", not "File...").
@@ -729,18 +663,7 @@ TEST_F(PanelTest, EveryMenuSideCaptionIsAWholeNameThatFits) {
   ASSERT_TRUE(Open());
   HMENU bar = GetMenu(window_);
   ASSERT_NE(bar, nullptr);
-  int popups = 0;
-  for (int i = 0, n = GetMenuItemCount(bar); i < n; ++i) {
-    HMENU popup = GetSubMenu(bar, i);
-    if (!popup) continue;
-    ++popups;
-    int length = 0, room = 0;
-    EXPECT_TRUE(MenuCaptionFits(popup, &length, &room)) << i << ": " << length << " of " << room;
-    const std::string name = MenuCaptionName(popup);
-    EXPECT_FALSE(name.empty()) << i;
-    EXPECT_EQ(name.find("..."), std::string::npos) << name;
-  }
-  EXPECT_EQ(popups, 5);
+  EXPECT_EQ(testenv::ExpectWholeSideCaptions(bar), 5);
 }
 
 // Labels, check boxes and radio buttons are the window's children over the tab

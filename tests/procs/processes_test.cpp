@@ -9,49 +9,15 @@
 #include <vector>
 
 #include "procs/processes.h"
+#include "support/child_process.h"
 #include "support/testenv.h"
 #include "ui/win32_handles.h"
 
 namespace {
 
-std::string ModuleFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s = path;
-  return s.substr(0, s.find_last_of('\\'));
-}
+std::string ChildExe() { return testenv::ExeFolder() + "\\helpers_child.exe"; }
 
-std::string ChildExe() { return ModuleFolder() + "\\helpers_child.exe"; }
-
-// A child process started from `exe`, terminated at the end of the test.
-class Child {
-public:
-  Child(const std::string& exe, const char* mode) {
-    std::string line = "\"" + exe + "\" " + mode;
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    if (CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-      process_.reset(info.hProcess);
-      CloseHandle(info.hThread);
-      pid_ = info.dwProcessId;
-      WaitForInputIdle(info.hProcess, 5000);
-    }
-  }
-  ~Child() {
-    if (running()) TerminateProcess(process_.get(), 0);
-    if (process_) WaitForSingleObject(process_.get(), 5000);
-  }
-  DWORD pid() const { return pid_; }
-  bool running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
-  bool ended(DWORD ms = 5000) const { return process_ && WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0; }
-
-private:
-  win::Handle process_;
-  DWORD pid_ = 0;
-};
+using Child = testenv::ChildProcess;
 
 // The child's record, found by pid in a fresh enumeration.
 procs::ProcessRecord RecordOf(const Child& child) {

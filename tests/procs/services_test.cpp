@@ -10,16 +10,10 @@
 
 #include "procs/regexport.h"
 #include "procs/services.h"
+#include "support/child_process.h"
 #include "support/testenv.h"
 
 namespace {
-
-std::string ModuleFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s = path;
-  return s.substr(0, s.find_last_of('\\'));
-}
 
 // Registers a service; returns false when it could not be created.
 bool Create(const std::string& name, DWORD type, DWORD start, const std::string& program,
@@ -196,7 +190,7 @@ TEST(Services, InstallQuotesTheProgramPathAndStartTypeChanges) {
 }
 
 TEST(Services, StartWaitsThroughCheckpointsAndStopStops) {
-  std::string program = procs::QuoteProgramPath(ModuleFolder() + "\\procs_test_service.exe");
+  std::string program = procs::QuoteProgramPath(testenv::ExeFolder() + "\\procs_test_service.exe");
   ASSERT_TRUE(Create("KvRealService", SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, program));
   EXPECT_EQ(procs::StartServiceNamed("KvRealService"), procs::ServiceOutcome::Started);
   EXPECT_EQ(procs::StartServiceNamed("KvRealService"), procs::ServiceOutcome::AlreadyRunning);

@@ -10,6 +10,7 @@
 
 #include "scanfiles/fixture.h"
 #include "scanfiles/lists.h"
+#include "support/child_process.h"
 #include "support/testenv.h"
 
 namespace {
@@ -38,11 +39,9 @@ TEST(ScanFilesE2E, SearchesAPlantedJunkFolderAndRecyclesItsFiles) {
   WritePrivateProfileStringA("SFOPTIONS", "Confirm", "0", ini.c_str());
   WritePrivateProfileStringA("SFOPTIONS", "Remove", "1", ini.c_str());
 
-  std::string commandLine = "\"" + folder + "\\kelvane.exe\" 1";  // "1": the Scan Files page button
-  STARTUPINFOA si{sizeof si};
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
-  HWND window = testenv::WaitForProcessWindow(pi.dwProcessId, "KelvaneWndClass");
+  testenv::ChildProcess kelvane(folder + "\\kelvane.exe", "1", folder);  // "1": the Scan Files page button
+  ASSERT_TRUE(kelvane.started());
+  HWND window = kelvane.Window("KelvaneWndClass");
   ASSERT_TRUE(window);
   HWND results = GetDlgItem(window, 532);
   HWND start = GetDlgItem(window, 530);
@@ -62,9 +61,7 @@ TEST(ScanFilesE2E, SearchesAPlantedJunkFolderAndRecyclesItsFiles) {
   }
 
   PostMessageA(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 15000), WAIT_OBJECT_0);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  EXPECT_TRUE(kelvane.ended(15000));
 }
 
 }  // namespace

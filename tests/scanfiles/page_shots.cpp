@@ -14,37 +14,10 @@
 #include "scanfiles/lists.h"
 #include "scanfiles/scanfiles_page.h"
 #include "shell/kelvane_fixture.h"
+#include "support/pictures.h"
 #include "ui/shellitems.h"
 
 namespace {
-
-// The window's pixels as a 24-bit bottom-up BMP file.
-void SaveWindow(HWND window, const std::string& file) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  int stride = ((w * 3 + 3) / 4) * 4;
-  BITMAPFILEHEADER header{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * h),
-                         0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-  HANDLE out = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(out, &header, sizeof header, &written, nullptr);
-  WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr);
-  WriteFile(out, bits, static_cast<DWORD>(stride * h), &written, nullptr);
-  CloseHandle(out);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
 
 class ScanFilesPictures : public KelvaneWindowTest {};
 
@@ -79,14 +52,9 @@ TEST_F(ScanFilesPictures, DISABLED_Pictures) {
   testenv::WaitFor([] { return !ScanFilesShortcutsBusy(); }, 20000);
   SetForegroundWindow(window_);
   for (int tab = 0; tab < 6; ++tab) {
-    HWND control = Control(IDC_SF_TAB);
-    TabCtrl_SetCurSel(control, tab);
-    NMHDR header{control, static_cast<UINT_PTR>(IDC_SF_TAB), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageA(window_, WM_NOTIFY, IDC_SF_TAB, reinterpret_cast<LPARAM>(&header));
+    ShowTab(IDC_SF_TAB, tab);
     if (tab == 4) SendMessageA(window_, WM_COMMAND, IDC_SF_OPT_LOGFILES, 0);
-    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    testenv::PumpMessages(300);
-    SaveWindow(window_, std::string(folder) + "\\scanfiles_tab" + std::to_string(tab) + ".bmp");
+    testenv::SaveShot(window_, folder, "scanfiles_tab" + std::to_string(tab));
   }
   SetScanFilesSearchPlaces({}, nullptr);
 }

@@ -22,6 +22,7 @@
 #include "shell/kelvane_fixture.h"
 #include "shell/pagehost.h"
 #include "startup/startup_page.h"
+#include "support/dialogs.h"
 #include "sysinfo/sysfacts.h"
 #include "ui/format.h"
 #include "ui/shellitems.h"
@@ -31,50 +32,7 @@ namespace {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Answers the dialogs this thread shows, one step per dialog, from a thread
-// timer that the modal loops service. Dialogs beyond the steps are cancelled.
-class DialogDriver {
-public:
-  using Step = std::function<void(HWND dialog)>;
-  explicit DialogDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, 20, Tick);
-  }
-  ~DialogDriver() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
-  size_t StepsRun() const { return next_; }
-  std::vector<std::string> texts;  // the message text of each dialog met (0xFFFF)
-
-private:
-  static BOOL CALLBACK FindDialog(HWND window, LPARAM out) {
-    char cls[16] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (std::string(cls) == "#32770" && IsWindowVisible(window) && IsWindowEnabled(window)) {
-      *reinterpret_cast<HWND*>(out) = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    DialogDriver* self = current_;
-    if (!self) return;
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog) return;
-    char text[1024] = {};
-    GetDlgItemTextA(dialog, 0xFFFF, text, sizeof text);
-    self->texts.push_back(text);
-    if (self->next_ < self->steps_.size()) self->steps_[self->next_++](dialog);
-    else PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  }
-  static DialogDriver* current_;
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  UINT_PTR timer_ = 0;
-};
-DialogDriver* DialogDriver::current_ = nullptr;
+using testenv::DialogDriver;
 
 DialogDriver::Step Press(int id) {
   return [id](HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
@@ -109,26 +67,14 @@ protected:
     ASSERT_TRUE(Start("1", ini));  // "1" clicks the second page button: Scan Files
   }
   void Command(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
-  void ShowTab(int tab) {
-    HWND control = Control(IDC_SF_TAB);
-    TabCtrl_SetCurSel(control, tab);
-    NMHDR header{control, static_cast<UINT_PTR>(IDC_SF_TAB), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageA(window_, WM_NOTIFY, IDC_SF_TAB, reinterpret_cast<LPARAM>(&header));
-  }
-  std::string Cell(int listId, int row, int column) {
-    char text[1024] = {};
-    ListView_GetItemText(Control(listId), row, column, text, sizeof text);
-    return text;
-  }
-  int Count(int listId) { return ListView_GetItemCount(Control(listId)); }
-  std::vector<Row> Rows() {
+  std::vector<Row> ResultRows() {
     std::vector<Row> rows;
-    for (int r = 0; r < Count(IDC_SF_RESULTS); ++r)
+    for (int r = 0; r < Rows(IDC_SF_RESULTS); ++r)
       rows.push_back({Cell(IDC_SF_RESULTS, r, 0), Cell(IDC_SF_RESULTS, r, 1), Cell(IDC_SF_RESULTS, r, 2)});
     return rows;
   }
   int RowOf(int listId, const std::string& first) {
-    for (int r = 0; r < Count(listId); ++r)
+    for (int r = 0; r < Rows(listId); ++r)
       if (Cell(listId, r, 0) == first) return r;
     return -1;
   }
@@ -164,17 +110,17 @@ TEST_F(ScanFilesPageTest, TabsShowTheirOwnControlsAndTheDrivesComeFromTheDriveTa
   const int lists[] = {IDC_SF_RESULTS, IDC_SF_MASKS, IDC_SF_JUNK, IDC_SF_EXCLUSIONS, IDC_SF_OPT_CONFIRM,
                        IDC_SF_SHORTCUTS};
   for (int tab = 0; tab < 6; ++tab) {
-    ShowTab(tab);
+    ShowTab(IDC_SF_TAB, tab);
     for (int other = 0; other < 6; ++other)
       EXPECT_EQ(IsWindowVisible(Control(lists[other])) != 0, other == tab) << tab << " " << other;
     EXPECT_EQ(IsWindowVisible(Control(IDC_SF_DRIVES)) != 0, tab == 0 || tab == 5) << tab;
   }
   // One row per drive of the table, in its order and with its display text.
   DriveTable table = DriveTableSnapshot();
-  ASSERT_EQ(Count(IDC_SF_DRIVES), static_cast<int>(table.size()));
+  ASSERT_EQ(Rows(IDC_SF_DRIVES), static_cast<int>(table.size()));
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(Cell(IDC_SF_DRIVES, static_cast<int>(i), 0), table[i].display);
   // The masks from the settings, checked by their flag.
-  ASSERT_EQ(Count(IDC_SF_MASKS), 3);
+  ASSERT_EQ(Rows(IDC_SF_MASKS), 3);
   EXPECT_EQ(Cell(IDC_SF_MASKS, 1, 0), "~*.tmp");
   EXPECT_TRUE(ListView_GetCheckState(Control(IDC_SF_MASKS), 1));
   EXPECT_FALSE(ListView_GetCheckState(Control(IDC_SF_MASKS), 2));
@@ -202,7 +148,7 @@ TEST_F(ScanFilesPageTest, SearchListsMasksAndJunkFoldersWithASummary) {
   StartPage(ini);
   Search();
 
-  std::vector<Row> rows = Rows();
+  std::vector<Row> rows = ResultRows();
   std::sort(rows.begin(), rows.end());
   std::vector<Row> expected = {{a, "*.tmp", SizeText(5)},
                                {junk + "\\inner\\", "My junk", "Directory"},
@@ -231,10 +177,10 @@ TEST_F(ScanFilesPageTest, JunkFolderCoveringADriveIsRefused) {
                     "[TRASHCHECK]\n" + std::to_string(builtIns) + "=1\n";
   StartPage(ini);
   Search();
-  EXPECT_EQ(Count(IDC_SF_RESULTS), 0);
+  EXPECT_EQ(Rows(IDC_SF_RESULTS), 0);
   EXPECT_EQ(StatusText(1), Text("178") + "  " + FormatText(Text("5203").c_str(), {1}));
 
-  ShowTab(2);
+  ShowTab(IDC_SF_TAB, 2);
   {
     DialogDriver driver({Press(IDCANCEL), FillEdit("C:\\", "drive"), Press(IDOK)});
     Command(IDC_SF_JUNKADD);
@@ -243,7 +189,7 @@ TEST_F(ScanFilesPageTest, JunkFolderCoveringADriveIsRefused) {
     EXPECT_EQ(driver.texts[2], Text("5205"));
   }
   EXPECT_EQ(Ini("TRASHFOLDERS", "2"), "<missing>");
-  EXPECT_EQ(Count(IDC_SF_JUNK), static_cast<int>(builtIns) + 1);
+  EXPECT_EQ(Rows(IDC_SF_JUNK), static_cast<int>(builtIns) + 1);
 }
 
 TEST_F(ScanFilesPageTest, StopThenStartAtOnceGivesOneListOfRows) {
@@ -259,7 +205,7 @@ TEST_F(ScanFilesPageTest, StopThenStartAtOnceGivesOneListOfRows) {
   EXPECT_FALSE(IsWindowVisible(Control(IDC_SF_START)) && ScanFilesBusy());
   Command(IDC_SF_START);  // at once, as a quick second click would
   WaitIdle();
-  std::vector<Row> rows = Rows();
+  std::vector<Row> rows = ResultRows();
   std::set<std::string> paths;
   for (const Row& row : rows) paths.insert(row.path);
   EXPECT_EQ(paths.size(), rows.size()) << "rows of two runs in one list";
@@ -270,7 +216,7 @@ TEST_F(ScanFilesPageTest, StopThenStartAtOnceGivesOneListOfRows) {
   Command(IDC_SF_STOP);
   WaitIdle();
   EXPECT_EQ(StatusText(0), Text("1111"));
-  if (Count(IDC_SF_RESULTS) > 0) EXPECT_EQ(StatusText(1).rfind(Text("93"), 0), 0u);
+  if (Rows(IDC_SF_RESULTS) > 0) EXPECT_EQ(StatusText(1).rfind(Text("93"), 0), 0u);
   else EXPECT_EQ(StatusText(1), Text("97"));
 }
 
@@ -287,7 +233,7 @@ TEST_F(ScanFilesPageTest, RemoveAllToTheRecycleBinKeepsWhatItMayNotRemove) {
   StartPage("[SFOPTIONS]\nRemove=1\nConfirm=0\nCleanDir=1\n[TRASHFOLDERS]\n1=" + junk + ">junk\n[TRASHCHECK]\n" +
             std::to_string(builtIns) + "=1\n");
   Search();
-  ASSERT_EQ(Count(IDC_SF_RESULTS), 6);
+  ASSERT_EQ(Rows(IDC_SF_RESULTS), 6);
 
   testenv::WriteTextFile(grown, "12");
   tree_.File("junk\\gained\\new.txt", "keep me");
@@ -305,7 +251,7 @@ TEST_F(ScanFilesPageTest, RemoveAllToTheRecycleBinKeepsWhatItMayNotRemove) {
   EXPECT_TRUE(Exists(locked));
   EXPECT_EQ(testenv::ReadTextFile(gained + "\\new.txt"), "keep me");
   std::set<std::string> left;
-  for (const Row& row : Rows()) left.insert(row.path);
+  for (const Row& row : ResultRows()) left.insert(row.path);
   EXPECT_EQ(left, (std::set<std::string>{grown, locked, gained + "\\"}));
   EXPECT_EQ(StatusText(0), Text("1111"));
   EXPECT_EQ(StatusText(1), FormatText(Text("109").c_str(), {3, 2, 1}));
@@ -319,7 +265,7 @@ TEST_F(ScanFilesPageTest, MoveWithoutAFolderIsRefusedAndCollisionsAreRenamed) {
   std::string a = tree_.File("a.tmp", "first");
   StartPage(std::string("[SFOPTIONS]\nRemove=3\nConfirm=0\n") + kMasks);
   Search();
-  ASSERT_EQ(Count(IDC_SF_RESULTS), 1);
+  ASSERT_EQ(Rows(IDC_SF_RESULTS), 1);
   {
     DialogDriver driver({Press(IDOK)});
     Command(IDC_SF_REMOVEALL);
@@ -327,12 +273,12 @@ TEST_F(ScanFilesPageTest, MoveWithoutAFolderIsRefusedAndCollisionsAreRenamed) {
     EXPECT_EQ(driver.texts[0], Text("5206"));
   }
   EXPECT_FALSE(ScanFilesBusy());
-  EXPECT_EQ(Count(IDC_SF_RESULTS), 1);
+  EXPECT_EQ(Rows(IDC_SF_RESULTS), 1);
   EXPECT_TRUE(Exists(a));
 
   // The option: cancelling the folder choice leaves "Remove" as it was.
   WritePrivateProfileStringA("SFOPTIONS", "Remove", "1", IniPath().c_str());
-  ShowTab(4);
+  ShowTab(IDC_SF_TAB, 4);
   {
     DialogDriver driver({Press(IDCANCEL)});
     Command(IDC_SF_OPT_MOVE);
@@ -351,7 +297,7 @@ TEST_F(ScanFilesPageTest, MoveWithoutAFolderIsRefusedAndCollisionsAreRenamed) {
   EXPECT_FALSE(Exists(a));
   EXPECT_EQ(testenv::ReadTextFile(dest / "a.tmp"), "already here");
   EXPECT_EQ(testenv::ReadTextFile(dest / "a (2).tmp"), "first");
-  EXPECT_EQ(Count(IDC_SF_RESULTS), 0);
+  EXPECT_EQ(Rows(IDC_SF_RESULTS), 0);
   EXPECT_EQ(StatusText(1), FormatText(Text("109").c_str(), {1, 0, 0}));
 }
 
@@ -368,7 +314,7 @@ TEST_F(ScanFilesPageTest, JunkFolderChecksFollowTheirRows) {
   EXPECT_EQ(Ini("TRASHCHECK", std::to_string(n + 3).c_str()), "<missing>");
   EXPECT_EQ(Ini("TRASHCHECK", std::to_string(n + 7).c_str()), "<missing>");
 
-  ShowTab(2);
+  ShowTab(IDC_SF_TAB, 2);
   int one = RowOf(IDC_SF_JUNK, "C:\\one");
   ASSERT_GE(one, 0);
   Select(IDC_SF_JUNK, {one});
@@ -404,20 +350,20 @@ TEST_F(ScanFilesPageTest, JunkFolderChecksFollowTheirRows) {
   }
   EXPECT_EQ(Ini("TRASHFOLDERS", "1"), "C:\\dflt>d");
   EXPECT_EQ(Ini("TRASHFOLDERS", "2"), "<missing>");
-  EXPECT_EQ(Count(IDC_SF_JUNK), static_cast<int>(n) + 1);
+  EXPECT_EQ(Rows(IDC_SF_JUNK), static_cast<int>(n) + 1);
   EXPECT_EQ(Ini("TRASHCHECK", std::to_string(n).c_str()), "0");
   EXPECT_EQ(Ini("TRASHCHECK", std::to_string(n + 1).c_str()), "<missing>");
 }
 
 TEST_F(ScanFilesPageTest, MaskAndExclusionEditsGoToTheirSections) {
   StartPage(kMasks);
-  ShowTab(1);
+  ShowTab(IDC_SF_TAB, 1);
   {
     DialogDriver driver({FillEdit("*.xyz", "mine")});
     Command(IDC_SF_MASKADD);
   }
   EXPECT_EQ(Ini("TRASHFILES", "3"), "1*.xyz>mine");
-  ASSERT_EQ(Count(IDC_SF_MASKS), 4);
+  ASSERT_EQ(Rows(IDC_SF_MASKS), 4);
   // Unchecking writes the flag at once.
   ListView_SetCheckState(Control(IDC_SF_MASKS), 0, FALSE);
   EXPECT_EQ(Ini("TRASHFILES", "0"), "0*.tmp>Temporary files");
@@ -443,9 +389,9 @@ TEST_F(ScanFilesPageTest, MaskAndExclusionEditsGoToTheirSections) {
   }
   EXPECT_EQ(Ini("TRASHFILES", "1"), "0*.old>Old files");
   EXPECT_EQ(Ini("TRASHFILES", "2"), "<missing>");
-  EXPECT_EQ(Count(IDC_SF_MASKS), 2);
+  EXPECT_EQ(Rows(IDC_SF_MASKS), 2);
 
-  ShowTab(3);
+  ShowTab(IDC_SF_TAB, 3);
   {
     DialogDriver driver({Press(IDCANCEL), FillEdit("C:\\keep", "kept")});
     Command(IDC_SF_EXCLADD);
@@ -455,7 +401,7 @@ TEST_F(ScanFilesPageTest, MaskAndExclusionEditsGoToTheirSections) {
 
 TEST_F(ScanFilesPageTest, OptionsWriteAtOnce) {
   StartPage("[SFOPTIONS]\nFolder=C:\\a folder with a rather long name\n");
-  ShowTab(4);
+  ShowTab(IDC_SF_TAB, 4);
   EXPECT_TRUE(Checked(IDC_SF_OPT_CONFIRM)) << "a missing Confirm is on";
   EXPECT_TRUE(Checked(IDC_SF_OPT_RECYCLE)) << "a missing Remove is the Recycle Bin";
   Command(IDC_SF_OPT_CONFIRM);
@@ -469,7 +415,7 @@ TEST_F(ScanFilesPageTest, OptionsWriteAtOnce) {
   std::string label = ControlText(IDC_SF_OPT_MOVE);
   std::string full = Text("221") + " C:\\a folder with a rather long name";
   EXPECT_EQ(label, full.substr(0, 31) + "...");
-  ShowTab(5);
+  ShowTab(IDC_SF_TAB, 5);
   Command(IDC_SF_LNKDESKTOP);
   EXPECT_EQ(Ini("SFOPTIONS", "ShortcutDesktop"), "1");
   EXPECT_FALSE(IsWindowEnabled(Control(IDC_SF_DRIVES)));
@@ -484,11 +430,11 @@ TEST_F(ScanFilesPageTest, BrokenShortcutsAreListedAndRemoved) {
   DeleteFileA(gone.c_str());
   tree_.File("corrupt.lnk", "not a link");
   StartPage("[SFOPTIONS]\nConfirm=0\n");
-  ShowTab(5);
+  ShowTab(IDC_SF_TAB, 5);
   Command(IDC_SF_LNKSTART);
   ASSERT_TRUE(testenv::WaitFor([] { return !ScanFilesShortcutsBusy(); }, 20000));
   testenv::PumpMessages();
-  ASSERT_EQ(Count(IDC_SF_SHORTCUTS), 1);
+  ASSERT_EQ(Rows(IDC_SF_SHORTCUTS), 1);
   EXPECT_EQ(Cell(IDC_SF_SHORTCUTS, 0, 0), broken);
   EXPECT_EQ(Cell(IDC_SF_SHORTCUTS, 0, 1), gone);
   EXPECT_EQ(StatusText(1), Text("174") + " 1 " + Text("175"));
@@ -498,7 +444,7 @@ TEST_F(ScanFilesPageTest, BrokenShortcutsAreListedAndRemoved) {
   Command(IDC_SF_LNKDELETE);
   EXPECT_FALSE(Exists(broken));
   EXPECT_TRUE(Exists(tree_ / "valid.lnk"));
-  EXPECT_EQ(Count(IDC_SF_SHORTCUTS), 0);
+  EXPECT_EQ(Rows(IDC_SF_SHORTCUTS), 0);
   EXPECT_EQ(StatusText(1), FormatText(Text("104").c_str(), {1, 0, 0}));
 }
 
@@ -507,7 +453,7 @@ TEST_F(ScanFilesPageTest, BrokenShortcutsAreListedAndRemoved) {
 TEST_F(ScanFilesPageTest, LinksAreNeitherWalkedNorListed) {
   StartPage(std::string("[SFOPTIONS]\nConfirm=0\n") + kMasks, {sftest::kLinks + std::string("\\tree")});
   Search();
-  std::vector<Row> rows = Rows();
+  std::vector<Row> rows = ResultRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].path, std::string(sftest::kLinks) + "\\tree\\a.tmp");
 }
@@ -576,7 +522,7 @@ TEST_F(ScanFilesPageTest, EveryStoredListRowIsItsEntryWhateverTheOrder) {
   StartPage(ini);
 
   // The missing built-in folder moved no row onto another folder's check.
-  ShowTab(2);
+  ShowTab(IDC_SF_TAB, 2);
   EXPECT_FALSE(ListView_GetCheckState(Control(IDC_SF_JUNK), RowOf(IDC_SF_JUNK, "C:\\Photos")));
   EXPECT_TRUE(ListView_GetCheckState(Control(IDC_SF_JUNK), RowOf(IDC_SF_JUNK, "C:\\Junk")));
   EXPECT_TRUE(ListView_GetCheckState(Control(IDC_SF_JUNK), RowOf(IDC_SF_JUNK, "C:\\b5")));
@@ -600,12 +546,10 @@ TEST_F(ScanFilesPageTest, EveryStoredListRowIsItsEntryWhateverTheOrder) {
     Command(stored.pageCommand);
     HWND tabs = Control(stored.tabControl);
     ASSERT_TRUE(tabs);
-    TabCtrl_SetCurSel(tabs, stored.tab);
-    NMHDR change{tabs, static_cast<UINT_PTR>(stored.tabControl), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageA(window_, WM_NOTIFY, stored.tabControl, reinterpret_cast<LPARAM>(&change));
+    ShowTab(stored.tabControl, stored.tab);
     HWND list = Control(stored.listId);
     ASSERT_TRUE(list);
-    ASSERT_GT(Count(stored.listId), 0);
+    ASSERT_GT(Rows(stored.listId), 0);
     for (int sort = 0; sort < 2; ++sort) {
       // A click on the first column's header: one sort each way.
       NMLISTVIEW click{};
@@ -651,20 +595,20 @@ TEST_F(ScanFilesPageTest, StopPressedAsTheSearchEndsKeepsTheNextSearchStoppable)
 TEST_F(ScanFilesPageTest, RemovalKeepsTheUsersDriveChoice) {
   tree_.File("a.tmp");
   StartPage(std::string("[SFOPTIONS]\nConfirm=0\nRemove=1\n") + kMasks);
-  ASSERT_GT(Count(IDC_SF_DRIVES), 0);
+  ASSERT_GT(Rows(IDC_SF_DRIVES), 0);
   std::vector<bool> chosen;
-  for (int row = 0; row < Count(IDC_SF_DRIVES); ++row) {
+  for (int row = 0; row < Rows(IDC_SF_DRIVES); ++row) {
     bool flipped = !ListView_GetCheckState(Control(IDC_SF_DRIVES), row);
     ListView_SetCheckState(Control(IDC_SF_DRIVES), row, flipped ? TRUE : FALSE);
     chosen.push_back(flipped);
   }
   Search();
-  ASSERT_EQ(Count(IDC_SF_RESULTS), 1);
+  ASSERT_EQ(Rows(IDC_SF_RESULTS), 1);
   Command(IDC_SF_REMOVEALL);
   WaitIdle();
-  EXPECT_EQ(Count(IDC_SF_RESULTS), 0);
-  ASSERT_EQ(Count(IDC_SF_DRIVES), static_cast<int>(chosen.size()));
-  for (int row = 0; row < Count(IDC_SF_DRIVES); ++row)
+  EXPECT_EQ(Rows(IDC_SF_RESULTS), 0);
+  ASSERT_EQ(Rows(IDC_SF_DRIVES), static_cast<int>(chosen.size()));
+  for (int row = 0; row < Rows(IDC_SF_DRIVES); ++row)
     EXPECT_EQ(ListView_GetCheckState(Control(IDC_SF_DRIVES), row) != 0, chosen[static_cast<size_t>(row)]) << row;
 }
 
@@ -676,7 +620,7 @@ TEST_F(ScanFilesPageTest, DeletingForGoodSaysSoInTheQuestion) {
   tree_.File("gone.tmp", "1");
   StartPage(std::string("[SFOPTIONS]\nConfirm=1\nRemove=2\n") + kMasks);
   Search();
-  ASSERT_EQ(Count(IDC_SF_RESULTS), 1);
+  ASSERT_EQ(Rows(IDC_SF_RESULTS), 1);
   EXPECT_EQ(StatusText(1), Text("174") + " " + SizeText(1) + " " + Text("94") + " 1 file or folder.");
   struct Case { const char* remove; bool forGood; };
   const Case cases[] = {{"2", true}, {"1", false}};
@@ -688,7 +632,7 @@ TEST_F(ScanFilesPageTest, DeletingForGoodSaysSoInTheQuestion) {
     ASSERT_EQ(driver.texts.size(), 1u) << c.remove;
     EXPECT_EQ(driver.texts[0].find(Text("108")), 0u);
     EXPECT_EQ(driver.texts[0].find(Text("9501")) != std::string::npos, c.forGood) << driver.texts[0];
-    EXPECT_EQ(Count(IDC_SF_RESULTS), 1) << "No keeps the file";
+    EXPECT_EQ(Rows(IDC_SF_RESULTS), 1) << "No keeps the file";
   }
 }
 

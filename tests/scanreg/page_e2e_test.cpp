@@ -11,20 +11,14 @@
 #include "scanreg/regfixture.h"
 #include "scanreg/regremove.h"
 #include "scanreg/scanreg_res.h"
+#include "support/child_process.h"
+#include "support/registry.h"
 #include "support/remote_listview.h"
 #include "support/testenv.h"
 
 namespace {
 
 constexpr char kApp[] = "Software\\KelvaneTest\\scanreg\\Vendor\\App";
-
-bool ValueExists(const char* path, const char* name) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  const bool found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return found;
-}
 
 // The row of the found list showing value `name` of kApp under
 // HKEY_CURRENT_USER (the same key also shows under HKEY_USERS); -1 when none.
@@ -52,11 +46,9 @@ TEST_F(ScanRegistryE2E, RemovesTheSelectedEntryAndItsUndoSetBringsItBack) {
   for (int i = 0; i < 11; ++i)
     WritePrivateProfileStringA("SRMETHODS", std::to_string(i).c_str(), i == 1 ? "1" : "0", ini.c_str());
 
-  std::string commandLine = "\"" + folder + "\\kelvane.exe\" 2";  // "2": the Scan Registry page button
-  STARTUPINFOA si{sizeof si};
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
-  HWND window = testenv::WaitForProcessWindow(pi.dwProcessId, "KelvaneWndClass");
+  testenv::ChildProcess kelvane(folder + "\\kelvane.exe", "2", folder);  // "2": the Scan Registry page button
+  ASSERT_TRUE(kelvane.started());
+  HWND window = kelvane.Window("KelvaneWndClass");
   ASSERT_TRUE(window);
   HWND scan = GetDlgItem(window, IDC_SR_SCAN);
   testenv::RemoteListView found(GetDlgItem(window, IDC_SR_FOUND));
@@ -71,14 +63,13 @@ TEST_F(ScanRegistryE2E, RemovesTheSelectedEntryAndItsUndoSetBringsItBack) {
 
   ASSERT_TRUE(found.SelectOnly(row));
   PostMessageA(window, WM_COMMAND, IDC_SR_REMOVE_SELECTED, 0);
-  EXPECT_TRUE(testenv::WaitFor([&] { return !ValueExists(kApp, "Invalid") && found.Rows() == rows - 1; }, 30000));
-  EXPECT_TRUE(ValueExists(kApp, "QuotedSwitch"));  // a row that was not selected stays
+  EXPECT_TRUE(testenv::WaitFor(
+      [&] { return !testenv::ValueExists(HKEY_CURRENT_USER, kApp, "Invalid") && found.Rows() == rows - 1; }, 30000));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "QuotedSwitch"));  // a row that was not selected stays
   EXPECT_EQ(-1, RowOf(found, "Invalid"));
 
   PostMessageA(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 15000), WAIT_OBJECT_0);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  EXPECT_TRUE(kelvane.ended(15000));
 
   // One undo set in the program's own undo folder; importing its files puts
   // the value back.
@@ -96,7 +87,7 @@ TEST_F(ScanRegistryE2E, RemovesTheSelectedEntryAndItsUndoSetBringsItBack) {
   } while (FindNextFileA(find, &data));
   FindClose(find);
   EXPECT_GE(files, 1);
-  EXPECT_TRUE(ValueExists(kApp, "Invalid"));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "Invalid"));
   // The settings the page was started with are kept.
   char method[8] = {};
   GetPrivateProfileStringA("SRMETHODS", "1", "", method, sizeof method, ini.c_str());

@@ -7,11 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "scanreg/regcommon.h"
@@ -20,56 +17,14 @@
 #include "scanreg/scanreg_page.h"
 #include "scanreg/scanreg_res.h"
 #include "shell/kelvane_fixture.h"
+#include "support/dialogs.h"
+#include "support/pictures.h"
+#include "support/registry.h"
 #include "ui/format.h"
 
 namespace {
 
 constexpr char kApp[] = "Software\\KelvaneTest\\scanreg\\Vendor\\App";
-
-// Answers every message box of this process: Yes for questions, OK otherwise,
-// and keeps each box's text.
-class BoxAnswerer {
-public:
-  BoxAnswerer() : thread_([this] { Run(); }) {}
-  ~BoxAnswerer() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return texts_;
-  }
-
-private:
-  static BOOL CALLBACK Visit(HWND window, LPARAM self) {
-    char cls[32] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (std::string(cls) != "#32770" || pid != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
-    auto* answerer = reinterpret_cast<BoxAnswerer*>(self);
-    char text[2048] = {};
-    // The static text of a message box has the id 0xFFFF.
-    GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-    {
-      std::lock_guard<std::mutex> lock(answerer->mutex_);
-      answerer->texts_.push_back(text);
-    }
-    int button = GetDlgItem(window, IDYES) ? IDYES : IDOK;
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
-    return TRUE;
-  }
-  void Run() {
-    while (!stop_) {
-      EnumWindows(Visit, reinterpret_cast<LPARAM>(this));
-      Sleep(100);
-    }
-  }
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<std::string> texts_;
-  std::thread thread_;
-};
 
 std::string Settings(const std::string& methods, const std::string& options = "Confirm=0\nUndo=1\nExclude=1\n") {
   std::string ini = "[SROPTIONS]\n" + options + "[SRMETHODS]\n";
@@ -77,51 +32,10 @@ std::string Settings(const std::string& methods, const std::string& options = "C
   return ini;
 }
 
-bool ValueExists(const char* path, const char* name) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  bool found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return found;
-}
-
 // Saves what the screen shows of `window` as <build>\<name>.bmp, for looking at.
 void SaveShot(HWND window, const char* name) {
-  const char* build = getenv("SUITE_BUILD_DIR");
-  if (!build) return;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  testenv::PumpMessages(200);
-  RECT r{};
-  GetWindowRect(window, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u), size = stride * static_cast<DWORD>(h);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + size;
-  std::string data(reinterpret_cast<const char*>(&file), sizeof file);
-  data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  data.append(static_cast<const char*>(bits), size);
-  testenv::WriteTextFile(testenv::UnixToWin(build) + "\\" + name + ".bmp", data);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  testenv::SaveShot(window, testenv::PictureFolder("SUITE_BUILD_DIR"), name);
 }
-
-bool KeyExists(const char* path) { return scanreg::RegKeyOpens(HKEY_CURRENT_USER, path); }
 
 class ScanRegistryPageTest : public KelvaneWindowTest {
 protected:
@@ -143,18 +57,6 @@ protected:
   bool WaitIdle(DWORD ms = 120000) {
     return testenv::WaitFor([this] { return ScanRegistryPageIdle() && Visible(IDC_SR_SCAN); }, ms);
   }
-  void ChooseTab(int tab) {
-    HWND tabs = Control(IDC_SR_TABS);
-    TabCtrl_SetCurSel(tabs, tab);
-    NMHDR header{tabs, IDC_SR_TABS, static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageA(window_, WM_NOTIFY, IDC_SR_TABS, reinterpret_cast<LPARAM>(&header));
-  }
-  std::string Cell(int listId, int row, int column) {
-    char text[1024] = {};
-    ListView_GetItemText(Control(listId), row, column, text, sizeof text);
-    return text;
-  }
-  int Rows(int listId) { return ListView_GetItemCount(Control(listId)); }
   // "key | name | data" of every row of the found list that belongs to the fixture.
   std::vector<std::string> PlantedRows() {
     std::vector<std::string> rows;
@@ -232,10 +134,10 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   Select(IDC_SR_FOUND, {invalid, quoted, deep});
   Click(IDC_SR_REMOVE_SELECTED);
 
-  EXPECT_FALSE(ValueExists(kApp, "Invalid"));
-  EXPECT_FALSE(ValueExists(kApp, "QuotedSwitch"));
-  EXPECT_TRUE(ValueExists(kApp, "Unquoted"));
-  EXPECT_FALSE(KeyExists("Software\\KelvaneTest\\scanreg\\Prune"));
+  EXPECT_FALSE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "Invalid"));
+  EXPECT_FALSE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "QuotedSwitch"));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "Unquoted"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, "Software\\KelvaneTest\\scanreg\\Prune"));
   EXPECT_EQ(total - 3, Rows(IDC_SR_FOUND));
   EXPECT_EQ(Text("313") + " " + std::to_string(total - 3) + " " + Text("314"), StatusText(1));
   std::vector<std::string> sets = UndoSets();
@@ -244,8 +146,8 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   ASSERT_EQ(1, Rows(IDC_SR_UNDO_LIST));
 
   // Restore the set from the undo tab: everything comes back.
-  BoxAnswerer answerer;
-  ChooseTab(4);
+  testenv::BoxAnswerer answerer;
+  ShowTab(IDC_SR_TABS, 4);
   EXPECT_TRUE(Visible(IDC_SR_UNDO_LIST));
   EXPECT_FALSE(Visible(IDC_SR_FOUND));
   SaveShot(window_, "scanreg_tab4");
@@ -264,9 +166,9 @@ TEST_F(ScanRegistryPageTest, ScanListsPlantedRowsThenRemoveSelectedWithUndoAndRe
   Click(IDC_SR_UNDO_RESTORE);
   ASSERT_TRUE(testenv::WaitFor([&] { return ScanRegistryPageIdle() && answerer.Texts().size() >= 2; }, 30000));
   EXPECT_EQ(Text("1367"), answerer.Texts().back());
-  EXPECT_TRUE(ValueExists(kApp, "Invalid"));
-  EXPECT_TRUE(ValueExists(kApp, "QuotedSwitch"));
-  EXPECT_TRUE(ValueExists("Software\\KelvaneTest\\scanreg\\Prune\\Only\\Deep", "Bad"));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "Invalid"));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "QuotedSwitch"));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, "Software\\KelvaneTest\\scanreg\\Prune\\Only\\Deep", "Bad"));
 }
 
 TEST_F(ScanRegistryPageTest, FailedExportDeletesNothingKeepsTheRowAndSaysSo) {
@@ -278,10 +180,10 @@ TEST_F(ScanRegistryPageTest, FailedExportDeletesNothingKeepsTheRowAndSaysSo) {
   int total = Rows(IDC_SR_FOUND);
 
   scanreg::SetRegistryEditorCommand("C:\\no\\such\\editor.exe");
-  BoxAnswerer answerer;
+  testenv::BoxAnswerer answerer;
   Select(IDC_SR_FOUND, {quoted});
   Click(IDC_SR_REMOVE_SELECTED);
-  EXPECT_TRUE(ValueExists(kApp, "QuotedSwitch"));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "QuotedSwitch"));
   EXPECT_EQ(total, Rows(IDC_SR_FOUND));
   EXPECT_NE(std::string::npos, StatusText(1).find("1 entry was kept")) << StatusText(1);
   ASSERT_TRUE(testenv::WaitFor([&] { return !answerer.Texts().empty(); }, 5000));
@@ -299,12 +201,12 @@ TEST_F(ScanRegistryPageTest, RemoveAllKeepsWhatCannotBeSavedAndSaysSo) {
   const int total = Rows(IDC_SR_FOUND);
   ASSERT_GT(total, 1);
   scanreg::SetRegistryEditorCommand("C:\\no\\such\\editor.exe");
-  BoxAnswerer answerer;
+  testenv::BoxAnswerer answerer;
   Click(IDC_SR_REMOVE_ALL);
   ASSERT_TRUE(testenv::WaitFor(
       [&] { return ScanRegistryPageIdle() && Visible(IDC_SR_SCAN) && !answerer.Texts().empty(); }, 120000));
   testenv::PumpMessages();
-  EXPECT_TRUE(ValueExists(kApp, "QuotedSwitch"));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, kApp, "QuotedSwitch"));
   EXPECT_EQ(total, Rows(IDC_SR_FOUND));
   EXPECT_EQ(Text("309") + " " + FormatText(Text("9310").c_str(), {total}), StatusText(1));
   EXPECT_EQ(0u, answerer.Texts()[0].find(std::to_string(total) + " entries could not be removed and stay"))
@@ -312,7 +214,7 @@ TEST_F(ScanRegistryPageTest, RemoveAllKeepsWhatCannotBeSavedAndSaysSo) {
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_ALL)));
   EXPECT_TRUE(UndoSets().empty());
 
-  ChooseTab(3);
+  ShowTab(IDC_SR_TABS, 3);
   SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor\\lone");
   for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1 + 1,
                  IDC_SR_SEARCH_MATCH1 + 2})
@@ -326,13 +228,13 @@ TEST_F(ScanRegistryPageTest, RemoveAllKeepsWhatCannotBeSavedAndSaysSo) {
   EXPECT_EQ(0u, answerer.Texts()[2].find("1 entry could not be removed and stays")) << answerer.Texts()[2];
   EXPECT_EQ(Text("1489") + " " + FormatText(Text("9507").c_str(), {1}), StatusText(1));
   EXPECT_EQ(1, Rows(IDC_SR_SEARCH_RESULTS));
-  EXPECT_TRUE(KeyExists("Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
+  EXPECT_TRUE(testenv::KeyExists(HKEY_CURRENT_USER, "Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
 
   scanreg::SetRegistryEditorCommand("");
   Click(IDC_SR_SEARCH_REMOVE_ALL);
   ASSERT_TRUE(testenv::WaitFor([&] { return ScanRegistryPageIdle() && Rows(IDC_SR_SEARCH_RESULTS) == 0; }, 30000));
   testenv::PumpMessages();
-  EXPECT_FALSE(KeyExists("Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, "Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
   EXPECT_EQ(Text("1489"), StatusText(1));
   EXPECT_EQ(4u, answerer.Texts().size());  // the question only
   std::vector<std::string> sets = UndoSets();
@@ -371,10 +273,9 @@ TEST_F(ScanRegistryPageTest, ScanComesBackOnlyWhenTheStoppedWorkerHasEnded) {
   Click(IDC_SR_STOP);
   // The old worker may still be inside a key: Scan is not back yet, and
   // pressing it now starts nothing.
-  if (!ScanRegistryPageIdle()) {
-    EXPECT_FALSE(Visible(IDC_SR_SCAN));
-    Click(IDC_SR_SCAN);
-  }
+  EXPECT_FALSE(ScanRegistryPageIdle());
+  EXPECT_FALSE(Visible(IDC_SR_SCAN));
+  Click(IDC_SR_SCAN);
   ASSERT_TRUE(WaitIdle());
   EXPECT_FALSE(Visible(IDC_SR_STOP));
   EXPECT_EQ(0u, StatusText(1).find(Text("305"))) << StatusText(1);
@@ -389,7 +290,7 @@ TEST_F(ScanRegistryPageTest, ScanComesBackOnlyWhenTheStoppedWorkerHasEnded) {
 TEST_F(ScanRegistryPageTest, CategoryExclusionAndOptionChangesAreStored) {
   ASSERT_TRUE(Start("2", "[EXCLUDEREGISTRY]\n0=1first\n1=1second\n2=0third\n"));
   // Missing options show as on; the first click stores off.
-  ChooseTab(5);
+  ShowTab(IDC_SR_TABS, 5);
   EXPECT_TRUE(Visible(IDC_SR_EXCLUSIONS));
   EXPECT_TRUE(Checked(IDC_SR_OPT_CONFIRM));
   SendMessageA(Control(IDC_SR_OPT_CONFIRM), BM_CLICK, 0, 0);
@@ -401,26 +302,26 @@ TEST_F(ScanRegistryPageTest, CategoryExclusionAndOptionChangesAreStored) {
   ASSERT_EQ(3, Rows(IDC_SR_EXCLUSIONS));
   ListView_SetCheckState(Control(IDC_SR_EXCLUSIONS), 1, FALSE);
   EXPECT_EQ("0second", Ini("EXCLUDEREGISTRY", "1"));
-  BoxAnswerer answerer;
+  testenv::BoxAnswerer answerer;
   Select(IDC_SR_EXCLUSIONS, {0});
   Click(IDC_SR_EXCLUDE_REMOVE);
   EXPECT_EQ("0second", Ini("EXCLUDEREGISTRY", "0"));
   EXPECT_EQ("0third", Ini("EXCLUDEREGISTRY", "1"));
   EXPECT_EQ("<missing>", Ini("EXCLUDEREGISTRY", "2"));
   SaveShot(window_, "scanreg_tab5");
-  ChooseTab(1);
+  ShowTab(IDC_SR_TABS, 1);
   SaveShot(window_, "scanreg_tab1");
-  ChooseTab(2);
+  ShowTab(IDC_SR_TABS, 2);
   SaveShot(window_, "scanreg_tab2");
 
-  ChooseTab(0);
+  ShowTab(IDC_SR_TABS, 0);
   ListView_SetCheckState(Control(IDC_SR_CATEGORIES), 3, TRUE);
   for (int i = 0; i < 11; ++i) EXPECT_EQ(i == 3 ? "1" : "0", Ini("SRMETHODS", std::to_string(i).c_str())) << i;
 }
 
 TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
   ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
-  ChooseTab(3);
+  ShowTab(IDC_SR_TABS, 3);
   SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor");
   for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3,
                  IDC_SR_SEARCH_MATCH1 + 1, IDC_SR_SEARCH_MATCH1 + 2})
@@ -440,7 +341,7 @@ TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
   SaveShot(window_, "scanreg_tab3");
 
   // Remove the Lone key and then the App key's hits below an earlier removal.
-  BoxAnswerer answerer;
+  testenv::BoxAnswerer answerer;
   int lone = -1;
   for (int row = 0; row < Rows(IDC_SR_SEARCH_RESULTS); ++row)
     if (Cell(IDC_SR_SEARCH_RESULTS, row, 1) == "HKCU: Software\\KelvaneTest\\scanreg\\Vendor\\Lone\\") lone = row;
@@ -449,8 +350,8 @@ TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
   Select(IDC_SR_SEARCH_RESULTS, {lone});
   Click(IDC_SR_SEARCH_REMOVE_SELECTED);
   ASSERT_TRUE(testenv::WaitFor([this] { return ScanRegistryPageIdle(); }, 30000));
-  EXPECT_FALSE(KeyExists("Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
-  EXPECT_TRUE(KeyExists(kApp));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, "Software\\KelvaneTest\\scanreg\\Vendor\\Lone"));
+  EXPECT_TRUE(testenv::KeyExists(HKEY_CURRENT_USER, kApp));
   EXPECT_EQ(before - 1, Rows(IDC_SR_SEARCH_RESULTS));
   std::vector<std::string> sets = UndoSets();
   ASSERT_EQ(1u, sets.size());
@@ -460,7 +361,7 @@ TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
 // One hit is "1 entry", not "1 entries".
 TEST_F(ScanRegistryPageTest, OneHitIsCountedInTheSingular) {
   ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
-  ChooseTab(3);
+  ShowTab(IDC_SR_TABS, 3);
   SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor\\lone");
   for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1 + 1,
                  IDC_SR_SEARCH_MATCH1 + 2})
@@ -475,16 +376,16 @@ TEST_F(ScanRegistryPageTest, OneHitIsCountedInTheSingular) {
 
 TEST_F(ScanRegistryPageTest, CheckedSoftwareKeyAndUninstallEntryGoWithOneUndoSetEach) {
   ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
-  ChooseTab(1);
+  ShowTab(IDC_SR_TABS, 1);
   EXPECT_EQ(FormatText(Text("1457").c_str(), {Rows(IDC_SR_SOFTWARE)}), StatusText(1));
   int vendor = RowWith(IDC_SR_SOFTWARE, "SrFxEmpty", "SrFxEmpty");
   ASSERT_GE(vendor, 0);
   ListView_SetCheckState(Control(IDC_SR_SOFTWARE), vendor, TRUE);
   Click(IDC_SR_SOFT_REMOVE);
-  EXPECT_FALSE(KeyExists("Software\\SrFxEmpty"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, "Software\\SrFxEmpty"));
   EXPECT_LT(RowWith(IDC_SR_SOFTWARE, "SrFxEmpty", "SrFxEmpty"), 0);
 
-  ChooseTab(2);
+  ShowTab(IDC_SR_TABS, 2);
   int entry = -1;
   for (int row = 0; row < Rows(IDC_SR_UNINSTALL); ++row)
     if (Cell(IDC_SR_UNINSTALL, row, 0) == "SrFxNoCommand") entry = row;
@@ -504,10 +405,10 @@ TEST_F(ScanRegistryPageTest, CheckedSoftwareKeyAndUninstallEntryGoWithOneUndoSet
 TEST_F(ScanRegistryPageTest, BackupIsCheckedAndRestoringAsksFirstAndReportsWhatFailed) {
   ASSERT_TRUE(testenv::WriteTextFile(dir_ / "bkup\\BkUp_1.reg", "not a registry export\r\n"));
   ASSERT_TRUE(Start("2", Settings("")));
-  ChooseTab(4);
+  ShowTab(IDC_SR_TABS, 4);
   ASSERT_EQ(1, Rows(IDC_SR_BACKUP_LIST));
 
-  BoxAnswerer answerer;
+  testenv::BoxAnswerer answerer;
   Click(IDC_SR_BACKUP_MAKE);
   ASSERT_TRUE(testenv::WaitFor([&] { return answerer.Texts().size() >= 2; }, 60000));
   EXPECT_EQ(Text("124"), answerer.Texts()[0]);
@@ -530,12 +431,12 @@ TEST_F(ScanRegistryPageTest, BackupIsCheckedAndRestoringAsksFirstAndReportsWhatF
 // other pages appear.
 TEST_F(ScanRegistryPageTest, UndoListIsReadAgainWhenShown) {
   ASSERT_TRUE(Start("2", Settings("")));
-  ChooseTab(4);
+  ShowTab(IDC_SR_TABS, 4);
   ASSERT_EQ(0, Rows(IDC_SR_UNDO_LIST));
   CreateDirectoryA((dir_ / "undo\\TweakEntries-1").c_str(), nullptr);
   testenv::WriteTextFile(dir_ / "bkup\\BkUp_2.reg", "x");
-  ChooseTab(0);
-  ChooseTab(4);
+  ShowTab(IDC_SR_TABS, 0);
+  ShowTab(IDC_SR_TABS, 4);
   EXPECT_EQ(1, Rows(IDC_SR_UNDO_LIST));
   EXPECT_EQ(1, Rows(IDC_SR_BACKUP_LIST));
 }
@@ -544,7 +445,7 @@ TEST_F(ScanRegistryPageTest, UndoListIsReadAgainWhenShown) {
 // offered instead, with an undo set.
 TEST_F(ScanRegistryPageTest, MissingUninstallerOffersToRemoveTheEntry) {
   ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
-  ChooseTab(2);
+  ShowTab(IDC_SR_TABS, 2);
   int entry = -1;
   for (int row = 0; row < Rows(IDC_SR_UNINSTALL); ++row)
     if (Cell(IDC_SR_UNINSTALL, row, 0) == "SrFxQuiet") entry = row;
@@ -553,7 +454,7 @@ TEST_F(ScanRegistryPageTest, MissingUninstallerOffersToRemoveTheEntry) {
   const std::string name = Cell(IDC_SR_UNINSTALL, entry, 1);
   Select(IDC_SR_UNINSTALL, {entry});
   {
-    BoxAnswerer answerer;
+    testenv::BoxAnswerer answerer;
     Click(IDC_SR_UNIN_RUN);
     ASSERT_FALSE(answerer.Texts().empty());
     EXPECT_EQ(FormatText(Text("9272").c_str(), {name}), answerer.Texts()[0]);
@@ -569,8 +470,8 @@ TEST_F(ScanRegistryPageTest, MissingUninstallerOffersToRemoveTheEntry) {
 // Add/Remove Programs starts the system's applet through control.exe.
 TEST_F(ScanRegistryPageTest, AddRemoveProgramsOpensTheApplet) {
   ASSERT_TRUE(Start("2", Settings("")));
-  ChooseTab(2);
-  BoxAnswerer answerer;  // a failure would be told in a box
+  ShowTab(IDC_SR_TABS, 2);
+  testenv::BoxAnswerer answerer;  // a failure would be told in a box
   Click(IDC_SR_UNIN_APPWIZ);
   HWND applet = nullptr;
   EXPECT_TRUE(testenv::WaitFor([&] {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "scanreg/regremove.h"
+#include "support/registry.h"
 #include "support/testenv.h"
 
 namespace regfixture {
@@ -29,19 +30,13 @@ void Plant() {
   ASSERT_TRUE(scanreg::RegKeyOpens(HKEY_CURRENT_USER, "Software\\KelvaneTest\\scanreg\\Vendor\\App"));
 }
 
-bool DeleteTree(HKEY root, const char* path) {
-  for (const std::string& name : scanreg::SubkeyNamesOf(root, path))
-    DeleteTree(root, (std::string(path) + "\\" + name).c_str());
-  return RegDeleteKeyA(root, path) == ERROR_SUCCESS;
-}
-
 void Remove() {
-  DeleteTree(HKEY_CURRENT_USER, "Software\\KelvaneTest\\scanreg");
-  DeleteTree(HKEY_CURRENT_USER, "Software\\SrFxEmpty");
-  DeleteTree(HKEY_CURRENT_USER, "Software\\Classes\\SrFx.UserOnly");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvaneTest\\scanreg");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\SrFxEmpty");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Classes\\SrFx.UserOnly");
   for (const char* k : {"SrFx.Doc", "SrFx.Old", "SrFx.NoDefault", "CLSID\\{5F0E0000-0000-0000-0000-00000000BEEF}",
                         ".srfxa", ".srfxb", ".srfxc", ".srfxd"})
-    DeleteTree(HKEY_LOCAL_MACHINE, (std::string("Software\\Classes\\") + k).c_str());
+    testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, (std::string("Software\\Classes\\") + k).c_str());
   HKEY fonts;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_ALL_ACCESS,
                     &fonts) == ERROR_SUCCESS) {
@@ -51,7 +46,7 @@ void Remove() {
     RegCloseKey(fonts);
   }
   for (const char* k : {"SrFxNoCommand", "SrFxLongCommand", "SrFxQuiet"})
-    DeleteTree(HKEY_LOCAL_MACHINE,
+    testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE,
                (std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + k).c_str());
   testenv::RemoveTree(kFilesRoot);
 }

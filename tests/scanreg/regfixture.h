@@ -47,8 +47,6 @@ std::vector<std::string> ExpectedLines(const char* name);
 // export made by the registry editor.
 std::set<std::string> Snapshot(const std::string& fullKey);
 
-bool DeleteTree(HKEY root, const char* path);
-
 // Lines joined with line feeds; also written to <build>\<name>.actual so that a
 // changed result can be reviewed in full.
 std::string JoinedAndSaved(const std::vector<std::string>& lines, const char* name);

@@ -10,6 +10,7 @@
 #include "regfixture.h"
 #include "scanreg/regremove.h"
 #include "scanreg/regscan.h"
+#include "support/registry.h"
 #include "support/testenv.h"
 
 using namespace scanreg;
@@ -121,7 +122,7 @@ TEST(Removal, NothingIsDeletedWhenTheUndoFileCannotBeMade) {
   EXPECT_EQ(RemoveStatus::NotExported, DeleteKeyTreeWithUndo(set, HKEY_CURRENT_USER, path, "ScanHKCU", 1));
   EXPECT_TRUE(ValueExists(path, "Value"));
   EXPECT_TRUE(ValueExists(path + "\\Child", "Other"));
-  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 // The registry editor exits with 0 even when it writes no file.
@@ -146,7 +147,7 @@ TEST(Removal, NothingIsDeletedWhenTheEditorWritesNoFile) {
   EXPECT_TRUE(RemovalCounts::RowDone(RemoveStatus::AlreadyGone));
   // With the real editor the same removal goes through.
   EXPECT_EQ(RemoveStatus::Removed, DeleteValueWithUndo(set, HKEY_CURRENT_USER, path, "Value", "ScanHKCU", 2));
-  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 TEST(Removal, GoneEntriesAreDroppedWithoutAnyExport) {
@@ -158,7 +159,7 @@ TEST(Removal, GoneEntriesAreDroppedWithoutAnyExport) {
   MakeValue(path, "Kept", "data");
   EXPECT_EQ(RemoveStatus::AlreadyGone, DeleteValueWithUndo(set, HKEY_CURRENT_USER, path, "x", "ScanHKCU", 2));
   EXPECT_FALSE(set.created());
-  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 TEST(Removal, WithoutUndoNoFolderIsMade) {
@@ -170,7 +171,7 @@ TEST(Removal, WithoutUndoNoFolderIsMade) {
   EXPECT_FALSE(RegKeyOpens(HKEY_CURRENT_USER, path));
   EXPECT_FALSE(set.created());
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(set.folder().c_str()));
-  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 // Parent keys a removal leaves empty go only when the caller asks for it; a
@@ -204,7 +205,7 @@ TEST(Removal, EmptyParentsArePrunedOnlyWhenAsked) {
     EXPECT_EQ(c.childStays, RegKeyOpens(HKEY_CURRENT_USER, child));
     EXPECT_EQ(c.parentStays, RegKeyOpens(HKEY_CURRENT_USER, parent));
     EXPECT_TRUE(ValueExists(base, "Keep"));
-    regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
   }
   EXPECT_EQ(4u, set.files().size());
 }
@@ -252,7 +253,7 @@ TEST(RemovalRun, ReportsEachEntryAndStopsWhenAsked) {
   counts = RemoveEntries(set, {entries[4]});
   EXPECT_EQ(1, counts.removed);
   EXPECT_FALSE(ValueExists(path, "Later"));
-  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 TEST(Removal, RunsInTheSameSecondNeverShareOrOverwriteFiles) {
@@ -273,7 +274,7 @@ TEST(Removal, RunsInTheSameSecondNeverShareOrOverwriteFiles) {
   EXPECT_EQ("-0.reg", a.substr(a.size() - 6));
   EXPECT_EQ(3u, first.files().size() + second.files().size());
   for (const std::string& file : {a, b, c}) EXPECT_TRUE(VerifyExportFile(file, "HKEY_CURRENT_USER\\" + path));
-  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 TEST(Restore, ListsWhatDidNotComeBack) {
@@ -294,7 +295,7 @@ TEST(Restore, ListsWhatDidNotComeBack) {
   report = RestoreUndoSet(dir.path(), "Empty-2");
   EXPECT_TRUE(report.ok());
   EXPECT_EQ(0, report.files);
-  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 TEST(Backup, MadeAndCheckedUnderAFreeName) {
@@ -320,7 +321,7 @@ TEST(Backup, RestoreImportsAndChecks) {
   EXPECT_TRUE(ValueExists(std::string(kScratch) + "\\FromBackup", "A"));
   EXPECT_FALSE(RestoreBackup(dir.path(), "BkUp_2.reg").ok());
   EXPECT_FALSE(RestoreBackup(dir.path(), "BkUp_3.reg").ok());
-  regfixture::DeleteTree(HKEY_CURRENT_USER, kScratch);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "regfixture.h"
+#include "support/registry.h"
 #include "scanreg/regscan.h"
 
 using namespace scanreg;
@@ -169,7 +170,7 @@ TEST(KeyTreeWalk, DataWithoutTerminatorAndLongData) {
   EXPECT_EQ(ScanOutcome::Stopped, KeyTreeWalk(HKEY_CURRENT_USER, std::string(path) + "\\", true, true, settings,
                                                callbacks, &stop));
   EXPECT_TRUE(rows.empty());
-  regfixture::DeleteTree(HKEY_CURRENT_USER, path);
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, path);
 }
 
 // Some keys answer error 6 for every enumeration index: the walk must end.

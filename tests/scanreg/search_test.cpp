@@ -8,6 +8,7 @@
 #include "regfixture.h"
 #include "scanreg/regremove.h"
 #include "scanreg/regsearch.h"
+#include "support/registry.h"
 #include "support/testenv.h"
 
 using namespace scanreg;
@@ -23,7 +24,7 @@ void SetText(HKEY key, const char* name, DWORD type, const std::string& data) {
 class SearchTree : public ::testing::Test {
 protected:
   void SetUp() override {
-    regfixture::DeleteTree(HKEY_CURRENT_USER, kBase);
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, kBase);
     HKEY key;
     std::string base = kBase;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (base + "\\Alpha\\NeedleKey\\Child\\Leaf").c_str(), &key));
@@ -40,7 +41,7 @@ protected:
     RegSetValueExA(key, "needleNumber", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
     RegCloseKey(key);
   }
-  void TearDown() override { regfixture::DeleteTree(HKEY_CURRENT_USER, kBase); }
+  void TearDown() override { testenv::DeleteKeyTree(HKEY_CURRENT_USER, kBase); }
 
   std::vector<SearchHit> Search(const SearchSettings& settings, StopFlag stop = nullptr) {
     std::vector<SearchHit> hits;

@@ -16,6 +16,7 @@
 #include "scanreg/regremove.h"
 #include "scanreg/regscan.h"
 #include "scanreg/regsearch.h"
+#include "support/child_process.h"
 #include "support/testenv.h"
 #include "ui/regexact.h"
 
@@ -45,13 +46,6 @@ bool HasValue(const std::wstring& path, const std::wstring& name) {
 bool HasKey(const std::wstring& path) { return static_cast<bool>(wreg::OpenKey(HKEY_CURRENT_USER, path, KEY_READ)); }
 
 void Clean() { SHDeleteKeyW(HKEY_CURRENT_USER, kBase); }
-
-std::string ExeFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
-}
 
 // A key with one value of each kind the registry editor converts.
 void PlantMixedKey(const std::wstring& path) {
@@ -116,7 +110,7 @@ TEST_F(UndoCheck, AnEditorThatWritesOnlyTheKeyLineDeletesNothing) {
   const std::wstring path = Key(L"Standin");
   SetText(path, L"Value", L"data");
   UndoSet set(dir_.path(), "InvalidEntries-", true);
-  SetRegistryEditorCommand("\"" + ExeFolder() + "\\regedit_standin.exe\"");
+  SetRegistryEditorCommand("\"" + testenv::ExeFolder() + "\\regedit_standin.exe\"");
   EXPECT_EQ(RemoveStatus::NotExported, DeleteValueWithUndo(set, HKEY_CURRENT_USER, path, L"Value", "ScanHKCU", 0));
   EXPECT_EQ(RemoveStatus::NotExported, DeleteKeyTreeWithUndo(set, HKEY_CURRENT_USER, path, "ScanHKCU", 1));
   EXPECT_TRUE(HasValue(path, L"Value"));
@@ -125,8 +119,8 @@ TEST_F(UndoCheck, AnEditorThatWritesOnlyTheKeyLineDeletesNothing) {
 // A "regedit.exe" in the program's folder is found first for a bare name; the
 // removal starts the system's editor by its full path instead.
 TEST_F(UndoCheck, APlantedEditorBesideTheProgramNeverRuns) {
-  const std::string planted = ExeFolder() + "\\regedit.exe";
-  ASSERT_TRUE(CopyFileA((ExeFolder() + "\\regedit_standin.exe").c_str(), planted.c_str(), FALSE));
+  const std::string planted = testenv::ExeFolder() + "\\regedit.exe";
+  ASSERT_TRUE(CopyFileA((testenv::ExeFolder() + "\\regedit_standin.exe").c_str(), planted.c_str(), FALSE));
   const std::wstring path = Key(L"Planted");
   SetText(path, L"Value", L"data");
   SetText(path, L"Other", L"stays");

@@ -19,17 +19,14 @@
 #include "shell/menus.h"
 #include "shell/pagehost.h"
 #include "shell/settings.h"
+#include "support/dialogs.h"
 #include "ui/appearance.h"
 #include "ui/messagewait.h"
 #include "ui/shellitems.h"
 
 namespace {
 
-std::string WindowText(HWND window) {
-  char text[2048] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testenv::WindowText;
 
 BOOL CALLBACK FindEdit(HWND child, LPARAM found) {
   char name[16] = {};
@@ -38,55 +35,6 @@ BOOL CALLBACK FindEdit(HWND child, LPARAM found) {
   *reinterpret_cast<HWND*>(found) = child;
   return FALSE;
 }
-
-// Answers this process's dialogs from a thread of its own: a message box is
-// recorded ("caption | text") and closed with OK; any other dialog goes to
-// `other`, which returns true when it handled it.
-class Dialogs {
-public:
-  explicit Dialogs(std::function<bool(HWND)> other = nullptr) : other_(std::move(other)) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        HWND box = FindWindowA("#32770", nullptr);
-        DWORD pid = 0;
-        if (box) GetWindowThreadProcessId(box, &pid);
-        if (box && pid == GetCurrentProcessId() && IsWindowVisible(box) && IsWindowEnabled(box)) {
-          HWND text = GetDlgItem(box, 0xFFFF);
-          if (text && !(other_ && other_(box))) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            seen_.push_back(WindowText(box) + " | " + WindowText(text));
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-          } else if (!text && other_) {
-            other_(box);
-          }
-          Sleep(150);
-        }
-        Sleep(10);
-      }
-    });
-  }
-  ~Dialogs() { Stop(); }
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  std::vector<std::string> seen() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return seen_;
-  }
-  std::string all() {
-    std::string out;
-    for (const std::string& s : seen()) out += s + "\n";
-    return out;
-  }
-
-private:
-  std::function<bool(HWND)> other_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<std::string> seen_;
-};
 
 // Answers the folder browser: selects `select` in its tree (when given), types
 // `typed` into its edit box (when given) and presses OK.
@@ -164,12 +112,12 @@ protected:
 TEST_F(FrameTest, SystemReportIsWrittenOnItsFirstUseAfterStart) {
   ASSERT_TRUE(Start());
   ASSERT_FALSE(Exists(dir_ / "sysreport.txt"));
-  Dialogs boxes;
+  testenv::BoxAnswerer boxes;
   PostMessageA(window_, WM_COMMAND, IDM_SYSTEM_REPORT, 0);
   EXPECT_TRUE(testenv::WaitFor([&] { return Exists(dir_ / "sysreport.txt"); }, 20000));
   testenv::PumpMessages(200);
   boxes.Stop();
-  EXPECT_EQ("", boxes.all());
+  EXPECT_EQ("", boxes.All());
   CloseTheNotepadThatOpens();
 }
 
@@ -226,12 +174,12 @@ TEST_F(FrameTest, ExportGoesExactlyToTheTypedFolderAndNeverOverTheUsersFiles) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed);
-    Dialogs dialogs(AnswerBrowser(selected, row.typed));
+    testenv::BoxAnswerer dialogs(AnswerBrowser(selected, row.typed));
     Command(IDM_EXPORT_SETTINGS);
     testenv::PumpMessages(200);
     dialogs.Stop();
-    auto seen = dialogs.seen();
-    ASSERT_EQ(1u, seen.size()) << dialogs.all();
+    auto seen = dialogs.Texts();
+    ASSERT_EQ(1u, seen.size()) << dialogs.All();
     EXPECT_NE(std::string::npos, seen[0].find(FixedPart(Text(row.messageKey)))) << seen[0];
     if (!row.written.empty()) {
       EXPECT_EQ("ours", testenv::ReadTextFile(row.written + "\\data\\kept.txt"));
@@ -258,12 +206,12 @@ TEST_F(FrameTest, ImportSaysWhatWasImportedOrWhyNot) {
   const Row rows[] = {{empty.path(), "9804", {}}, {full.path(), "9803", {"9806", "9807"}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.folder);
-    Dialogs dialogs(AnswerBrowser(row.folder, ""));
+    testenv::BoxAnswerer dialogs(AnswerBrowser(row.folder, ""));
     Command(IDM_IMPORT_SETTINGS);
     testenv::PumpMessages(200);
     dialogs.Stop();
-    auto seen = dialogs.seen();
-    ASSERT_EQ(1u, seen.size()) << dialogs.all();
+    auto seen = dialogs.Texts();
+    ASSERT_EQ(1u, seen.size()) << dialogs.All();
     EXPECT_NE(std::string::npos, seen[0].find(FixedPart(Text(row.messageKey)))) << seen[0];
     for (const char* key : row.named) EXPECT_NE(std::string::npos, seen[0].find(Text(key))) << seen[0];
   }
@@ -278,7 +226,7 @@ TEST_F(FrameTest, FailedSettingsWritesAreToldOnceAndTheSwitchesStillApply) {
   std::string ini = dir_ / "kelvane.ini";
   ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
   ASSERT_TRUE(Start());
-  Dialogs dialogs([](HWND dialog) {
+  testenv::BoxAnswerer dialogs([](HWND dialog) {
     if (GetDlgItem(dialog, 0xFFFF)) return false;
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);  // the transparency dialog's OK
     return true;
@@ -288,8 +236,8 @@ TEST_F(FrameTest, FailedSettingsWritesAreToldOnceAndTheSwitchesStillApply) {
   Command(IDM_TRANSPARENCY);
   testenv::PumpMessages(300);
   dialogs.Stop();
-  auto seen = dialogs.seen();
-  ASSERT_EQ(1u, seen.size()) << dialogs.all();
+  auto seen = dialogs.Texts();
+  ASSERT_EQ(1u, seen.size()) << dialogs.All();
   EXPECT_NE(std::string::npos, seen[0].find("kelvane.ini")) << seen[0];
   EXPECT_NE(std::string::npos, seen[0].find(Text("9001").substr(Text("9001").size() - 30))) << seen[0];
   // What the message says holds: the switches apply for this run.
@@ -310,7 +258,7 @@ TEST_F(FrameTest, CloseWhileAHandlerIsStillAtWorkWaitsForItThenTheLoopEnds) {
   // the program's own loop sees WM_QUIT.
   HWND window = window_;
   std::atomic<bool> aliveWhileBusy{false};
-  Dialogs dialogs([&](HWND box) {
+  testenv::BoxAnswerer dialogs([&](HWND box) {
     if (WindowText(box) != "About Kelvane...") return false;
     PostMessageA(window, WM_CLOSE, 0, 0);
     Sleep(400);

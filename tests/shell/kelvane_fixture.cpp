@@ -76,6 +76,21 @@ std::string KelvaneWindowTest::ControlText(int id) const {
   return text;
 }
 
+void KelvaneWindowTest::ShowTab(int tabId, int index) const {
+  HWND tabs = Control(tabId);
+  TabCtrl_SetCurSel(tabs, index);
+  NMHDR header{tabs, static_cast<UINT_PTR>(tabId), static_cast<UINT>(TCN_SELCHANGE)};
+  SendMessageA(window_, WM_NOTIFY, tabId, reinterpret_cast<LPARAM>(&header));
+}
+
+int KelvaneWindowTest::Rows(int listId) const { return ListView_GetItemCount(Control(listId)); }
+
+std::string KelvaneWindowTest::Cell(int listId, int row, int column) const {
+  char text[1024] = {};
+  ListView_GetItemText(Control(listId), row, column, text, sizeof text);
+  return text;
+}
+
 bool KelvaneWindowTest::Checked(int buttonId) const {
   return SendMessageA(Control(buttonId), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }

@@ -32,6 +32,12 @@ protected:
   std::string ControlText(int id) const;
   bool Checked(int buttonId) const;
   HWND Control(int id) const { return GetDlgItem(window_, id); }
+  // Selects tab `index` of the tab control `tabId` as a click does: the page
+  // hears TCN_SELCHANGE.
+  void ShowTab(int tabId, int index) const;
+  // A list view's row count and the text of one of its cells.
+  int Rows(int listId) const;
+  std::string Cell(int listId, int row, int column) const;
   SIZE WindowSize() const;
 
   testenv::TempDir dir_;

@@ -4,12 +4,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shell/kelvane_fixture.h"
@@ -17,6 +15,7 @@
 #include "shell/menus.h"
 #include "ui/menulook.h"
 #include "shell/settings.h"
+#include "support/dialogs.h"
 
 namespace {
 
@@ -122,52 +121,6 @@ std::string RegeditLastKey() {
   RegCloseKey(key);
   return result == ERROR_SUCCESS ? value : "<no value>";
 }
-
-// Answers the first dialog of this process captioned `caption` (any caption
-// when null) with `button`, keeping its text. Watches until asked for the result.
-class BoxAnswerer {
-public:
-  BoxAnswerer(const char* caption, int button)
-      : caption_(caption ? caption : ""), any_(!caption), thread_([this, button] {
-          while (!stop_) {
-            if (HWND box = Find()) {
-              char text[1024] = {};
-              GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-              text_ = text;
-              seen_ = true;
-              PostMessageA(box, WM_COMMAND, button, 0);
-              return;
-            }
-            Sleep(10);
-          }
-        }) {}
-  ~BoxAnswerer() { Join(); }
-  void Join() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  bool seen() { Join(); return seen_; }
-  const std::string& text() { Join(); return text_; }
-
-private:
-  HWND Find() {
-    HWND found = nullptr;
-    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(w, &pid);
-      char title[256] = {};
-      GetWindowTextA(w, title, sizeof title);
-      if (pid == GetCurrentProcessId() && IsWindowVisible(w) && (any_ || caption_ == title)) found = w;
-    }
-    return found;
-  }
-  std::string caption_;
-  bool any_;
-  std::string text_;
-  std::atomic<bool> seen_{false};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 // ---- menu bar ----------------------------------------------------------------------
 
@@ -560,7 +513,7 @@ TEST_F(MenusTest, ToolsThatCannotStartAreNamedToTheUser) {
     const char* program;
   } cases[] = {{1150, "gpedit.msc"}, {1119, "language.exe"}};
   for (const auto& c : cases) {
-    BoxAnswerer box(nullptr, IDOK);
+    testenv::AnswerOnce box("", IDOK);
     EXPECT_TRUE(HandleMenuCommand(c.id)) << c.id;
     EXPECT_NE(std::string::npos, box.text().find(c.program)) << c.id << ": " << box.text();
   }
@@ -636,7 +589,7 @@ TEST_F(MenusTest, SettingsExportAndImportCopyTheSettingsAndData) {
   testenv::TempDir source;
   CreateDirectoryA((source / "Data").c_str(), nullptr);
   testenv::WriteTextFile(source / "Data\\imported.txt", "new");
-  BoxAnswerer mergeQuestion(nullptr, IDYES);  // the shell may ask before merging folders
+  testenv::AnswerOnce mergeQuestion("", IDYES);  // the shell may ask before merging folders
   ASSERT_EQ(ImportOutcome::Done, ImportSettingsFrom(source.path().c_str()));
   EXPECT_EQ("new", testenv::ReadTextFile(dir_ / "data\\imported.txt"));
   EXPECT_EQ("data", testenv::ReadTextFile(dir_ / "data\\kept.txt"));
@@ -645,14 +598,14 @@ TEST_F(MenusTest, SettingsExportAndImportCopyTheSettingsAndData) {
 TEST_F(MenusTest, AboutBoxAndRestartQuestion) {
   ASSERT_TRUE(Start());
   {
-    BoxAnswerer about("About Kelvane...", IDOK);
+    testenv::AnswerOnce about("About Kelvane...", IDOK);
     EXPECT_TRUE(HandleMenuCommand(1123));
     ASSERT_TRUE(about.seen());
     EXPECT_EQ(0u, about.text().find("Kelvane 1.0"));
     EXPECT_NE(std::string::npos, about.text().find(Text("1600")));
   }
   {
-    BoxAnswerer question(Text("55").c_str(), IDNO);
+    testenv::AnswerOnce question(Text("55"), IDNO);
     EXPECT_TRUE(HandleMenuCommand(1145));
     ASSERT_TRUE(question.seen());
     EXPECT_EQ(Text("532").substr(0, 20), question.text().substr(0, 20));

@@ -15,6 +15,7 @@
 #include "shell/options.h"
 #include "shell/options_res.h"
 #include "shell/pagehost_frame.h"
+#include "support/dialogs.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ std::string Opacity(HWND window) {
   return std::to_string(alpha);
 }
 
-std::string WindowText(HWND window) {
-  char text[1024] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testenv::WindowText;
 
 std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
@@ -49,61 +46,12 @@ std::string Flip(std::string text) {
 
 void Click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
-// Runs one step on each dialog this thread shows (its enabled, visible "#32770"
-// window), step after step, from a thread timer serviced by the modal loops.
-// A dialog still open after the last step is cancelled and counted as left open.
-class DialogDriver {
+// Runs one step on each dialog this thread shows; a dialog still open half a
+// second after the last step is cancelled and counted as left open.
+class DialogDriver : public testenv::DialogDriver {
 public:
-  using Step = std::function<void(HWND dialog)>;
-  explicit DialogDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, 20, Tick);
-  }
-  ~DialogDriver() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
-  DialogDriver(const DialogDriver&) = delete;
-  DialogDriver& operator=(const DialogDriver&) = delete;
-
-  size_t StepsRun() const { return next_; }
-  int LeftOpen() const { return leftOpen_; }
-
-private:
-  static BOOL CALLBACK FindDialog(HWND window, LPARAM out) {
-    char cls[16] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (std::string(cls) == "#32770" && IsWindowVisible(window) && IsWindowEnabled(window)) {
-      *reinterpret_cast<HWND*>(out) = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    DialogDriver* self = current_;
-    if (!self) return;
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog) return;
-    if (self->next_ < self->steps_.size()) {
-      self->idle_ = 0;
-      size_t step = self->next_++;  // counted first: a step may open a nested dialog
-      self->steps_[step](dialog);
-    } else if (++self->idle_ > 25) {
-      ++self->leftOpen_;
-      self->idle_ = 0;
-      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    }
-  }
-
-  static DialogDriver* current_;
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  int idle_ = 0;
-  int leftOpen_ = 0;
-  UINT_PTR timer_ = 0;
+  explicit DialogDriver(std::vector<Step> steps) : testenv::DialogDriver(std::move(steps), IDCANCEL, 25) {}
 };
-DialogDriver* DialogDriver::current_ = nullptr;
 
 class OptionsTest : public KelvaneWindowTest {
 protected:

@@ -12,6 +12,8 @@
 #include "shell/mainwindow.h"
 #include "shell/pagehost.h"
 #include "startup/startup_page.h"
+#include "support/dialogs.h"
+#include "support/pictures.h"
 #include "tweaks/tweaks_page.h"
 #include "tweaks/tweaks_res.h"
 #include "uninstall/uninstall_page.h"
@@ -21,11 +23,7 @@ namespace {
 constexpr int kTweakTabs[] = {IDC_TWEAKS_TAB1, IDC_TWEAKS_TAB2, IDC_TWEAKS_TAB3,
                               IDC_TWEAKS_TAB4, IDC_TWEAKS_TAB5, IDC_TWEAKS_TAB6};
 
-std::string WindowText(HWND window) {
-  char text[512] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testenv::WindowText;
 
 std::string ClassOf(HWND window) {
   char cls[64] = {};
@@ -80,11 +78,7 @@ protected:
     KelvaneWindowTest::TearDown();
   }
   void Go(int page) { SendMessageA(window_, WM_COMMAND, page == 0 ? 1109 : 499 + page, 0); }
-  void SelectTab(HWND tabs, int index) {
-    TabCtrl_SetCurSel(tabs, index);
-    NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageA(window_, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-  }
+  void SelectTab(HWND tabs, int index) { ShowTab(GetDlgCtrlID(tabs), index); }
   // The visible tab controls of the current page.
   std::vector<HWND> ShownTabs(int page) {
     std::vector<HWND> tabs;
@@ -275,30 +269,9 @@ TEST_F(PagesLookTest, PicturesOfEveryPageAndTab) {
   // switch leaves unpainted shows.
   auto save = [&](const std::string& name) {
     testenv::PumpMessages(200);
-    RECT r{};
-    GetWindowRect(window_, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAPINFOHEADER info{sizeof info, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-    std::vector<BYTE> pixels(stride * static_cast<DWORD>(h));
-    GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
-              DIB_RGB_COLORS);
-    BITMAPFILEHEADER head{0x4D42, static_cast<DWORD>(sizeof head + sizeof info + pixels.size()), 0, 0,
-                          static_cast<DWORD>(sizeof head + sizeof info)};
-    std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-    bytes.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
-    testenv::WriteTextFile(std::string(folder) + "\\" + name + ".bmp", bytes);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    testenv::SavePicture(window_, std::string(folder) + "\\" + name + ".bmp");
   };
+
   for (int page = 1; page < kPageCount; ++page) {
     Go(page);
     Settle();

@@ -11,54 +11,16 @@
 #include <map>
 #include <vector>
 #include <string>
-#include <thread>
 
 #include "shell/kelvane_fixture.h"
 #include "shell/mainwindow.h"
+#include "support/dialogs.h"
 #include "sysinfo/maininfo.h"
 #include "sysinfo/sysfacts.h"
 
 namespace {
 
 class ReviewFaultsTest : public KelvaneWindowTest {};
-
-// Answers every message box of this process with OK and keeps the texts.
-class BoxWatcher {
-public:
-  BoxWatcher()
-      : thread_([this] {
-          while (!stop_) {
-            HWND box = FindWindowA("#32770", nullptr);
-            DWORD pid = 0;
-            if (box) GetWindowThreadProcessId(box, &pid);
-            if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
-              char text[1024] = {};
-              GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-              texts_ += std::string(text) + "|";
-              ++count_;
-              SendMessageA(box, WM_COMMAND, IDOK, 0);
-              Sleep(50);
-            }
-            Sleep(10);
-          }
-        }) {}
-  ~BoxWatcher() { Stop(); }
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  int count() const { return count_; }
-  std::string texts() {
-    Stop();
-    return texts_;
-  }
-
-private:
-  std::atomic<bool> stop_{false};
-  std::atomic<int> count_{0};
-  std::string texts_;
-  std::thread thread_;
-};
 
 RECT WindowRect(HWND window) {
   RECT r{};
@@ -122,12 +84,13 @@ TEST_F(ReviewFaultsTest, SettingsThatCannotBeSavedAreReportedOnce) {
   ASSERT_TRUE(Start());
   HMENU menu = GetMenu(window_);
   {
-    BoxWatcher boxes;
+    testenv::BoxAnswerer boxes;
     SendMessageA(window_, WM_COMMAND, 1128, 0);  // Always on top
     SendMessageA(window_, WM_COMMAND, 1129, 0);  // Snap to edges
-    testenv::WaitFor([&] { return boxes.count() >= 1; }, 3000);
-    std::string texts = boxes.texts();
-    EXPECT_EQ(1, boxes.count()) << texts;
+    testenv::WaitFor([&] { return boxes.Count() >= 1; }, 3000);
+    boxes.Stop();
+    std::string texts = boxes.All();
+    EXPECT_EQ(1, boxes.Count()) << texts;
     EXPECT_NE(std::string::npos, texts.find("kelvane.ini")) << texts;
   }
   // The switch applies for this run, as the message says.
@@ -138,9 +101,10 @@ TEST_F(ReviewFaultsTest, SettingsThatCannotBeSavedAreReportedOnce) {
 
 TEST_F(ReviewFaultsTest, MissingLanguageFileIsNamedAtStart) {
   ASSERT_TRUE(DeleteFileA((dir_ / "Lang\\default.lng").c_str()));
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   ASSERT_TRUE(Start());  // the program goes on
-  std::string texts = boxes.texts();
+  boxes.Stop();
+  std::string texts = boxes.All();
   EXPECT_NE(std::string::npos, texts.find("Lang\\default.lng")) << texts;
   missingKeys_.Clear();  // every key is missing: that is the point here
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/splash.h"
+#include "support/dialogs.h"
 #include "support/testenv.h"
 
 namespace {
@@ -151,11 +152,7 @@ private:
   HANDLE thread_ = nullptr;
 };
 
-std::string WindowText(HWND window) {
-  char text[256] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testenv::WindowText;
 
 TEST(SplashTest, ShowsThePictureCentredOnTopOnItsOwnThreadAndKeepsTheTexts) {
   const Dib dib = ResourceDib();

@@ -1,6 +1,6 @@
 // The StartUp Manager page in kelvane's real main window: startup entries on
 // scratch places, the process and service tabs, the places tab and the system
-// report. Message boxes are answered by a watcher thread that keeps their texts.
+// report. Message boxes are answered by a thread that keeps their texts.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -8,11 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "procs/processes.h"
@@ -24,6 +20,9 @@
 #include "startup/startup_page.h"
 #include "startup/startup_res.h"
 #include "startup/sysreport.h"
+#include "support/child_process.h"
+#include "support/dialogs.h"
+#include "support/registry.h"
 #include "ui/format.h"
 #include "ui/listviews.h"
 #include "ui/shellitems.h"
@@ -34,104 +33,11 @@ namespace {
 const char kScratch[] = "Software\\KelvaneTest\\supage";
 const char kAllPlaces[] = "[SULOCATIONS]\r\n0=1\r\n1=1\r\n2=1\r\n3=1\r\n4=1\r\n5=1\r\n6=1\r\n7=1\r\n8=1\r\n9=1\r\n10=1\r\n";
 
-void DeleteTree(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  std::vector<std::string> children;
-  char name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD size = sizeof(name);
-    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    children.push_back(name);
-  }
-  RegCloseKey(key);
-  for (const auto& child : children) DeleteTree(root, path + "\\" + child);
-  RegDeleteKeyA(root, path.c_str());
-}
-
-void SetValue(const std::string& key, const char* name, const std::string& data) {
-  HKEY handle = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                 static_cast<DWORD>(data.size() + 1));
-  RegCloseKey(handle);
-}
-
-std::string GetValue(const std::string& key, const char* name) {
-  char data[1024] = {};
-  DWORD size = sizeof data;
-  if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
-    return "<missing>";
-  return data;
-}
-
-std::string ModuleFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s = path;
-  return s.substr(0, s.find_last_of('\\'));
-}
-
-// Answers every dialog of this process: a message box with Yes (or No while
-// `answerNo` is set) or OK; a dialog with the given hook first. Keeps the texts.
-class BoxWatcher {
-public:
-  explicit BoxWatcher(std::function<bool(HWND)> hook = nullptr) : hook_(std::move(hook)) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        HWND box = FindWindowA("#32770", nullptr);
-        DWORD pid = 0;
-        if (box) GetWindowThreadProcessId(box, &pid);
-        if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
-          if (!hook_ || !hook_(box)) Answer(box);
-          Sleep(80);
-        }
-        Sleep(10);
-      }
-    });
-  }
-  ~BoxWatcher() { Stop(); }
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  std::vector<std::string> texts() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return texts_;
-  }
-  std::string all() {
-    std::string out;
-    for (const auto& t : texts()) out += t + "|";
-    return out;
-  }
-  std::atomic<bool> answerNo{false};
-
-private:
-  void Answer(HWND box) {
-    char text[2048] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      texts_.push_back(text);
-    }
-    if (GetDlgItem(box, IDYES))
-      SendMessageA(box, WM_COMMAND, answerNo ? IDNO : IDYES, 0);
-    else
-      SendMessageA(box, WM_COMMAND, IDOK, 0);
-  }
-  std::function<bool(HWND)> hook_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<std::string> texts_;
-};
-
 class StartUpPageTest : public KelvaneWindowTest {
 protected:
   void SetUp() override {
     KelvaneWindowTest::SetUp();
-    DeleteTree(HKEY_CURRENT_USER, kScratch);
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
     user_ = std::string(kScratch) + "\\user\\CV";
     machine_ = std::string(kScratch) + "\\machine\\CV";
     RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kScratch) + "\\user").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -155,22 +61,11 @@ protected:
     SetStartupPlaces(startup::DefaultPlaces());
     RegCloseKey(userRoot_);
     RegCloseKey(machineRoot_);
-    DeleteTree(HKEY_CURRENT_USER, kScratch);
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
   }
 
   void Command(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   HWND List(int id) const { return Control(id); }
-  void SelectTab(int tab) {
-    TabCtrl_SetCurSel(Control(IDC_SU_TAB), tab);
-    NMHDR header{Control(IDC_SU_TAB), static_cast<UINT_PTR>(IDC_SU_TAB), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageA(window_, WM_NOTIFY, IDC_SU_TAB, reinterpret_cast<LPARAM>(&header));
-  }
-  std::string Cell(int listId, int row, int column) const {
-    char text[1024] = {};
-    ListView_GetItemText(List(listId), row, column, text, sizeof text);
-    return text;
-  }
-  int Rows(int listId) const { return ListView_GetItemCount(List(listId)); }
   int RowNamed(int listId, int column, const std::string& text) const {
     for (int row = 0; row < Rows(listId); ++row)
       if (lstrcmpiA(Cell(listId, row, column).c_str(), text.c_str()) == 0) return row;
@@ -202,9 +97,9 @@ protected:
 
 TEST_F(StartUpPageTest, ListsEntriesWithTheirPlaceInTheItemData) {
   SameNameForEveryPlace();
-  SetValue(user_ + "\\Run", "UserTool", "C:\\u.exe");
-  SetValue(machine_ + "\\Run", "MachineTool", "C:\\m.exe");
-  SetValue(machine_ + "\\Run-", "Resting", "C:\\r.exe");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run", "UserTool", "C:\\u.exe");
+  testenv::SetText(HKEY_CURRENT_USER, machine_ + "\\Run", "MachineTool", "C:\\m.exe");
+  testenv::SetText(HKEY_CURRENT_USER, machine_ + "\\Run-", "Resting", "C:\\r.exe");
   ASSERT_TRUE(Start("3", kAllPlaces));
   ASSERT_EQ(Rows(IDC_SU_LIST), 3);
   EXPECT_TRUE(IsWindowVisible(List(IDC_SU_LIST)));
@@ -222,75 +117,75 @@ TEST_F(StartUpPageTest, ListsEntriesWithTheirPlaceInTheItemData) {
   SortListByColumn(List(IDC_SU_LIST), 0);
   ListView_SetCheckState(List(IDC_SU_LIST), RowNamed(IDC_SU_LIST, 0, "MachineTool"), FALSE);
   ListView_SetCheckState(List(IDC_SU_LIST), RowNamed(IDC_SU_LIST, 0, "Resting"), TRUE);
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   Command(IDC_SU_APPLY);
-  auto texts = boxes.texts();
-  ASSERT_EQ(texts.size(), 2u) << boxes.all();
+  auto texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 2u) << boxes.All();
   EXPECT_EQ(texts[0], Text("137"));
   // One summary names what was applied.
   EXPECT_EQ(0u, texts[1].find(Text("9811"))) << texts[1];
   EXPECT_NE(texts[1].find("MachineTool: " + Text("9815")), std::string::npos) << texts[1];
   EXPECT_NE(texts[1].find("Resting: " + Text("9814")), std::string::npos) << texts[1];
-  EXPECT_EQ(GetValue(machine_ + "\\Run-", "MachineTool"), "C:\\m.exe");
-  EXPECT_EQ(GetValue(machine_ + "\\Run", "MachineTool"), "<missing>");
-  EXPECT_EQ(GetValue(machine_ + "\\Run", "Resting"), "C:\\r.exe");
-  EXPECT_EQ(GetValue(user_ + "\\Run", "UserTool"), "C:\\u.exe");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, machine_ + "\\Run-", "MachineTool"), "C:\\m.exe");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, machine_ + "\\Run", "MachineTool"), "<missing>");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, machine_ + "\\Run", "Resting"), "C:\\r.exe");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run", "UserTool"), "C:\\u.exe");
   EXPECT_EQ(StatusText(1), "Enabled: 2   Entries: 3");
 }
 
 TEST_F(StartUpPageTest, ApplyKeepsBothEntriesOfATakenNameAndSaysSo) {
-  SetValue(user_ + "\\Run", "Updater", "A");
-  SetValue(user_ + "\\Run-", "Updater", "B");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run", "Updater", "A");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run-", "Updater", "B");
   ASSERT_TRUE(Start("3", kAllPlaces));
   ASSERT_EQ(Rows(IDC_SU_LIST), 2);
   {
     // No change: nothing moves, nothing is lost.
-    BoxWatcher boxes;
+    testenv::BoxAnswerer boxes;
     Command(IDC_SU_APPLY);
-    EXPECT_EQ(boxes.all(), Text("137") + "|" + Text("9812") + "|");
+    EXPECT_EQ(boxes.All(), Text("137") + "|" + Text("9812") + "|");
   }
-  EXPECT_EQ(GetValue(user_ + "\\Run", "Updater"), "A");
-  EXPECT_EQ(GetValue(user_ + "\\Run-", "Updater"), "B");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run", "Updater"), "A");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run-", "Updater"), "B");
 
   int enabled = -1;
   for (int row = 0; row < Rows(IDC_SU_LIST); ++row)
     if (ListView_GetCheckState(List(IDC_SU_LIST), row)) enabled = row;
   ASSERT_GE(enabled, 0);
   ListView_SetCheckState(List(IDC_SU_LIST), enabled, FALSE);
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   Command(IDC_SU_APPLY);
   // The question, then one summary that says what was not changed and why.
-  ASSERT_EQ(boxes.texts().size(), 2u) << boxes.all();
-  EXPECT_EQ(0u, boxes.texts()[1].find(Text("9400"))) << boxes.all();
-  EXPECT_NE(boxes.all().find("Updater: " + Text("9420")), std::string::npos) << boxes.all();
-  EXPECT_EQ(GetValue(user_ + "\\Run", "Updater"), "A");
-  EXPECT_EQ(GetValue(user_ + "\\Run-", "Updater"), "B");
+  ASSERT_EQ(boxes.Texts().size(), 2u) << boxes.All();
+  EXPECT_EQ(0u, boxes.Texts()[1].find(Text("9400"))) << boxes.All();
+  EXPECT_NE(boxes.All().find("Updater: " + Text("9420")), std::string::npos) << boxes.All();
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run", "Updater"), "A");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run-", "Updater"), "B");
 }
 
 TEST_F(StartUpPageTest, DeleteKeyAppliesThenRemovesTheSelection) {
-  SetValue(user_ + "\\Run", "Keep", "C:\\k.exe");
-  SetValue(user_ + "\\Run", "Drop", "C:\\d.exe");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run", "Keep", "C:\\k.exe");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run", "Drop", "C:\\d.exe");
   ASSERT_TRUE(Start("3", kAllPlaces));
   int keep = RowNamed(IDC_SU_LIST, 0, "Keep");
   ListView_SetCheckState(List(IDC_SU_LIST), keep, FALSE);
   Select(IDC_SU_LIST, RowNamed(IDC_SU_LIST, 0, "Drop"));
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   NMLVKEYDOWN key{};
   key.hdr = {List(IDC_SU_LIST), static_cast<UINT_PTR>(IDC_SU_LIST), static_cast<UINT>(LVN_KEYDOWN)};
   key.wVKey = VK_DELETE;
   SendMessageA(window_, WM_NOTIFY, IDC_SU_LIST, reinterpret_cast<LPARAM>(&key));
-  auto texts = boxes.texts();
-  ASSERT_EQ(texts.size(), 1u) << boxes.all();
+  auto texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 1u) << boxes.All();
   EXPECT_NE(texts[0].find("\"Drop\""), std::string::npos) << texts[0];
-  EXPECT_EQ(GetValue(user_ + "\\Run", "Drop"), "<missing>");
-  EXPECT_EQ(GetValue(user_ + "\\Run-", "Keep"), "C:\\k.exe");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run", "Drop"), "<missing>");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run-", "Keep"), "C:\\k.exe");
   EXPECT_EQ(Rows(IDC_SU_LIST), 1);
 }
 
 // "Āpp" beside a genuine "App": the row shows a marker; removing it removes
 // "Āpp" exactly and leaves "App".
 TEST_F(StartUpPageTest, RemovingAMarkedNameRemovesExactlyThatValue) {
-  SetValue(user_ + "\\Run", "App", "C:\\app.exe");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run", "App", "C:\\app.exe");
   HKEY run = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, (user_ + "\\Run").c_str(), 0, KEY_ALL_ACCESS, &run));
   const wchar_t data[] = L"C:\\\x041F\\a.exe";
@@ -300,17 +195,17 @@ TEST_F(StartUpPageTest, RemovingAMarkedNameRemovesExactlyThatValue) {
   ASSERT_GE(marked, 0);
   EXPECT_EQ(Cell(IDC_SU_LIST, marked, 1), "C:\\<U+041F>\\a.exe");
   Select(IDC_SU_LIST, marked);
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   Command(IDC_SU_REMOVE);
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExW(run, L"\x0100pp", nullptr, nullptr, nullptr, nullptr));
-  EXPECT_EQ(GetValue(user_ + "\\Run", "App"), "C:\\app.exe");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run", "App"), "C:\\app.exe");
   RegCloseKey(run);
 }
 
 TEST_F(StartUpPageTest, AddDialogWritesTheEntryAndRefusesEmptyBoxes) {
   ASSERT_TRUE(Start("3", kAllPlaces));
   int step = 0;
-  BoxWatcher boxes([&step](HWND dialog) {
+  testenv::BoxAnswerer boxes([&step](HWND dialog) {
     if (!GetDlgItem(dialog, IDC_SU_NAME)) return false;
     if (step++ == 0) {  // first OK with empty boxes: a warning, the dialog stays
       PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -324,8 +219,8 @@ TEST_F(StartUpPageTest, AddDialogWritesTheEntryAndRefusesEmptyBoxes) {
   });
   Command(IDC_SU_ADD);
   boxes.Stop();
-  EXPECT_EQ(boxes.all(), Text("90") + "|");
-  EXPECT_EQ(GetValue(user_ + "\\Run", "Fresh"), "C:\\fresh.exe /quiet");
+  EXPECT_EQ(boxes.All(), Text("90") + "|");
+  EXPECT_EQ(testenv::GetText(HKEY_CURRENT_USER, user_ + "\\Run", "Fresh"), "C:\\fresh.exe /quiet");
   EXPECT_GE(RowNamed(IDC_SU_LIST, 0, "Fresh"), 0);
 }
 
@@ -415,7 +310,7 @@ TEST_F(StartUpPageTest, EditChangesOnlyWhatWasEdited) {
     ASSERT_GE(entry, 0);
     Select(IDC_SU_LIST, entry);
     int step = 0;
-    BoxWatcher boxes([&](HWND dialog) {
+    testenv::BoxAnswerer boxes([&](HWND dialog) {
       if (!GetDlgItem(dialog, IDC_SU_NAME)) return false;
       if (!IsWindowEnabled(dialog)) return true;  // its message box is open
       if (step++ > 0) {
@@ -430,9 +325,9 @@ TEST_F(StartUpPageTest, EditChangesOnlyWhatWasEdited) {
     Command(IDC_SU_EDIT);
     boxes.Stop();
     if (row.refused) {
-      EXPECT_EQ(boxes.all(), FormatText(Text("9810").c_str(), {std::string(row.file)}) + "|");
+      EXPECT_EQ(boxes.All(), FormatText(Text("9810").c_str(), {std::string(row.file)}) + "|");
     } else {
-      EXPECT_EQ(boxes.all(), "");
+      EXPECT_EQ(boxes.All(), "");
     }
     const std::string after = folder + "\\" + row.fileAfter;
     EXPECT_TRUE(GetFileAttributesA(after.c_str()) != INVALID_FILE_ATTRIBUTES) << after;
@@ -462,10 +357,10 @@ TEST_F(StartUpPageTest, RemovedStartupFilesGoToTheRecycleBin) {
   testenv::WriteTextFile(folder + "\\two.bat", "2");
   ASSERT_TRUE(Start("3", kAllPlaces));
   ListView_SetItemState(List(IDC_SU_LIST), -1, LVIS_SELECTED, LVIS_SELECTED);
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   Command(IDC_SU_REMOVE);
   boxes.Stop();
-  EXPECT_EQ(boxes.all(), FormatText(Text("9403").c_str(), {2}) + "|");
+  EXPECT_EQ(boxes.All(), FormatText(Text("9403").c_str(), {2}) + "|");
   EXPECT_EQ(Rows(IDC_SU_LIST), 0);
   EXPECT_FALSE(IsWindowVisible(Control(IDC_SU_PROGRESS)));
   // The Recycle Bin of the test session lies under XDG_DATA_HOME.
@@ -487,53 +382,25 @@ TEST_F(StartUpPageTest, RemovedStartupFilesGoToTheRecycleBin) {
 
 TEST_F(StartUpPageTest, EditWithoutSelectionWarns) {
   ASSERT_TRUE(Start("3", kAllPlaces));
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   Command(IDC_SU_EDIT);
-  EXPECT_EQ(boxes.all(), Text("350") + "|");
+  EXPECT_EQ(boxes.All(), Text("350") + "|");
 }
 
 TEST_F(StartUpPageTest, PlacesTabWritesAllElevenSwitches) {
-  SetValue(user_ + "\\Run", "UserTool", "C:\\u.exe");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run", "UserTool", "C:\\u.exe");
   ASSERT_TRUE(Start("3", kAllPlaces));
-  SelectTab(3);
+  ShowTab(IDC_SU_TAB, 3);
   EXPECT_TRUE(IsWindowVisible(List(IDC_SU_LOCATIONS)));
   EXPECT_FALSE(IsWindowVisible(List(IDC_SU_LIST)));
   ASSERT_EQ(Rows(IDC_SU_LOCATIONS), 11);
   ListView_SetCheckState(List(IDC_SU_LOCATIONS), 2, FALSE);
   for (int key = 0; key < 11; ++key) EXPECT_EQ(Ini("SULOCATIONS", std::to_string(key).c_str()), key == 2 ? "0" : "1");
-  SelectTab(0);
+  ShowTab(IDC_SU_TAB, 0);
   EXPECT_EQ(Rows(IDC_SU_LIST), 0);  // the user's Run key is no longer listed
 }
 
 // ---- processes ---------------------------------------------------------------------
-
-class ChildProcess {
-public:
-  ChildProcess(const std::string& exe, const char* mode) {
-    std::string line = "\"" + exe + "\" " + mode;
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    if (CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-      process_.reset(info.hProcess);
-      CloseHandle(info.hThread);
-      pid_ = info.dwProcessId;
-      WaitForInputIdle(info.hProcess, 5000);
-    }
-  }
-  ~ChildProcess() {
-    if (running()) TerminateProcess(process_.get(), 0);
-    if (process_) WaitForSingleObject(process_.get(), 5000);
-  }
-  DWORD pid() const { return pid_; }
-  bool running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
-
-private:
-  win::Handle process_;
-  DWORD pid_ = 0;
-};
 
 int RowOfPid(HWND list, DWORD pid) {
   LVFINDINFOA find{};
@@ -543,11 +410,11 @@ int RowOfPid(HWND list, DWORD pid) {
 }
 
 TEST_F(StartUpPageTest, KillEndsTheProcessOfTheSelectedRowAfterASort) {
-  ChildProcess first(ModuleFolder() + "\\helpers_child.exe", "ignore");
-  ChildProcess second(ModuleFolder() + "\\helpers_child.exe", "ignore");
+  testenv::ChildProcess first(testenv::ExeFolder() + "\\helpers_child.exe", "ignore");
+  testenv::ChildProcess second(testenv::ExeFolder() + "\\helpers_child.exe", "ignore");
   ASSERT_TRUE(first.running() && second.running());
   ASSERT_TRUE(Start("3", kAllPlaces));
-  SelectTab(1);
+  ShowTab(IDC_SU_TAB, 1);
   ASSERT_GE(RowOfPid(List(IDC_PROC_LIST), second.pid()), 0);
   EXPECT_NE(StatusText(1).find("Processes: "), std::string::npos) << StatusText(1);
   // Sorted by memory then by name: row indexes no longer follow the records.
@@ -556,10 +423,10 @@ TEST_F(StartUpPageTest, KillEndsTheProcessOfTheSelectedRowAfterASort) {
   int row = RowOfPid(List(IDC_PROC_LIST), second.pid());
   Select(IDC_PROC_LIST, row);
   EXPECT_EQ(ControlText(IDC_PROC_DETAIL1 + 1).empty(), false);
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   Command(IDC_PROC_KILL);
-  auto texts = boxes.texts();
-  ASSERT_EQ(texts.size(), 1u) << boxes.all();
+  auto texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 1u) << boxes.All();
   EXPECT_EQ(texts[0].rfind(Text("1444"), 0), 0u) << texts[0];
   EXPECT_TRUE(testenv::WaitFor([&] { return !second.running(); }, 3000));
   EXPECT_TRUE(first.running());
@@ -567,11 +434,11 @@ TEST_F(StartUpPageTest, KillEndsTheProcessOfTheSelectedRowAfterASort) {
 }
 
 TEST_F(StartUpPageTest, CloseAsksBeforeTerminatingAProgramThatStaysOpen) {
-  ChildProcess child(ModuleFolder() + "\\helpers_child.exe", "ignore");
+  testenv::ChildProcess child(testenv::ExeFolder() + "\\helpers_child.exe", "ignore");
   ASSERT_TRUE(Start("3", kAllPlaces));
-  SelectTab(1);
+  ShowTab(IDC_SU_TAB, 1);
   Select(IDC_PROC_LIST, RowOfPid(List(IDC_PROC_LIST), child.pid()));
-  BoxWatcher boxes([&](HWND box) {
+  testenv::BoxAnswerer boxes([&](HWND box) {
     // The question after the wait is answered No: the program keeps running.
     char text[1024] = {};
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
@@ -589,20 +456,20 @@ TEST_F(StartUpPageTest, RefusesToEndItselfAndSystemProcesses) {
   GetSystemDirectoryA(system, MAX_PATH);
   std::string fake = std::string(system) + "\\csrss.exe";
   ASSERT_EQ(GetFileAttributesA(fake.c_str()), INVALID_FILE_ATTRIBUTES) << "the prefix has a csrss.exe";
-  ASSERT_TRUE(CopyFileA((ModuleFolder() + "\\helpers_child.exe").c_str(), fake.c_str(), TRUE));
+  ASSERT_TRUE(CopyFileA((testenv::ExeFolder() + "\\helpers_child.exe").c_str(), fake.c_str(), TRUE));
   {
-    ChildProcess critical(fake, "ignore");
+    testenv::ChildProcess critical(fake, "ignore");
     ASSERT_TRUE(Start("3", kAllPlaces));
-    SelectTab(1);
+    ShowTab(IDC_SU_TAB, 1);
     for (DWORD pid : {GetCurrentProcessId(), critical.pid()}) {
       int row = RowOfPid(List(IDC_PROC_LIST), pid);
       ASSERT_GE(row, 0) << pid;
       Select(IDC_PROC_LIST, row);
       for (int command : {IDC_PROC_CLOSE, IDC_PROC_KILL}) {
-        BoxWatcher boxes;
+        testenv::BoxAnswerer boxes;
         Command(command);
-        auto texts = boxes.texts();
-        ASSERT_EQ(texts.size(), 1u) << boxes.all();
+        auto texts = boxes.Texts();
+        ASSERT_EQ(texts.size(), 1u) << boxes.All();
         if (pid == GetCurrentProcessId())
           EXPECT_EQ(texts[0], Text("9431"));
         else
@@ -616,11 +483,11 @@ TEST_F(StartUpPageTest, RefusesToEndItselfAndSystemProcesses) {
 
 TEST_F(StartUpPageTest, CloseWithoutSelectionWarns) {
   ASSERT_TRUE(Start("3", kAllPlaces));
-  SelectTab(1);
+  ShowTab(IDC_SU_TAB, 1);
   ListView_SetItemState(List(IDC_PROC_LIST), -1, 0, LVIS_SELECTED);
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   Command(IDC_PROC_CLOSE);
-  EXPECT_EQ(boxes.all(), Text("1227") + "|");
+  EXPECT_EQ(boxes.All(), Text("1227") + "|");
 }
 
 // ---- services ------------------------------------------------------------------------
@@ -636,7 +503,7 @@ TEST_F(StartUpPageTest, ServicesListAndBootDriverIsNotDeleted) {
   ASSERT_TRUE(created);
   CloseServiceHandle(created);
   ASSERT_TRUE(Start("3", std::string(kAllPlaces) + "[OPTIONS]\r\nServices=1\r\n"));
-  SelectTab(2);
+  ShowTab(IDC_SU_TAB, 2);
   EXPECT_TRUE(Checked(IDC_SVC_FILTER0 + 1));
   EXPECT_EQ(ControlText(IDC_SVC_LABEL), Text("1465"));
   int row = RowNamed(IDC_SVC_LIST, 1, kName);
@@ -647,10 +514,10 @@ TEST_F(StartUpPageTest, ServicesListAndBootDriverIsNotDeleted) {
   EXPECT_NE(ControlText(IDC_SVC_DETAIL1).find(kName), std::string::npos);
   for (int command : {IDC_SVC_DELETE, IDC_SVC_AUTOMATIC}) {
     Select(IDC_SVC_LIST, RowNamed(IDC_SVC_LIST, 1, kName));
-    BoxWatcher boxes;
+    testenv::BoxAnswerer boxes;
     Command(command);
-    auto texts = boxes.texts();
-    ASSERT_EQ(texts.size(), 2u) << boxes.all();
+    auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 2u) << boxes.All();
     EXPECT_EQ(texts[1].find(std::string(kName) + " starts with Windows itself"), 0u) << texts[1];
   }
   SC_HANDLE service = OpenServiceA(manager, kName, SERVICE_ALL_ACCESS);
@@ -684,15 +551,15 @@ TEST_F(StartUpPageTest, DeletedServiceGoesIntoAListedUndoSet) {
   ASSERT_TRUE(created);
   CloseServiceHandle(created);
   ASSERT_TRUE(Start("3", kAllPlaces));
-  SelectTab(2);
+  ShowTab(IDC_SU_TAB, 2);
   int row = RowNamed(IDC_SVC_LIST, 1, kName);
   ASSERT_GE(row, 0);
   Select(IDC_SVC_LIST, row);
   {
-    BoxWatcher boxes;
+    testenv::BoxAnswerer boxes;
     Command(IDC_SVC_DELETE);
-    auto texts = boxes.texts();
-    ASSERT_EQ(texts.size(), 2u) << boxes.all();
+    auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 2u) << boxes.All();
     EXPECT_EQ(texts[1], Text("1437"));
   }
   SC_HANDLE gone = OpenServiceA(manager, kName, SERVICE_QUERY_STATUS);
@@ -739,8 +606,8 @@ TEST(SystemReportLines, FixedWidthsAndCuts) {
 }
 
 TEST_F(StartUpPageTest, ReportHoldsTheListsAsTheyStand) {
-  SetValue(user_ + "\\Run", "UserTool", "C:\\u.exe");
-  SetValue(user_ + "\\Run-", "Resting", "C:\\r.exe");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run", "UserTool", "C:\\u.exe");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run-", "Resting", "C:\\r.exe");
   ASSERT_TRUE(Start("3", kAllPlaces));
   ASSERT_TRUE(WriteSystemReport(false));
   std::string text = testenv::ReadTextFile(dir_ / "sysreport.txt");
@@ -768,7 +635,7 @@ TEST_F(StartUpPageTest, ReportFillsTheListsOfPagesNeverShown) {
   const char name[] = "Report Probe";
   RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
   RegCloseKey(key);
-  SetValue(user_ + "\\Run", "UserTool", "C:\\u.exe");
+  testenv::SetText(HKEY_CURRENT_USER, user_ + "\\Run", "UserTool", "C:\\u.exe");
   ASSERT_TRUE(Start("", kAllPlaces));  // Main Info
   EXPECT_EQ(0, ListView_GetItemCount(Control(610)));  // Scan Registry's installed programs: not read at start
   const bool written = WriteSystemReport(false);
@@ -789,11 +656,11 @@ TEST_F(StartUpPageTest, ReportThatCannotBeWrittenIsToldToTheUser) {
   // file would not do: the tests may run with rights that write it anyway).
   std::string path = dir_ / "sysreport.txt";
   ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
-  BoxWatcher boxes;
+  testenv::BoxAnswerer boxes;
   Command(kSystemReportCommand);
-  auto texts = boxes.texts();
+  auto texts = boxes.Texts();
   RemoveDirectoryA(path.c_str());
-  ASSERT_EQ(texts.size(), 1u) << boxes.all();
+  ASSERT_EQ(texts.size(), 1u) << boxes.All();
   EXPECT_EQ(texts[0].find("The system report could not be written to " + path), 0u) << texts[0];
 }
 

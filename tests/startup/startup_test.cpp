@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "startup/startup.h"
+#include "support/registry.h"
 #include "support/testenv.h"
 #include "ui/helpers.h"
 #include "ui/regexact.h"
@@ -16,26 +17,10 @@ namespace {
 
 const char kScratch[] = "Software\\KelvaneTest\\startup";
 
-// Deletes a key with everything below it.
-void DeleteTree(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  std::vector<std::string> children;
-  char name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD size = sizeof(name);
-    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    children.push_back(name);
-  }
-  RegCloseKey(key);
-  for (const auto& child : children) DeleteTree(root, path + "\\" + child);
-  RegDeleteKeyA(root, path.c_str());
-}
-
 class StartupTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    DeleteTree(HKEY_CURRENT_USER, kScratch);
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kScratch) + "\\user").c_str(), 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &user_, nullptr),
               ERROR_SUCCESS);
@@ -57,7 +42,7 @@ protected:
   void TearDown() override {
     RegCloseKey(user_);
     RegCloseKey(machine_);
-    DeleteTree(HKEY_CURRENT_USER, kScratch);
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratch);
   }
 
   // Location 2 (user Run) or 4 (machine Run), enabled or "-" twin.

@@ -4,6 +4,7 @@
 // or wrapped out of sight is named in the result.
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct CutText {
   std::string text;
   int roomWidth, roomHeight, needWidth, needHeight;
 };
+
+// `1234 "text" needs 80x16 in 60x16`, for a failure message.
+inline std::ostream& operator<<(std::ostream& out, const CutText& c) {
+  return out << c.id << " \"" << c.text << "\" needs " << c.needWidth << "x" << c.needHeight << " in " << c.roomWidth
+             << "x" << c.roomHeight;
+}
 
 inline std::vector<CutText> CutTexts(HWND parent) {
   std::vector<CutText> cut;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memopt/freeing.h"
+#include "support/pictures.h"
 #include "support/testenv.h"
 #include "support/text_fits.h"
 #include "ui/language.h"
@@ -676,9 +677,7 @@ TEST_F(TrayTest, EveryLabelOfTheRecycleBinOptionsFits) {
   SetTimer(nullptr, 0, 400, InspectBinOptions);
   Pick(tray::kCmdRecycleOptions);
   EXPECT_TRUE(g_binDialogSeen);
-  for (const testenv::CutText& c : g_binCut)
-    ADD_FAILURE() << c.id << " \"" << c.text << "\" needs " << c.needWidth << "x" << c.needHeight << " in "
-                  << c.roomWidth << "x" << c.roomHeight;
+  for (const testenv::CutText& c : g_binCut) ADD_FAILURE() << c;
 }
 
 TEST_F(TrayTest, ExitCommandRemovesTheWindow) {
@@ -690,30 +689,11 @@ TEST_F(TrayTest, ExitCommandRemovesTheWindow) {
 
 }  // namespace
 
-// The whole screen as a 24-bit BMP in the build folder's shots folder.
+// The screen's top left corner, where the tray and its menus show, as a
+// 24-bit BMP in the build folder's shots folder.
 void SaveScreen(const std::string& name) {
-  const char* build = getenv("SUITE_BUILD_DIR");
-  if (!build) return;
-  std::string folder = testenv::UnixToWin(build) + "\\shots";
+  const std::string folder = testenv::PictureFolder("SUITE_BUILD_DIR", "shots");
+  if (folder.empty()) return;
   CreateDirectoryA(folder.c_str(), nullptr);
-  int w = 500, h = 480;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  int stride = (w * 3 + 3) & ~3;
-  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * h), 0, 0,
-                        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-  std::string data(reinterpret_cast<char*>(&file), sizeof file);
-  data.append(reinterpret_cast<char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  data.append(static_cast<char*>(bits), stride * h);
-  testenv::WriteTextFile(folder + "\\" + name + ".bmp", data);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  testenv::SavePicture(RECT{0, 0, 500, 480}, folder + "\\" + name + ".bmp");
 }

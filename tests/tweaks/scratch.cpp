@@ -1,30 +1,8 @@
 #include "tweaks/scratch.h"
 
-#include <shlwapi.h>
-
 #include <cstring>
 
 namespace tweaktest {
-
-ScratchKey::ScratchKey(const std::string& name) : path_(std::string(kScratch) + "\\" + name) {
-  SHDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
-}
-ScratchKey::~ScratchKey() { SHDeleteKeyA(HKEY_CURRENT_USER, path_.c_str()); }
-
-void Put(const std::string& key, const char* name, DWORD type, const void* data, DWORD size) {
-  HKEY k = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) ==
-      ERROR_SUCCESS) {
-    RegSetValueExA(k, name, 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(k);
-  }
-}
-void PutDword(const std::string& key, const char* name, DWORD value) {
-  Put(key, name, REG_DWORD, &value, sizeof value);
-}
-void PutText(const std::string& key, const char* name, const std::string& text, DWORD type) {
-  Put(key, name, type, text.c_str(), static_cast<DWORD>(text.size() + 1));
-}
 
 bool Get(HKEY root, const std::string& key, const char* name, Value& out) {
   HKEY k = nullptr;
@@ -39,16 +17,6 @@ bool Get(HKEY root, const std::string& key, const char* name, Value& out) {
   RegCloseKey(k);
   return ok;
 }
-bool Exists(HKEY root, const std::string& key, const char* name) {
-  Value v;
-  return Get(root, key, name, v);
-}
-bool KeyExists(HKEY root, const std::string& key) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  RegCloseKey(k);
-  return true;
-}
 DWORD GetDword(HKEY root, const std::string& key, const char* name) {
   Value v;
   if (!Get(root, key, name, v) || v.data.size() < 4) return 0xDEADBEEF;
@@ -56,14 +24,6 @@ DWORD GetDword(HKEY root, const std::string& key, const char* name) {
   std::memcpy(&d, v.data.data(), 4);
   return d;
 }
-std::string GetText(HKEY root, const std::string& key, const char* name) {
-  Value v;
-  if (!Get(root, key, name, v)) return "<missing>";
-  std::string s(v.data.begin(), v.data.end());
-  s.resize(std::strlen(s.c_str()));
-  return s;
-}
-
 namespace {
 void SnapInto(HKEY root, const std::string& key, const std::string& rel, Snapshot& out, bool deep) {
   HKEY k = nullptr;

@@ -6,28 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "support/registry.h"
+
 namespace tweaktest {
 
-inline constexpr const char* kScratch = "Software\\KelvaneTest\\tweaks";
-
 // HKCU\Software\KelvaneTest\tweaks\<name>, removed before and after the test.
-class ScratchKey {
+class ScratchKey : public testenv::ScratchKey {
 public:
-  explicit ScratchKey(const std::string& name);
-  ~ScratchKey();
-  ScratchKey(const ScratchKey&) = delete;
-  ScratchKey& operator=(const ScratchKey&) = delete;
-  const std::string& path() const { return path_; }
-  // path() + "\" + sub
-  std::string operator/(const std::string& sub) const { return path_ + "\\" + sub; }
-private:
-  std::string path_;
+  explicit ScratchKey(const std::string& name) : testenv::ScratchKey("tweaks", name, false) {}
 };
 
 // Writes a value under HKCU\key (creating the key).
-void Put(const std::string& key, const char* name, DWORD type, const void* data, DWORD size);
-void PutDword(const std::string& key, const char* name, DWORD value);
-void PutText(const std::string& key, const char* name, const std::string& text, DWORD type = REG_SZ);
+inline void Put(const std::string& key, const char* name, DWORD type, const void* data, DWORD size) {
+  testenv::SetValue(HKEY_CURRENT_USER, key, name, type, data, size);
+}
+inline void PutDword(const std::string& key, const char* name, DWORD value) {
+  testenv::SetDword(HKEY_CURRENT_USER, key, name, value);
+}
+inline void PutText(const std::string& key, const char* name, const std::string& text, DWORD type = REG_SZ) {
+  testenv::SetText(HKEY_CURRENT_USER, key, name, text, type);
+}
 
 struct Value {
   DWORD type = 0;
@@ -36,10 +34,12 @@ struct Value {
 };
 // Reads a value of root\key; false when missing.
 bool Get(HKEY root, const std::string& key, const char* name, Value& out);
-bool Exists(HKEY root, const std::string& key, const char* name);
-bool KeyExists(HKEY root, const std::string& key);
+inline bool Exists(HKEY root, const std::string& key, const char* name) {
+  return testenv::ValueExists(root, key, name);
+}
+using testenv::KeyExists;
 DWORD GetDword(HKEY root, const std::string& key, const char* name);  // 0xDEADBEEF when missing
-std::string GetText(HKEY root, const std::string& key, const char* name);  // "<missing>" when missing
+using testenv::GetText;  // "<missing>" when missing
 
 // Every key and value below root\key, by "subkey|value" (keys as "subkey|").
 using Snapshot = std::map<std::string, Value>;

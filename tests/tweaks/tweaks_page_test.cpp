@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "scanreg/regremove.h"
 #include "shell/kelvane_fixture.h"
+#include "support/dialogs.h"
+#include "support/pictures.h"
 #include "tweaks/catalogue.h"
 #include "tweaks/scratch.h"
 #include "tweaks/tweaks_page.h"
@@ -27,46 +26,6 @@ using namespace tweaktest;
 namespace {
 
 const char* kPE = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-
-// Answers every message box of this process while it lives: Yes where there
-// is a Yes button (or No when told so), OK otherwise. Keeps the texts.
-class Boxes {
-public:
-  explicit Boxes(int answer = IDYES) : answer_(answer), thread_([this] { Run(); }) {}
-  ~Boxes() { Stop(); }
-  std::vector<std::string> texts() {
-    Stop();
-    return texts_;
-  }
-
-private:
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  void Run() {
-    std::vector<HWND> done;
-    while (!stop_) {
-      for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w;
-           w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid != GetCurrentProcessId() || !IsWindowVisible(w)) continue;
-        if (std::find(done.begin(), done.end(), w) != done.end()) continue;
-        char text[2048] = {};
-        GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
-        texts_.push_back(text);
-        done.push_back(w);
-        PostMessageA(w, WM_COMMAND, GetDlgItem(w, IDYES) ? answer_ : IDOK, 0);
-      }
-      Sleep(20);
-    }
-  }
-  int answer_;
-  std::atomic<bool> stop_{false};
-  std::vector<std::string> texts_;
-  std::thread thread_;
-};
 
 int SwitchId(GroupId group, const char* label) {
   const auto& def = tweaks::Group(group);
@@ -138,17 +97,14 @@ protected:
     const int tabs[] = {IDC_TWEAKS_TAB1, IDC_TWEAKS_TAB2, IDC_TWEAKS_TAB3,
                         IDC_TWEAKS_TAB4, IDC_TWEAKS_TAB5, IDC_TWEAKS_TAB6};
     SendMessageA(window_, WM_COMMAND, MAKEWPARAM(IDC_TWEAKS_SECTION_FIRST + section, BN_CLICKED), 0);
-    HWND tabControl = Control(tabs[section]);
-    TabCtrl_SetCurSel(tabControl, tab);
-    NMHDR header{tabControl, static_cast<UINT_PTR>(tabs[section]), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageA(window_, WM_NOTIFY, tabs[section], reinterpret_cast<LPARAM>(&header));
+    ShowTab(tabs[section], tab);
   }
   void Press(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   void Tick(int id, bool checked) { CheckDlgButton(window_, id, checked ? BST_CHECKED : BST_UNCHECKED); }
   std::vector<std::string> ApplyAnswering(int answer = IDYES) {
-    Boxes boxes(answer);
+    testenv::BoxAnswerer boxes(answer);
     Press(IDC_TWEAKS_APPLY);
-    return boxes.texts();
+    return boxes.Texts();
   }
 
   ScratchKey scratch{"page"};
@@ -217,9 +173,9 @@ TEST_F(TweaksPageTest, ApplyWritesOnlyTheChangedBoxesOfTheShownGroupAfterSavingT
   Open(2, 0);  // System
   Tick(SwitchId(GroupId::System, "400"), true);   // NoLowDiskSpaceChecks
   {
-    Boxes boxes(IDNO);  // leaving System: No puts the box back, nothing is written
+    testenv::BoxAnswerer boxes(IDNO);  // leaving System: No puts the box back, nothing is written
     Open(2, 1);         // AutoRun
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], Text("7651"));
   }
@@ -349,9 +305,9 @@ TEST_F(TweaksPageTest, LeavingAChangedGroupAppliesOrRevertsIt) {
   Open(4, 0);  // Restrictions
   Tick(SwitchId(GroupId::Restrictions, "439"), true);
   {
-    Boxes boxes(IDYES);
+    testenv::BoxAnswerer boxes(IDYES);
     Open(4, 1);
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], Text("7651"));
     EXPECT_EQ(texts[1], Text("273"));
@@ -362,9 +318,9 @@ TEST_F(TweaksPageTest, LeavingAChangedGroupAppliesOrRevertsIt) {
   Open(4, 0);
   Tick(SwitchId(GroupId::Restrictions, "439"), false);
   {
-    Boxes boxes(IDNO);
+    testenv::BoxAnswerer boxes(IDNO);
     SendMessageA(window_, WM_COMMAND, MAKEWPARAM(501, BN_CLICKED), 0);  // another page
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], Text("7651"));
   }
@@ -384,9 +340,9 @@ TEST_F(TweaksPageTest, AppletOpenThatFailsSaysWhy) {
   ASSERT_TRUE(testenv::WaitFor([list] { return ListView_GetItemCount(list) == 1; }));
   ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
   ASSERT_TRUE(DeleteFileA((dir_ / "sys\\two.cpl").c_str()));
-  Boxes boxes;
+  testenv::BoxAnswerer boxes;
   Press(IDC_TWEAKS_APPLET_OPEN);
-  std::vector<std::string> texts = boxes.texts();
+  std::vector<std::string> texts = boxes.Texts();
   ASSERT_EQ(texts.size(), 1u);
   const std::string pattern = Text("9002");
   EXPECT_EQ(texts[0].find(dir_ / "sys\\two.cpl"), 0u) << texts[0];
@@ -408,9 +364,9 @@ TEST_F(TweaksPageTest, AppletsFillOutOfProcessAndApplyWaitsForTheFill) {
   ASSERT_TRUE(TweakAppletFillRunning());
   EXPECT_FALSE(IsWindowEnabled(Control(IDC_TWEAKS_APPLY)));
   {
-    Boxes boxes;
+    testenv::BoxAnswerer boxes;
     Press(IDC_TWEAKS_APPLET_APPLY);  // during the fill: refused, nothing written
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], Text("7639"));
   }
@@ -458,9 +414,9 @@ TEST_F(TweaksPageTest, NewMenuBoxesMoveValuesOnlyWhenTheCheckBoxChanges) {
 
   // Remove asks with the extension and deletes the values.
   {
-    Boxes boxes;
+    testenv::BoxAnswerer boxes;
     Press(IDC_TWEAKS_NEWMENU_REMOVE);
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], Text("300") + ".xyz\"?");
   }
@@ -481,17 +437,17 @@ TEST_F(TweaksPageTest, FileTypeActionRemovalKeepsAnUndoFileAndDropsTheRow) {
   ASSERT_EQ(ListView_GetItemCount(list), 1);
   EXPECT_EQ(ItemText(list, 0, 1), "extract");
   {
-    Boxes boxes;
+    testenv::BoxAnswerer boxes;
     Press(IDC_TWEAKS_FILETYPE_REMOVE);  // nothing selected
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], Text("52"));
   }
   ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
   {
-    Boxes boxes;
+    testenv::BoxAnswerer boxes;
     Press(IDC_TWEAKS_FILETYPE_REMOVE);
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_GE(texts.size(), 1u);
     EXPECT_EQ(texts[0], Text("1329") + "extract\"?");
   }
@@ -522,9 +478,9 @@ TEST_F(TweaksPageTest, FileTypeActionRemovalDropsTheRowOfTheRemovedAction) {
   select.state = LVIS_SELECTED;
   PostMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(convert), reinterpret_cast<LPARAM>(&select));
   {
-    Boxes boxes;
+    testenv::BoxAnswerer boxes;
     Press(IDC_TWEAKS_FILETYPE_REMOVE);
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_GE(texts.size(), 1u);
     EXPECT_EQ(texts[0], Text("1329") + "extract\"?");
   }
@@ -549,9 +505,9 @@ TEST_F(TweaksPageTest, ScreenSaversAndDriversAreListed) {
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_TWEAKS_SCR_TEST)));
   {
     // The question names the file as a value of its text, with its blank.
-    Boxes boxes(IDNO);
+    testenv::BoxAnswerer boxes(IDNO);
     Press(IDC_TWEAKS_SCR_DELETE);
-    std::vector<std::string> texts = boxes.texts();
+    std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "Do you really want to remove " + ItemText(savers, 0, 0) + "?");
     EXPECT_EQ(ListView_GetItemCount(savers), 1) << "No keeps the file";
@@ -566,32 +522,6 @@ TEST_F(TweaksPageTest, ScreenSaversAndDriversAreListed) {
 
 // Pictures of every tab over the prefix's own places, for a person to look
 // at: runs only when TWEAKS_SHOTS names a folder (reading writes nothing).
-void SaveWindowPicture(HWND window, const std::string& file) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER info{sizeof info, w, h, 1, 24, BI_RGB};
-  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-  std::vector<BYTE> pixels(stride * static_cast<DWORD>(h));
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
-            DIB_RGB_COLORS);
-  BITMAPFILEHEADER head{0x4D42, static_cast<DWORD>(sizeof head + sizeof info + pixels.size()), 0, 0,
-                        static_cast<DWORD>(sizeof head + sizeof info)};
-  std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  bytes.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
-  testenv::WriteTextFile(file, bytes);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
-
 TEST_F(TweaksPageTest, PicturesOfEveryTab) {
   char folder[MAX_PATH] = {};
   if (!GetEnvironmentVariableA("TWEAKS_SHOTS", folder, MAX_PATH)) GTEST_SKIP() << "TWEAKS_SHOTS not set";
@@ -605,7 +535,7 @@ TEST_F(TweaksPageTest, PicturesOfEveryTab) {
     Open(tab[0], tab[1]);
     if (tab[0] == 5) testenv::WaitFor([] { return !TweakAppletFillRunning(); }, 60000);
     testenv::PumpMessages(300);
-    SaveWindowPicture(window_, std::string(folder) + "\\tweaks_" + std::to_string(tab[0] + 1) + "_" +
+    testenv::SavePicture(window_, std::string(folder) + "\\tweaks_" + std::to_string(tab[0] + 1) + "_" +
                                    std::to_string(tab[1] + 1) + ".bmp");
   }
 }

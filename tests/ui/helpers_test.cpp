@@ -3,12 +3,12 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+#include "support/dialogs.h"
 #include "support/testenv.h"
 #include "ui/syserror.h"
 
@@ -978,85 +978,35 @@ TEST(Drawing, BusyBarLeavesNothingBehind) {
 
 // A running helpers_child.exe (next to this test program), ended at the latest
 // when the test is over.
-class Child {
+class Child : public testenv::ChildProcess {
 public:
-  explicit Child(const char* mode) {
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string exe = self;
-    exe = exe.substr(0, exe.rfind('\\') + 1) + "helpers_child.exe";
-    std::string commandLine = "\"" + exe + "\" " + mode;
-    STARTUPINFOA si = {sizeof si};
-    PROCESS_INFORMATION pi = {};
-    if (CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      CloseHandle(pi.hThread);
-      process_ = pi.hProcess;
-      pid_ = pi.dwProcessId;
-    }
-  }
-  ~Child() {
-    if (!process_) return;
-    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
-    WaitForSingleObject(process_, 5000);
-    CloseHandle(process_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return process_ != nullptr; }
-  DWORD pid() const { return pid_; }
+  explicit Child(const char* mode) : ChildProcess(testenv::ExeFolder() + "\\helpers_child.exe", mode) {}
   // Waits until the child shows its (visible) main window; returns the
   // matching entry.
   ProcessEntry WaitForWindow() const {
     std::vector<ProcessEntry> entries(1);
     testenv::WaitFor([&] {
       entries[0] = ProcessEntry();
-      entries[0].pid = pid_;
+      entries[0].pid = pid();
       FindProcessWindows(entries);
       return entries[0].window != nullptr && IsWindowVisible(entries[0].window);
     });
     return entries[0];
   }
-  DWORD WaitForExit() const {
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process_, 5000) == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
-    return code;
-  }
-private:
-  HANDLE process_ = nullptr;
-  DWORD pid_ = 0;
 };
 
 // The properties of a program are shown, or its folder, or nothing: the
 // program itself never starts.
 TEST(ShellItems, PropertiesNeverStartTheItem) {
-  char self[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string exe = self;
-  exe = exe.substr(0, exe.rfind('\\') + 1) + "helpers_child.exe";
-  std::atomic<bool> stop{false};
-  std::atomic<int> closed{0};
+  const std::string exe = testenv::ExeFolder() + "\\helpers_child.exe";
   // The shell's own dialogs (a properties sheet) are cancelled as they come.
-  std::thread closer([&stop, &closed] {
-    while (!stop) {
-      for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(w)) {
-          ++closed;
-          PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-        }
-      }
-      Sleep(50);
-    }
-  });
+  testenv::BoxAnswerer closer(IDCANCEL, IDCANCEL);
   DWORD error = 0;
   PropertiesShown shown = ShowItemProperties(nullptr, exe, &error);
   Sleep(2000);
-  stop = true;
-  closer.join();
+  closer.Stop();
   EXPECT_NE(shown, PropertiesShown::No) << error;
-  if (shown == PropertiesShown::Sheet) EXPECT_GE(closed.load(), 1) << "no properties sheet came";
+  if (shown == PropertiesShown::Sheet) EXPECT_GE(closer.Count(), 1) << "no properties sheet came";
   HWND child = FindWindowA("HelpersChildWindow", nullptr);
   if (child) PostMessageA(child, WM_CLOSE, 0, 0);
   EXPECT_EQ(child, nullptr) << "the program was started";

@@ -15,19 +15,10 @@ using testenv::ReadTextFile;
 using testenv::TempDir;
 using testenv::WriteTextFile;
 using namespace uninstall;
+using uttest::Lines;
+using uttest::Sorted;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  ReadLines(path, lines);
-  return lines;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
 
 std::string CurrentDir() {
   char buffer[MAX_PATH] = {};
@@ -85,13 +76,13 @@ TEST(MonitorWalk, RegistryWalkEndsOnKeysThatFailEveryIndex) {
 
   // A key deleted while the walk runs is passed over, and the walk ends.
   uttest::ScratchKey scratch("vanish");
-  for (const char* sub : {"A", "B", "C"}) uttest::SetString(HKEY_CURRENT_USER, scratch.path() + "\\" + sub, "v", "1");
+  for (const char* sub : {"A", "B", "C"}) testenv::SetText(HKEY_CURRENT_USER, scratch.path() + "\\" + sub, "v", "1");
   std::vector<std::string> seen;
   EXPECT_TRUE(WalkRegistry(
       HKEY_CURRENT_USER, scratch.path() + "\\",
       [&](const std::string& text) {
         seen.push_back(text);
-        if (seen.size() == 1) uttest::DeleteKeyTree(HKEY_CURRENT_USER, scratch.path() + "\\B");
+        if (seen.size() == 1) testenv::DeleteKeyTree(HKEY_CURRENT_USER, scratch.path() + "\\B");
       },
       [](const std::string&, const std::string&) {}, nullptr));
   EXPECT_EQ(seen, (std::vector<std::string>{scratch.path() + "\\", scratch.path() + "\\A\\", scratch.path() + "\\C\\"}));
@@ -136,8 +127,8 @@ TEST(MonitorAnalysis, ReportsExactlyWhatTheSetupAdded) {
   uttest::MakeTree(sys, {});
   WriteTextFile(sys + "\\win.ini", "[windows]\r\nload=\r\n");
   uttest::ScratchKey key("analysis");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\Existing", "Kept", "1");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\Existing", "Changed", "old");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\Existing", "Kept", "1");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\Existing", "Changed", "old");
 
   MonitorConfig config;
   config.folders = {root};
@@ -162,10 +153,10 @@ TEST(MonitorAnalysis, ReportsExactlyWhatTheSetupAdded) {
   uttest::MakeTree(root, {"App\\app.exe", "App\\Help\\", "Shared\\new.dll"});
   DeleteFileA((root + "\\gone.txt").c_str());
   WriteTextFile(root + "\\Old\\keep.txt", "rewritten");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\Existing", "Added", "1");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\Existing", "Changed", "new");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\Existing", "", "default values are never listed");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\New\\Sub", "Path", "C:\\App");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\Existing", "Added", "1");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\Existing", "Changed", "new");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\Existing", "", "default values are never listed");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\New\\Sub", "Path", "C:\\App");
   WriteTextFile(sys + "\\win.ini", "[windows]\r\nload=\r\n[App]\r\nrun=1\r\n");
 
   AnalysisCounts counts;
@@ -407,7 +398,7 @@ TEST(MonitorCompare, ListingLinesAreReadWhateverTheirLineEnds) {
 
 TEST(MonitorCompare, ChecksumsInAnyOrderAndPlantedAheadHideNothing) {
   uttest::ScratchKey key("order");
-  for (const char* name : {"A", "B", "C", "D"}) uttest::SetString(HKEY_CURRENT_USER, key.path(), name, "1");
+  for (const char* name : {"A", "B", "C", "D"}) testenv::SetText(HKEY_CURRENT_USER, key.path(), name, "1");
   std::vector<std::string> texts;
   WalkRegistry(HKEY_CURRENT_USER, key.path() + "\\", [&](const std::string& t) { texts.push_back(t); },
                [&](const std::string& t, const std::string& v) { texts.push_back(t + "]" + v); }, nullptr);

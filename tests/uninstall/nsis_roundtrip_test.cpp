@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "scanreg/regremove.h"
+#include "support/child_process.h"
 #include "support/testenv.h"
 #include "uninstall/monitor.h"
 #include "uninstall/record.h"
@@ -29,22 +30,9 @@ using namespace uninstall;
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// Sorted ignoring case, like the record's lists.
-std::vector<std::string> SortedNoCase(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
-  return v;
-}
-
-std::string ShellFolder(int csidl) {
-  char path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-  return path;
-}
+using uttest::Lower;
+using uttest::ShellFolder;
+using uttest::SortedNoCase;
 
 // Every key and named value below `hive`\`keyPath`, each value with its type
 // and data bytes, sorted.
@@ -157,19 +145,7 @@ SystemState Capture(const std::string& programFiles, const std::string& startMen
           testenv::ReadTextFile(WinIniPath())};
 }
 
-// Runs a command line and waits for it to end; true when it ended with 0.
-bool RunAndWait(std::string command) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  CloseHandle(pi.hThread);
-  DWORD wait = WaitForSingleObject(pi.hProcess, 60000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  return wait == WAIT_OBJECT_0 && code == 0;
-}
+bool RunAndWait(const std::string& command) { return testenv::RunAndWait(command, 60000); }
 
 // Runs the setup silently and waits for it to end; true when it ended with 0.
 bool RunSilently(const std::string& setup) { return RunAndWait("\"" + setup + "\" /S"); }
@@ -212,7 +188,7 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   config.systemFiles = true;
   StartWineDisplayParameters();
   const SystemState before = Capture(pf, sm);
-  const bool menuFilesWasThere = uttest::KeyThere(HKEY_CURRENT_USER, kMenuFiles);
+  const bool menuFilesWasThere = testenv::KeyExists(HKEY_CURRENT_USER, kMenuFiles);
   ASSERT_TRUE(TakeSnapshot(data, config, {}));
 
   ASSERT_TRUE(RunSilently(setup));
@@ -278,9 +254,9 @@ TEST(NsisRoundTrip, RecordListsExactlyTheSetupsAdditionsAndUninstallRemovesThem)
   EXPECT_FALSE(PathExists(record));
   EXPECT_FALSE(PathExists(app));
   EXPECT_FALSE(PathExists(menu));
-  EXPECT_FALSE(uttest::KeyThere(HKEY_CURRENT_USER, "Software\\FernwickFixtureApp"));
-  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, "Software\\FernwickFixtureApp"));
-  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE,
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, "Software\\FernwickFixtureApp"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_LOCAL_MACHINE, "Software\\FernwickFixtureApp"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_LOCAL_MACHINE,
                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\FernwickFixtureApp"));
   // Every registry removal went into one undo set.
   EXPECT_FALSE(remover.setName().empty());
@@ -340,7 +316,7 @@ TEST(NsisSetupEntry, ListedRemovedWithUndoRestoredAndItsUninstallerRuns) {
     EXPECT_TRUE(RemoveUninstallEntry(subkey, remover));
     EXPECT_EQ(remover.counts().kept(), 0);
   }
-  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, entryKey));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_LOCAL_MACHINE, entryKey));
   EXPECT_TRUE(listed().empty());
   const std::vector<scanreg::StoredEntry> sets = scanreg::ListUndoSets(undo);
   ASSERT_EQ(sets.size(), 1u);
@@ -358,11 +334,11 @@ TEST(NsisSetupEntry, ListedRemovedWithUndoRestoredAndItsUninstallerRuns) {
   // The uninstaller started from the entry's command. An NSIS uninstaller
   // hands over to a copy of itself and ends at once, so wait for its work.
   ASSERT_TRUE(RunAndWait(command));
-  EXPECT_TRUE(testenv::WaitFor([&] { return !PathExists(app) && !uttest::KeyThere(HKEY_LOCAL_MACHINE, entryKey); },
+  EXPECT_TRUE(testenv::WaitFor([&] { return !PathExists(app) && !testenv::KeyExists(HKEY_LOCAL_MACHINE, entryKey); },
                                20000));
   EXPECT_TRUE(listed().empty());
-  EXPECT_FALSE(uttest::KeyThere(HKEY_LOCAL_MACHINE, "Software\\FernwickFixtureApp"));
-  EXPECT_FALSE(uttest::KeyThere(HKEY_CURRENT_USER, "Software\\FernwickFixtureApp"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_LOCAL_MACHINE, "Software\\FernwickFixtureApp"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, "Software\\FernwickFixtureApp"));
   EXPECT_EQ(testenv::ReadTextFile(WinIniPath()).find("FernwickFixture"), std::string::npos);
   EXPECT_FALSE(PathExists(pf + "\\Fernwick Shared"));
 #endif

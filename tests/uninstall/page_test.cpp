@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shell/kelvane_fixture.h"
+#include "support/child_process.h"
+#include "support/dialogs.h"
+#include "support/pictures.h"
+#include "support/registry.h"
 #include "ui/format.h"
 #include "uninstall/textlines.h"
 #include "uninstall/uninstall_page.h"
@@ -20,36 +21,6 @@
 namespace {
 
 const char kScratchKey[] = "Software\\KelvaneTest\\uninstall_page";
-
-void DeleteTree(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  std::vector<std::string> subkeys;
-  char name[512];
-  for (DWORD i = 0;; ++i) {
-    DWORD size = sizeof name;
-    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subkeys.push_back(name);
-  }
-  RegCloseKey(key);
-  for (const std::string& sub : subkeys) DeleteTree(root, path + "\\" + sub);
-  RegDeleteKeyA(root, path.c_str());
-}
-
-bool KeyThere(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-bool ValueThere(const std::string& path, const char* value) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  bool there = RegQueryValueExA(key, value, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return there;
-}
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -59,128 +30,19 @@ std::string WinIni() {
   return std::string(windows) + "\\win.ini";
 }
 
-std::string ExeFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
-}
-
-// Answers the dialogs and message boxes the window shows while the test
-// thread is inside their modal loops: a thread of its own waits for a window
-// with the caption and acts on it.
-class Answer {
-public:
-  Answer(std::string caption, std::function<void(HWND)> act)
-      : thread_([this, caption = std::move(caption), act = std::move(act)] {
-          for (int i = 0; i < 1500 && !stop_; ++i) {
-            HWND window = FindWindowA("#32770", caption.c_str());
-            if (window && IsWindowVisible(window)) {
-              act(window);
-              seen_ = true;
-              return;
-            }
-            Sleep(20);
-          }
-        }) {}
-  ~Answer() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool seen() const { return seen_; }
-
-private:
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> seen_{false};
-  std::thread thread_;
-};
+using testenv::Press;
 
 // With CU_SHOT_DIR set (a Windows folder), saves what the screen shows of
 // `window` there as <name>.bmp, for looking at the page by eye.
 void SaveShot(HWND window, const char* name) {
-  char dir[MAX_PATH] = {};
-  DWORD n = GetEnvironmentVariableA("CU_SHOT_DIR", dir, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH || !IsWindow(window)) return;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(200);
-  RECT r{};
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = w;
-  info.biHeight = h;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biCompression = BI_RGB;
-  const int stride = (w * 3 + 3) & ~3;
-  std::vector<char> pixels(static_cast<size_t>(stride) * h);
-  GetDIBits(memory, bitmap, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER header{};
-  header.bfType = 0x4D42;
-  header.bfOffBits = sizeof header + sizeof info;
-  header.bfSize = static_cast<DWORD>(header.bfOffBits + pixels.size());
-  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  bytes.append(pixels.data(), pixels.size());
-  testenv::WriteTextFile(std::string(dir) + "\\" + name + ".bmp", bytes);
+  testenv::SaveShot(window, testenv::PictureFolder("CU_SHOT_DIR"), name);
 }
-
-void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-
-// Cancels every dialog window of this process shown while it lives (the
-// shell's own dialogs have no caption known beforehand) and counts them.
-class CancelDialogs {
-public:
-  CancelDialogs()
-      : thread_([this] {
-          while (!stop_) {
-            EnumWindows(Cancel, reinterpret_cast<LPARAM>(this));
-            Sleep(50);
-          }
-        }) {}
-  ~CancelDialogs() {
-    stop_ = true;
-    thread_.join();
-  }
-  int seen() const { return seen_; }
-
-private:
-  static BOOL CALLBACK Cancel(HWND window, LPARAM self) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[16] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(window)) {
-      auto* me = reinterpret_cast<CancelDialogs*>(self);
-      if (me->last_ != window) {
-        me->last_ = window;
-        ++me->seen_;
-      }
-      PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    }
-    return TRUE;
-  }
-  std::atomic<bool> stop_{false};
-  std::atomic<int> seen_{0};
-  HWND last_ = nullptr;
-  std::thread thread_;
-};
 
 class CleanUninstallerPage : public KelvaneWindowTest {
 protected:
   void SetUp() override {
     KelvaneWindowTest::SetUp();
-    DeleteTree(HKEY_CURRENT_USER, kScratchKey);
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratchKey);
     CreateDirectoryA((watched_ / "Shared").c_str(), nullptr);
     testenv::WriteTextFile(watched_ / "Shared\\old.dll", "old");
     HKEY key = nullptr;
@@ -192,7 +54,7 @@ protected:
   }
   void TearDown() override {
     KelvaneWindowTest::TearDown();
-    DeleteTree(HKEY_CURRENT_USER, kScratchKey);
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, kScratchKey);
     WritePrivateProfileStringA("PageSetupFixture", nullptr, nullptr, WinIni().c_str());
     WritePrivateProfileStringA("PageSetupUser", nullptr, nullptr, WinIni().c_str());
   }
@@ -208,12 +70,8 @@ protected:
   void Click(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   void WaitIdle() { ASSERT_TRUE(testenv::WaitFor([] { return !CleanUninstallerBusy(); }, 30000)); }
 
-  int Rows(int id) { return ListView_GetItemCount(Control(id)); }
-  std::string Row(int id, int row) {
-    char text[1024] = {};
-    ListView_GetItemText(Control(id), row, 0, text, sizeof text);
-    return text;
-  }
+  // The first column's text of a row.
+  std::string Row(int id, int row) { return Cell(id, row, 0); }
   std::vector<std::string> AllRows(int id) {
     std::vector<std::string> rows;
     for (int i = 0; i < Rows(id); ++i) rows.push_back(Row(id, i));
@@ -228,11 +86,6 @@ protected:
     ListView_SetItemState(Control(id), -1, 0, LVIS_SELECTED);
     ListView_SetItemState(Control(id), row, LVIS_SELECTED, LVIS_SELECTED);
   }
-  void ShowTab(int tabId, int index) {
-    TabCtrl_SetCurSel(Control(tabId), index);
-    NMHDR header{Control(tabId), static_cast<UINT_PTR>(tabId), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageA(window_, WM_NOTIFY, tabId, reinterpret_cast<LPARAM>(&header));
-  }
 
   // Snapshot, the setup run from the monitor, the analysis and its report
   // filed under `name`.
@@ -241,12 +94,12 @@ protected:
     WaitIdle();
     ASSERT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
     SaveShot(window_, "monitor");
-    SetDlgItemTextA(window_, IDC_CU_SETUP_PATH, (ExeFolder() + "\\uninstall_page_setup.exe").c_str());
+    SetDlgItemTextA(window_, IDC_CU_SETUP_PATH, (testenv::ExeFolder() + "\\uninstall_page_setup.exe").c_str());
     Click(IDC_CU_RUN);
     ASSERT_TRUE(testenv::WaitFor([&] { return Exists(watched_ / "App\\setup.done"); }, 20000));
     Sleep(300);  // the setup's process ends after its last file
 
-    Answer report(Text("162"), [&](HWND dialog) {
+    testenv::AnswerOnce report(Text("162"), [&](HWND dialog) {
       SaveShot(dialog, "report");
       char proposed[256] = {};
       GetDlgItemTextA(dialog, 4229, proposed, sizeof proposed);
@@ -289,7 +142,7 @@ TEST_F(CleanUninstallerPage, SettingsListsShowAndStoreTheConfiguration) {
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_CU_CLEAR)));
   ShowTab(IDC_CU_TAB, 2);
   {
-    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });  // the snapshot will be discarded
+    testenv::AnswerOnce yes(Text("55"), IDYES);  // the snapshot will be discarded
     ListView_SetCheckState(Control(IDC_CU_FOLDERS), 1, TRUE);
     EXPECT_TRUE(yes.seen());
   }
@@ -304,8 +157,8 @@ TEST_F(CleanUninstallerPage, SettingsListsShowAndStoreTheConfiguration) {
 
   // A typed key without the trailing "\" is stored with it; an unknown hive is refused.
   {
-    Answer refusal(Text("53"), [](HWND box) { Press(box, IDOK); });
-    Answer dialog(Text("31"), [&](HWND d) {
+    testenv::AnswerOnce refusal(Text("53"), IDOK);
+    testenv::AnswerOnce dialog(Text("31"), [&](HWND d) {
       SendMessageA(GetDlgItem(d, 4241), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("HKEY_NOWHERE\\Software"));
       Press(d, IDOK);
       for (int i = 0; i < 500 && !refusal.seen(); ++i) Sleep(10);
@@ -322,7 +175,7 @@ TEST_F(CleanUninstallerPage, SettingsListsShowAndStoreTheConfiguration) {
   // Removing a row renumbers the section from "0".
   SelectOnly(IDC_CU_REGISTRY, 0);
   {
-    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    testenv::AnswerOnce yes(Text("55"), IDYES);
     Click(IDC_CU_REMOVE_KEYS);
     EXPECT_TRUE(yes.seen());
   }
@@ -335,18 +188,18 @@ TEST_F(CleanUninstallerPage, RefusalsWithoutSnapshotOrSetup) {
   EXPECT_EQ(Text("2"), ControlText(IDC_CU_SNAPSHOT_LINE));
   EXPECT_EQ(Text("3"), ControlText(IDC_CU_ANALYSIS_LINE));
   {
-    Answer warning(Text("2"), [](HWND box) { Press(box, IDOK); });
+    testenv::AnswerOnce warning(Text("2"), IDOK);
     Click(IDC_CU_ANALYSE);
     EXPECT_TRUE(warning.seen());
   }
   EXPECT_FALSE(Exists(dir_ / "data\\Temp"));
   {
-    Answer warning(Text("1330"), [](HWND box) { Press(box, IDOK); });
+    testenv::AnswerOnce warning(Text("1330"), IDOK);
     Click(IDC_CU_RUN);
     EXPECT_TRUE(warning.seen());
   }
   {
-    Answer warning(Text("55"), [](HWND box) { Press(box, IDOK); });
+    testenv::AnswerOnce warning(Text("55"), IDOK);
     Click(IDC_CU_UNINSTALL);  // no record
     EXPECT_TRUE(warning.seen());
   }
@@ -361,7 +214,7 @@ TEST_F(CleanUninstallerPage, ACutOffSnapshotIsShownIncompleteAndNotAnalysed) {
   EXPECT_EQ(Text("3"), ControlText(IDC_CU_ANALYSIS_LINE));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_CU_CLEAR)));
   {
-    Answer warning(Text("53"), [](HWND box) { Press(box, IDOK); });
+    testenv::AnswerOnce warning(Text("53"), IDOK);
     Click(IDC_CU_ANALYSE);
     EXPECT_TRUE(warning.seen());
   }
@@ -411,7 +264,7 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   const std::string record = dir_ / ("data\\" + Row(IDC_CU_RECORDS, 0));
   SelectOnly(IDC_CU_FILES, FindRow(IDC_CU_FILES, app + "\\Docs\\readme.txt"));
   {
-    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    testenv::AnswerOnce yes(Text("55"), IDYES);
     Click(IDC_CU_DROP_FILES);
     EXPECT_TRUE(yes.seen());
   }
@@ -425,11 +278,11 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   // A value deleted from the record: gone, with an undo file, the row gone.
   SelectOnly(IDC_CU_REGISTRY_RESULT, FindRow(IDC_CU_REGISTRY_RESULT, hive + "\\App\\Settings\\]Path"));
   {
-    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    testenv::AnswerOnce yes(Text("55"), IDYES);
     Click(IDC_CU_DELETE_REGISTRY);
     EXPECT_TRUE(yes.seen());
   }
-  EXPECT_FALSE(ValueThere(std::string(kScratchKey) + "\\App\\Settings", "Path"));
+  EXPECT_FALSE(testenv::ValueExists(HKEY_CURRENT_USER, std::string(kScratchKey) + "\\App\\Settings", "Path"));
   EXPECT_EQ(3, Rows(IDC_CU_REGISTRY_RESULT));
   WIN32_FIND_DATAA found{};
   HANDLE find = FindFirstFileA((dir_ / "undo\\UninstallRecord-*").c_str(), &found);
@@ -444,8 +297,8 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   testenv::WriteTextFile(app + "\\mine.txt", "mine");
   ShowTab(IDC_CU_TAB, 1);
   {
-    Answer restore(Text("63"), [](HWND box) { Press(box, IDYES); });
-    Answer dialog(Text("51"), [](HWND d) {
+    testenv::AnswerOnce restore(Text("63"), IDYES);
+    testenv::AnswerOnce dialog(Text("51"), [](HWND d) {
       SaveShot(d, "uninstall_before");
       Press(d, IDYES);
       for (int i = 0; i < 1500 && !IsWindowVisible(GetDlgItem(d, IDOK)); ++i) Sleep(20);
@@ -464,9 +317,9 @@ TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
   EXPECT_TRUE(Exists(watched_ / "Shared\\old.dll"));
   EXPECT_TRUE(Exists(app + "\\mine.txt"));
   EXPECT_TRUE(Exists(app + "\\Docs\\readme.txt"));  // dropped from the record before
-  EXPECT_FALSE(KeyThere(std::string(kScratchKey) + "\\App"));
-  EXPECT_FALSE(ValueThere(std::string(kScratchKey) + "\\RunOnce", "App"));
-  EXPECT_TRUE(KeyThere(std::string(kScratchKey) + "\\RunOnce"));  // it was there before the setup
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, std::string(kScratchKey) + "\\App"));
+  EXPECT_FALSE(testenv::ValueExists(HKEY_CURRENT_USER, std::string(kScratchKey) + "\\RunOnce", "App"));
+  EXPECT_TRUE(testenv::KeyExists(HKEY_CURRENT_USER, std::string(kScratchKey) + "\\RunOnce"));  // it was there before the setup
 
   // The record keeps exactly what is left: the folders that still hold files.
   ASSERT_EQ(1, Rows(IDC_CU_RECORDS));
@@ -481,8 +334,8 @@ TEST_F(CleanUninstallerPage, ReportRefusesNamesTheFileSystemCannotTake) {
   WaitIdle();
   testenv::WriteTextFile(watched_ / "new.txt", "new");
   {
-    Answer refusal(Text("49"), [](HWND box) { Press(box, IDOK); });
-    Answer report(Text("162"), [&](HWND dialog) {
+    testenv::AnswerOnce refusal(Text("49"), IDOK);
+    testenv::AnswerOnce report(Text("162"), [&](HWND dialog) {
       SendMessageA(GetDlgItem(dialog, 4229), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a:b?"));
       Press(dialog, IDOK);
       for (int i = 0; i < 500 && !refusal.seen(); ++i) Sleep(10);
@@ -514,7 +367,7 @@ TEST_F(CleanUninstallerPage, TheInstallationAndItsRecordsAreNeverAdditions) {
   testenv::WriteTextFile(dir_ / "bkup\\saved.txt", "x");
   std::string shown;
   {
-    Answer report(Text("162"), [&](HWND dialog) {
+    testenv::AnswerOnce report(Text("162"), [&](HWND dialog) {
       char files[64] = {};
       GetDlgItemTextA(dialog, 4225, files, sizeof files);
       shown = files;
@@ -532,7 +385,7 @@ TEST_F(CleanUninstallerPage, TheInstallationAndItsRecordsAreNeverAdditions) {
   EXPECT_EQ(1, Rows(IDC_CU_FILES));
   SelectOnly(IDC_CU_RECORDS, 0);
   {
-    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    testenv::AnswerOnce yes(Text("55"), IDYES);
     Click(IDC_CU_DELETE_RECORD);
     EXPECT_TRUE(yes.seen());
   }
@@ -552,33 +405,33 @@ TEST_F(CleanUninstallerPage, NoOpActionsKeepTheSnapshot) {
   const std::string folders = Ini("UNINSTALLFOLDERS", "0") + "|" + Ini("UNINSTALLFOLDERS", "1");
   ShowTab(IDC_CU_TAB, 2);
   {
-    CancelDialogs cancel;  // the folder browser
+    testenv::BoxAnswerer cancel(IDCANCEL, IDCANCEL);  // the folder browser
     Click(IDC_CU_ADD_FOLDER);
   }
   EXPECT_TRUE(snapshotKept()) << "Cancel in the folder dialog";
   {
-    Answer cancel(Text("31"), [](HWND d) { Press(d, IDCANCEL); });
+    testenv::AnswerOnce cancel(Text("31"), IDCANCEL);
     Click(IDC_CU_ADD_KEY);
     EXPECT_TRUE(cancel.seen());
   }
   EXPECT_TRUE(snapshotKept()) << "Cancel in the key dialog";
   ListView_SetItemState(Control(IDC_CU_FOLDERS), -1, 0, LVIS_SELECTED);
   {
-    Answer warning(Text("53"), [](HWND box) { Press(box, IDOK); });
+    testenv::AnswerOnce warning(Text("53"), IDOK);
     Click(IDC_CU_REMOVE_FOLDERS);
     EXPECT_TRUE(warning.seen());
   }
   EXPECT_TRUE(snapshotKept()) << "Remove without a selection";
   SelectOnly(IDC_CU_FOLDERS, 1);
   {
-    Answer no(Text("55"), [](HWND box) { Press(box, IDNO); });
+    testenv::AnswerOnce no(Text("55"), IDNO);
     Click(IDC_CU_REMOVE_FOLDERS);
     EXPECT_TRUE(no.seen());
   }
   EXPECT_TRUE(snapshotKept()) << "No to the removal";
   EXPECT_EQ(2, Rows(IDC_CU_FOLDERS));
   {
-    Answer no(Text("55"), [](HWND box) {
+    testenv::AnswerOnce no(Text("55"), [](HWND box) {
       SaveShot(box, "discard_question");
       Press(box, IDNO);
     });
@@ -590,20 +443,20 @@ TEST_F(CleanUninstallerPage, NoOpActionsKeepTheSnapshot) {
   EXPECT_FALSE(ListView_GetCheckState(Control(IDC_CU_FOLDERS), 1));
   EXPECT_EQ(folders, Ini("UNINSTALLFOLDERS", "0") + "|" + Ini("UNINSTALLFOLDERS", "1"));
   {
-    Answer no(Text("55"), [](HWND box) { Press(box, IDNO); });
+    testenv::AnswerOnce no(Text("55"), IDNO);
     Click(IDC_CU_SYSFILES);
     EXPECT_TRUE(no.seen());
   }
   EXPECT_TRUE(snapshotKept()) << "No for the system files";
   ShowTab(IDC_CU_TAB, 0);
   {
-    Answer no(Text("55"), [](HWND box) { Press(box, IDNO); });
+    testenv::AnswerOnce no(Text("55"), IDNO);
     Click(IDC_CU_CLEAR);
     EXPECT_TRUE(no.seen());
   }
   EXPECT_TRUE(snapshotKept()) << "No to the snapshot's own remove";
   {
-    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    testenv::AnswerOnce yes(Text("55"), IDYES);
     Click(IDC_CU_CLEAR);
     EXPECT_TRUE(yes.seen());
   }
@@ -634,7 +487,7 @@ TEST_F(CleanUninstallerPage, RowsKeepTheirStoredStateAndRemoveTouchesOnlyTheChos
   SendMessageA(window_, WM_NOTIFY, IDC_CU_FOLDERS, reinterpret_cast<LPARAM>(&click));
   SelectOnly(IDC_CU_FOLDERS, FindRow(IDC_CU_FOLDERS, "Q:\\Other"));
   {
-    Answer yes(Text("55"), [](HWND box) { Press(box, IDYES); });
+    testenv::AnswerOnce yes(Text("55"), IDYES);
     Click(IDC_CU_REMOVE_FOLDERS);
     EXPECT_TRUE(yes.seen());
   }
@@ -648,7 +501,7 @@ TEST_F(CleanUninstallerPage, RowsKeepTheirStoredStateAndRemoveTouchesOnlyTheChos
 // start it: the properties are shown, or the folder, or a message.
 TEST_F(CleanUninstallerPage, PropertiesNeverStartTheItem) {
   StartPage();
-  const std::string program = ExeFolder() + "\\uninstall_page_setup.exe";
+  const std::string program = testenv::ExeFolder() + "\\uninstall_page_setup.exe";
   const std::string record = dir_ / "data\\record - 1";
   CreateDirectoryA(record.c_str(), nullptr);
   testenv::WriteTextFile(record + "\\harddisk.dog", program + "\r\n");
@@ -657,7 +510,7 @@ TEST_F(CleanUninstallerPage, PropertiesNeverStartTheItem) {
   ASSERT_EQ(1, Rows(IDC_CU_FILES));
   SelectOnly(IDC_CU_FILES, 0);
   {
-    CancelDialogs cancel;
+    testenv::BoxAnswerer cancel(IDCANCEL, IDCANCEL);
     Click(IDC_CU_PROPERTIES);
     NMITEMACTIVATE dbl{};
     dbl.hdr = {Control(IDC_CU_FILES), static_cast<UINT_PTR>(IDC_CU_FILES), static_cast<UINT>(NM_DBLCLK)};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "support/child_process.h"
 #include "support/testenv.h"
 #include "uninstall/textlines.h"
 #include "uninstall/uninstall_testutil.h"
@@ -12,19 +13,10 @@ using testenv::ReadTextFile;
 using testenv::TempDir;
 using testenv::WriteTextFile;
 using namespace uninstall;
+using uttest::Lines;
+using uttest::Sorted;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  ReadLines(path, lines);
-  return lines;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
 
 std::vector<std::pair<std::string, PathRefusal>> Sorted(std::vector<std::pair<std::string, PathRefusal>> v) {
   std::sort(v.begin(), v.end());
@@ -43,13 +35,6 @@ struct TestRecycler {
     };
   }
 };
-
-std::string ChildPath() {
-  char buffer[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  std::string self = buffer;
-  return self.substr(0, self.rfind('\\') + 1) + "uninstall_child.exe";
-}
 
 HANDLE Start(const std::string& exe) {
   STARTUPINFOA si = {};
@@ -255,10 +240,10 @@ TEST(RecordStages, RegistryLinesGoThroughTheRemoverAndPruneNothingElse) {
   const std::vector<std::string> lines = {h + "App\\]", h + "App\\Sub\\]", h + "App\\Sub\\]Setting",
                                           h + "Run\\]App", "not a registry line", h + "Gone\\]"};
   for (bool reversed : {false, true}) {
-    uttest::SetString(HKEY_CURRENT_USER, k + "\\App\\Sub", "Setting", "1");
-    uttest::SetString(HKEY_CURRENT_USER, k + "\\Run", "App", "app.exe");
-    uttest::SetString(HKEY_CURRENT_USER, k + "\\Run", "Other", "other.exe");
-    uttest::SetString(HKEY_CURRENT_USER, k + "\\RunOnce", nullptr, "");  // an empty key that existed before
+    testenv::SetText(HKEY_CURRENT_USER, k + "\\App\\Sub", "Setting", "1");
+    testenv::SetText(HKEY_CURRENT_USER, k + "\\Run", "App", "app.exe");
+    testenv::SetText(HKEY_CURRENT_USER, k + "\\Run", "Other", "other.exe");
+    testenv::CreateKey(HKEY_CURRENT_USER, k + "\\RunOnce");  // an empty key that existed before
     std::vector<std::string> order = lines;
     if (reversed) std::reverse(order.begin(), order.end());
     uttest::RecordingRemover remover;
@@ -272,15 +257,15 @@ TEST(RecordStages, RegistryLinesGoThroughTheRemoverAndPruneNothingElse) {
     EXPECT_EQ(remover.calls, (std::vector<std::string>{"key HKCU " + k + "\\App UninstallRecord",
                                                         "value HKCU " + k + "\\Run App UninstallRecord"}))
         << reversed;
-    EXPECT_FALSE(uttest::KeyThere(HKEY_CURRENT_USER, k + "\\App"));
-    EXPECT_TRUE(uttest::ValueThere(HKEY_CURRENT_USER, k + "\\Run", "Other"));
-    EXPECT_TRUE(uttest::KeyThere(HKEY_CURRENT_USER, k + "\\RunOnce"));
+    EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, k + "\\App"));
+    EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, k + "\\Run", "Other"));
+    EXPECT_TRUE(testenv::KeyExists(HKEY_CURRENT_USER, k + "\\RunOnce"));
     // A value emptying its key does not take the key along.
     uttest::RecordingRemover again;
-    uttest::DeleteKeyTree(HKEY_CURRENT_USER, k + "\\Run");
-    uttest::SetString(HKEY_CURRENT_USER, k + "\\Run", "App", "app.exe");
+    testenv::DeleteKeyTree(HKEY_CURRENT_USER, k + "\\Run");
+    testenv::SetText(HKEY_CURRENT_USER, k + "\\Run", "App", "app.exe");
     EXPECT_TRUE(DeleteRecordRegistry({h + "Run\\]App"}, again, "UninstallRecord", {}).empty());
-    EXPECT_TRUE(uttest::KeyThere(HKEY_CURRENT_USER, k + "\\Run"));
+    EXPECT_TRUE(testenv::KeyExists(HKEY_CURRENT_USER, k + "\\Run"));
   }
 }
 
@@ -310,7 +295,7 @@ TEST(RecordStages, UninstallKeepsTheRecordUntilEverythingIsGone) {
   WriteTextFile(sys + "\\win.ini", "[windows]\r\n[App]\r\nx=1\r\n");
   uttest::MakeTree(data, {"Setup - 1\\"});
   uttest::ScratchKey key("record");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\App", "Path", "x");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\App", "Path", "x");
   WriteLines(record + "\\harddisk.dog", {app, app + "\\app.exe", app + "\\locked.dat"});
   WriteLines(record + "\\registry.dog", {"[HKEY_CURRENT_USER\\" + key.path() + "\\App\\]"});
   WriteLines(record + "\\winini.chn", {"[App]", "x=1"});
@@ -336,7 +321,7 @@ TEST(RecordStages, UninstallKeepsTheRecordUntilEverythingIsGone) {
   EXPECT_EQ(asked, std::vector<std::string>{"win.ini"});
   EXPECT_EQ(ReadTextFile(sys + "\\win.ini"), "[windows]\r\n");
   EXPECT_EQ(ReadTextFile(dir / "undo\\win.ini"), "[windows]\r\n[App]\r\nx=1\r\n");
-  EXPECT_FALSE(uttest::KeyThere(HKEY_CURRENT_USER, key.path() + "\\App"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, key.path() + "\\App"));
   // Kept, holding exactly what is left.
   EXPECT_EQ(Sorted(Lines(record + "\\harddisk.dog")), Sorted({app, app + "\\locked.dat"}));
   EXPECT_FALSE(uninstall::PathExists(record + "\\registry.dog"));
@@ -354,8 +339,8 @@ TEST(RecordStages, EndsOnlyTheListedProgramNotItsNamesakes) {
   TempDir dir;
   uttest::MakeTree(dir.path(), {"A\\", "B\\"});
   const std::string a = dir / "A\\update.exe", b = dir / "B\\update.exe";
-  ASSERT_TRUE(CopyFileA(ChildPath().c_str(), a.c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(ChildPath().c_str(), b.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((testenv::ExeFolder() + "\\uninstall_child.exe").c_str(), a.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((testenv::ExeFolder() + "\\uninstall_child.exe").c_str(), b.c_str(), FALSE));
   HANDLE pa = Start(a), pb = Start(b);
   ASSERT_TRUE(pa && pb);
   Sleep(300);

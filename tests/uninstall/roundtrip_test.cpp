@@ -49,8 +49,8 @@ TEST(RoundTrip, UninstallRemovesExactlyWhatTheSetupAdded) {
   uttest::MakeTree(sys, {});
   WriteTextFile(sys + "\\win.ini", "[windows]\r\nload=\r\n");
   uttest::ScratchKey key("roundtrip");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\Run", "Existing", "old.exe");
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\RunOnce", nullptr, "");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\Run", "Existing", "old.exe");
+  testenv::CreateKey(HKEY_CURRENT_USER, key.path() + "\\RunOnce");
 
   MonitorConfig config;
   config.folders = {drive};
@@ -69,8 +69,8 @@ TEST(RoundTrip, UninstallRemovesExactlyWhatTheSetupAdded) {
   uttest::MakeTree(drive, {"Program Files\\Fixture\\fixture.exe", "Program Files\\Fixture\\Docs\\readme.txt",
                            "Program Files\\Common\\fixture.dll"});
   ASSERT_TRUE(uttest::MakeDirLink(dir / "Elsewhere", app + "\\Photos"));
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\Fixture\\Settings", "Path", app);
-  uttest::SetString(HKEY_CURRENT_USER, key.path() + "\\Run", "Fixture", app + "\\fixture.exe");
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\Fixture\\Settings", "Path", app);
+  testenv::SetText(HKEY_CURRENT_USER, key.path() + "\\Run", "Fixture", app + "\\fixture.exe");
   WriteTextFile(sys + "\\win.ini", "[windows]\r\nload=\r\n[Fixture]\r\nrun=1\r\n");
 
   ASSERT_TRUE(Analyse(data, config, {}));

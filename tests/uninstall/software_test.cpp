@@ -20,10 +20,10 @@ class Entries {
 public:
   explicit Entries(std::string base = kUninstall) : base_(std::move(base)) {}
   ~Entries() {
-    for (const std::string& name : names_) uttest::DeleteKeyTree(HKEY_LOCAL_MACHINE, base_ + "\\" + name);
+    for (const std::string& name : names_) testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, base_ + "\\" + name);
   }
   void add(const std::string& name, const char* value = nullptr, const std::string& data = "") {
-    uttest::SetString(HKEY_LOCAL_MACHINE, base_ + "\\" + name, value, data);
+    testenv::SetText(HKEY_LOCAL_MACHINE, base_ + "\\" + name, value, data);
     if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
   }
 private:
@@ -90,7 +90,7 @@ TEST(SoftwareList, OnlyTheNtKeyIsListedWhenItExists) {
   std::vector<UninstallEntry> all = ReadUninstallEntries();
   EXPECT_TRUE(Find(all, "KelvTest nt"));
   EXPECT_FALSE(Find(all, "KelvTest classic"));
-  uttest::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNtUninstall);  // Wine has no such key
+  testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNtUninstall);  // Wine has no such key
 }
 
 TEST(SoftwareList, CommandProgramPaths) {
@@ -104,11 +104,11 @@ TEST(SoftwareList, CommandProgramPaths) {
 }
 
 TEST(SoftwareKeys, VendorsAndProductsOnceEach) {
-  uttest::SetString(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Product One", "v", "1");
-  uttest::SetString(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Product Two", nullptr, "");
-  uttest::SetString(HKEY_LOCAL_MACHINE, "Software\\KelvTestVendor\\Product One", nullptr, "");
-  uttest::SetString(HKEY_CURRENT_USER, "Software\\KelvTestLone", nullptr, "");
-  uttest::SetString(HKEY_CURRENT_USER, "Software\\POLICIES\\KelvTestHidden", nullptr, "");
+  testenv::SetText(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Product One", "v", "1");
+  testenv::CreateKey(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Product Two");
+  testenv::CreateKey(HKEY_LOCAL_MACHINE, "Software\\KelvTestVendor\\Product One");
+  testenv::CreateKey(HKEY_CURRENT_USER, "Software\\KelvTestLone");
+  testenv::CreateKey(HKEY_CURRENT_USER, "Software\\POLICIES\\KelvTestHidden");
   std::vector<SoftwareKeyRow> rows = ReadSoftwareKeys();
   EXPECT_TRUE(HasRow(rows, "KelvTestVendor", "Product One"));
   EXPECT_TRUE(HasRow(rows, "KelvTestVendor", "Product Two"));
@@ -125,19 +125,19 @@ TEST(SoftwareKeys, VendorsAndProductsOnceEach) {
             "HKEY_CURRENT_USER\\Software\\KelvTestVendor\\Product Two");
   EXPECT_EQ(SoftwareKeyEditorPath({"KelvTestLone", "KelvTestLone", {}}), "HKEY_CURRENT_USER\\Software\\KelvTestLone");
   EXPECT_EQ(SoftwareKeyEditorPath({"KelvTestNobody", "X", {}}), "");
-  uttest::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvTestVendor");
-  uttest::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\KelvTestVendor");
-  uttest::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvTestLone");
-  uttest::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\POLICIES\\KelvTestHidden");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvTestVendor");
+  testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\KelvTestVendor");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvTestLone");
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\POLICIES\\KelvTestHidden");
 }
 
 // Removals go through the remover, under every root where the key exists; a
 // product already gone never takes its vendor along.
 TEST(SoftwareKeys, RemovalsUseTheRemoverAndNeverFallBackToAVendorWithProducts) {
-  uttest::SetString(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Stale", nullptr, "");
-  uttest::SetString(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Other", "v", "1");
-  uttest::SetString(HKEY_LOCAL_MACHINE, "Software\\KelvTestVendor\\Stale", nullptr, "");
-  uttest::SetString(HKEY_CURRENT_USER, "Software\\KelvTestLone", "v", "1");
+  testenv::CreateKey(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Stale");
+  testenv::SetText(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Other", "v", "1");
+  testenv::CreateKey(HKEY_LOCAL_MACHINE, "Software\\KelvTestVendor\\Stale");
+  testenv::SetText(HKEY_CURRENT_USER, "Software\\KelvTestLone", "v", "1");
 
   uttest::RecordingRemover remover;
   EXPECT_TRUE(RemoveSoftwareKey({"KelvTestVendor", "Stale", {}}, remover));
@@ -147,13 +147,13 @@ TEST(SoftwareKeys, RemovalsUseTheRemoverAndNeverFallBackToAVendorWithProducts) {
   remover.calls.clear();
   EXPECT_FALSE(RemoveSoftwareKey({"KelvTestVendor", "Stale", {}}, remover));
   EXPECT_TRUE(remover.calls.empty());
-  EXPECT_TRUE(uttest::ValueThere(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Other", "v"));
+  EXPECT_TRUE(testenv::ValueExists(HKEY_CURRENT_USER, "Software\\KelvTestVendor\\Other", "v"));
   // A vendor key without products is its own row.
   EXPECT_TRUE(RemoveSoftwareKey({"KelvTestLone", "KelvTestLone", {}}, remover));
   EXPECT_EQ(remover.calls, std::vector<std::string>{"key HKCU software\\KelvTestLone SoftHKCU"});
-  EXPECT_FALSE(uttest::KeyThere(HKEY_CURRENT_USER, "Software\\KelvTestLone"));
-  uttest::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvTestVendor");
-  uttest::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\KelvTestVendor");
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, "Software\\KelvTestLone"));
+  testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvTestVendor");
+  testenv::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\KelvTestVendor");
 
   Entries entries;
   entries.add("KelvTest-Remove", "DisplayName", "x");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/registry.h"
 #include "support/testenv.h"
 #include "uninstall/uninstall_testutil.h"
 
@@ -47,16 +48,16 @@ TEST(UndoRegistryRemover, RecordRemovalsKeepEveryParentAndListRemovalsPruneEmpty
   // An installation record: the key below a parent whose name the code page
   // cannot hold, and a value that was its key's only one.
   MakeWideKey(wk + L"\\\x0100pp\\Child", L"V");
-  uttest::SetString(HKEY_CURRENT_USER, k + "\\Run", "App", "app.exe");
-  uttest::SetString(HKEY_CURRENT_USER, k, "Keep", "1");
+  testenv::SetText(HKEY_CURRENT_USER, k + "\\Run", "App", "app.exe");
+  testenv::SetText(HKEY_CURRENT_USER, k, "Keep", "1");
   {
     UndoRegistryRemover remover(dir / "undo");
     EXPECT_TRUE(remover.DeleteKey(HKEY_CURRENT_USER, k + "\\" + Listed(L"\x0100pp") + "\\Child\\", "UninstallRecord"));
     EXPECT_TRUE(remover.DeleteValue(HKEY_CURRENT_USER, k + "\\Run", "App", "UninstallRecord"));
     EXPECT_FALSE(WideKeyThere(wk + L"\\\x0100pp\\Child"));
     EXPECT_TRUE(WideKeyThere(wk + L"\\\x0100pp"));  // left empty, but it was there before
-    EXPECT_FALSE(uttest::ValueThere(HKEY_CURRENT_USER, k + "\\Run", "App"));
-    EXPECT_TRUE(uttest::KeyThere(HKEY_CURRENT_USER, k + "\\Run"));
+    EXPECT_FALSE(testenv::ValueExists(HKEY_CURRENT_USER, k + "\\Run", "App"));
+    EXPECT_TRUE(testenv::KeyExists(HKEY_CURRENT_USER, k + "\\Run"));
     EXPECT_EQ(2, remover.counts().removed);
     EXPECT_EQ(0u, remover.setName().rfind("UninstallRecord-", 0)) << remover.setName();
     // Gone already counts as done.
@@ -67,18 +68,18 @@ TEST(UndoRegistryRemover, RecordRemovalsKeepEveryParentAndListRemovalsPruneEmpty
 
   // The software lists: the tag names the files, an emptied vendor key goes
   // along, and a name that stands for two keys acts on neither.
-  uttest::SetString(HKEY_CURRENT_USER, k + "\\Vendor\\Product", "V", "1");
+  testenv::SetText(HKEY_CURRENT_USER, k + "\\Vendor\\Product", "V", "1");
   MakeWideKey(wk + L"\\\x0100key", L"V");
-  uttest::SetString(HKEY_CURRENT_USER, k + "\\Akey", "V", "1");
+  testenv::SetText(HKEY_CURRENT_USER, k + "\\Akey", "V", "1");
   scanreg::UndoSet set(dir / "undo", "SoftwareEntries-", true);
   UndoRegistryRemover remover(set);
   EXPECT_TRUE(remover.DeleteKey(HKEY_CURRENT_USER, k + "\\Vendor\\Product", "SoftHKCU"));
-  EXPECT_FALSE(uttest::KeyThere(HKEY_CURRENT_USER, k + "\\Vendor"));
+  EXPECT_FALSE(testenv::KeyExists(HKEY_CURRENT_USER, k + "\\Vendor"));
   ASSERT_EQ(1u, set.files().size());
   EXPECT_EQ(0u, set.files()[0].rfind(set.folder() + "\\SoftHKCU", 0)) << set.files()[0];
   EXPECT_FALSE(remover.DeleteKey(HKEY_CURRENT_USER, k + "\\" + Listed(L"\x0100key"), "SoftHKCU"));
   EXPECT_TRUE(WideKeyThere(wk + L"\\\x0100key"));
-  EXPECT_TRUE(uttest::KeyThere(HKEY_CURRENT_USER, k + "\\Akey"));
+  EXPECT_TRUE(testenv::KeyExists(HKEY_CURRENT_USER, k + "\\Akey"));
   EXPECT_EQ(1, remover.counts().unreadable);
   EXPECT_EQ(1, remover.counts().kept());
   EXPECT_EQ(remover.setName(), set.name());

@@ -1,10 +1,14 @@
 #include "uninstall/uninstall_testutil.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 
 #include "support/testenv.h"
+#include "uninstall/textlines.h"
 
 namespace uttest {
 
@@ -25,64 +29,6 @@ void MakeTree(const std::string& root, const std::vector<std::string>& paths) {
   }
 }
 
-namespace {
-
-// Each level is opened below its parent's handle, so keys deeper than the
-// registry's path limit go as well.
-bool DeleteKeyBelow(HKEY parent, const std::string& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
-  std::vector<std::string> subkeys;
-  std::vector<char> buffer(32768);
-  for (DWORD i = 0;; ++i) {
-    DWORD len = static_cast<DWORD>(buffer.size());
-    LONG r = RegEnumKeyExA(key, i, buffer.data(), &len, nullptr, nullptr, nullptr, nullptr);
-    if (r != ERROR_SUCCESS) break;
-    subkeys.emplace_back(buffer.data(), len);
-  }
-  for (const std::string& sub : subkeys) DeleteKeyBelow(key, sub);
-  RegCloseKey(key);
-  return RegDeleteKeyA(parent, name.c_str()) == ERROR_SUCCESS;
-}
-
-}  // namespace
-
-bool DeleteKeyTree(HKEY root, const std::string& path) { return DeleteKeyBelow(root, path); }
-
-ScratchKey::ScratchKey(const std::string& name) : path_("Software\\KelvaneTest\\uninstall\\" + name) {
-  DeleteKeyTree(HKEY_CURRENT_USER, path_);
-  HKEY key = nullptr;
-  RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  if (key) RegCloseKey(key);
-}
-
-ScratchKey::~ScratchKey() { DeleteKeyTree(HKEY_CURRENT_USER, path_); }
-
-void SetString(HKEY root, const std::string& keyPath, const char* value, const std::string& data) {
-  HKEY key = nullptr;
-  RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  if (!key) return;
-  if (value)
-    RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                   static_cast<DWORD>(data.size() + 1));
-  RegCloseKey(key);
-}
-
-bool KeyThere(HKEY root, const std::string& keyPath) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-bool ValueThere(HKEY root, const std::string& keyPath, const char* value) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  LONG r = RegQueryValueExA(key, value, nullptr, nullptr, nullptr, nullptr);
-  RegCloseKey(key);
-  return r == ERROR_SUCCESS;
-}
-
 std::string HiveName(HKEY root) {
   if (root == HKEY_CURRENT_USER) return "HKCU";
   if (root == HKEY_LOCAL_MACHINE) return "HKLM";
@@ -90,9 +36,36 @@ std::string HiveName(HKEY root) {
   return "?";
 }
 
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  uninstall::ReadLines(path, lines);
+  return lines;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> SortedNoCase(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+  return v;
+}
+
+std::string ShellFolder(int csidl) {
+  char path[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  return path;
+}
+
 bool RecordingRemover::DeleteKey(HKEY root, const std::string& path, const std::string& tag) {
   calls.push_back("key " + HiveName(root) + " " + path + " " + tag);
-  return DeleteKeyTree(root, path);
+  return testenv::DeleteKeyTree(root, path);
 }
 
 bool RecordingRemover::DeleteValue(HKEY root, const std::string& keyPath, const std::string& valueName,

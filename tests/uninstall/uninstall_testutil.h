@@ -1,13 +1,14 @@
 #pragma once
 // Fixtures for the Clean Uninstaller engine tests: folder trees, scratch
-// registry keys, a registry remover that records its calls, and directory
-// symbolic links made by the host's `ln -s` (Wine's CreateSymbolicLinkA
-// reports success but creates nothing).
+// registry keys (their helpers in support/registry.h), a registry remover that
+// records its calls, and directory symbolic links made by the host's `ln -s`
+// (Wine's CreateSymbolicLinkA reports success but creates nothing).
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "support/registry.h"
 #include "uninstall/remover.h"
 
 namespace uttest {
@@ -16,28 +17,14 @@ namespace uttest {
 // else a file holding its own name.
 void MakeTree(const std::string& root, const std::vector<std::string>& paths);
 
-// Deletes a key with all its subkeys (without following anything).
-bool DeleteKeyTree(HKEY root, const std::string& path);
-
-// A key below HKCU\Software\KelvaneTest\uninstall, deleted at the end.
-class ScratchKey {
+// A key below HKCU\Software\KelvaneTest\uninstall, made empty at the start
+// and deleted at the end.
+class ScratchKey : public testenv::ScratchKey {
 public:
-  explicit ScratchKey(const std::string& name);
-  ~ScratchKey();
-  ScratchKey(const ScratchKey&) = delete;
-  ScratchKey& operator=(const ScratchKey&) = delete;
-  // "Software\KelvaneTest\uninstall\<name>" (no trailing "\").
-  const std::string& path() const { return path_; }
+  explicit ScratchKey(const std::string& name) : testenv::ScratchKey("uninstall", name, true) {}
   // The monitor entry: "HKEY_CURRENT_USER\" + path + "\".
-  std::string entry() const { return "HKEY_CURRENT_USER\\" + path_ + "\\"; }
-private:
-  std::string path_;
+  std::string entry() const { return "HKEY_CURRENT_USER\\" + path() + "\\"; }
 };
-
-// Creates key `sub` (relative to HKCU `key`) and, when `value` is given, a string value.
-void SetString(HKEY root, const std::string& key, const char* value, const std::string& data);
-bool KeyThere(HKEY root, const std::string& key);
-bool ValueThere(HKEY root, const std::string& key, const char* value);
 
 // Deletes directly and records every call as "key <root> <path> <tag>" or
 // "value <root> <path> <name> <tag>".
@@ -63,5 +50,14 @@ bool RemoveDirLink(const std::string& link);
 std::vector<std::string> TreeListing(const std::string& root);
 
 std::string HiveName(HKEY root);
+
+// The lines of a text file as the record's reader gives them.
+std::vector<std::string> Lines(const std::string& path);
+std::vector<std::string> Sorted(std::vector<std::string> v);
+std::string Lower(std::string s);
+// Sorted ignoring case, like the record's lists.
+std::vector<std::string> SortedNoCase(std::vector<std::string> v);
+// A shell folder's path (a CSIDL); empty when the shell does not know it.
+std::string ShellFolder(int csidl);
 
 }  // namespace uttest
