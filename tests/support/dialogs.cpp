@@ -115,8 +115,10 @@ AnswerOnce::AnswerOnce(std::string caption, std::function<void(HWND dialog)> act
               std::lock_guard<std::mutex> lock(mutex_);
               text_ = BoxText(dialog);
             }
-            act(dialog);
+            // Marked seen before acting: the act lets the caller's modal loop
+            // return, and the caller may ask at once.
             seen_ = true;
+            act(dialog);
             return;
           }
           Sleep(10);
