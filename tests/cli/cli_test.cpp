@@ -97,7 +97,8 @@ TEST(Arguments, BadOnesExitTwoWithAMessageAndNoOutput) {
   // system's calls stop at it): a bad argument.
   testenv::TempDir dir;
   testenv::WriteTextFile(dir / "scan.json",
-                         "{\"findings\": [{\"id\": \"reg:HKCU\\\\Software\\\\KelvaneTest\\\\cli\\\\args|Keep\\u0000x\"},"
+                         "{\"findings\": ["
+                         "{\"id\": \"reg:HKCU\\\\Software\\\\KelvaneTest\\\\cli\\\\args|Keep\\u0000x\"},"
                          " {\"id\": \"dir:C:\\\\kc\\u0000x\"}]}");
   RunResult nul = Kc({"remove", "--yes", "--ids-from", dir / "scan.json"});
   EXPECT_EQ(nul.code, 2u) << nul.out << nul.err;
@@ -339,7 +340,8 @@ void PlantNames() {
   SetWide(kNames, L"App", L"C:\\kc-missing\\App.exe");
   SetWide(std::wstring(kNames) + L"\\\x0100pp", L"Tool", L"C:\\kc-missing\\tool.exe");
   SetWide(std::wstring(kNames) + L"\\App", L"Tool", L"C:\\kc-missing\\tool.exe");
-  for (const wchar_t* vendor : {kVendor, kVendorTwin}) ASSERT_TRUE(wreg::CreateKey(HKEY_CURRENT_USER, vendor, KEY_READ));
+  for (const wchar_t* vendor : {kVendor, kVendorTwin})
+    ASSERT_TRUE(wreg::CreateKey(HKEY_CURRENT_USER, vendor, KEY_READ));
 }
 
 void DeleteWideTree(const std::wstring& path) {
