@@ -489,6 +489,7 @@ int RunRemove(const Context& context, const ParsedArgs& args, Json& doc, std::st
     std::string id;
     bool registry = false;
     RegistryId reg;
+    std::wstring keyPath, valueName;  // the registry finding's exact names
     FileId file;
     std::string outcome, detail, undoFile;
   };
@@ -496,8 +497,22 @@ int RunRemove(const Context& context, const ParsedArgs& args, Json& doc, std::st
   for (const std::string& id : ids) {
     Item item;
     item.id = id;
+    std::wstring wide;
+    // The system's calls end a name at a NUL: such an id would reach another entry.
+    if (id.find('\0') != std::string::npos) {
+      error = "an id that holds a NUL character is not the id of a registry or file finding";
+      return kExitUsage;
+    }
+    if (!WideFromUtf8(id, wide)) {
+      error = "\"" + id + "\" is not the id of a registry or file finding (not UTF-8 text)";
+      return kExitUsage;
+    }
     if (ParseRegistryId(id, item.reg)) {
       item.registry = true;
+      if (!WideFromUtf8(item.reg.keyPath, item.keyPath) || !WideFromUtf8(item.reg.valueName, item.valueName)) {
+        error = "\"" + id + "\" names a key or value that is not UTF-8 text";
+        return kExitUsage;
+      }
     } else if (!ParseFileId(id, item.file)) {
       error = "\"" + id + "\" is not the id of a registry or file finding";
       return kExitUsage;
@@ -511,30 +526,42 @@ int RunRemove(const Context& context, const ParsedArgs& args, Json& doc, std::st
     item.detail = why;
     ++refused;
   };
+  auto fail = [&failed](Item& item, const char* why) {
+    item.outcome = "failed";
+    item.detail = why;
+    ++failed;
+  };
 
-  // Registry findings: one undo set for the run, every deletion exported and
-  // the export checked before anything is deleted.
+  // Registry findings: one removal run of the engine over the exact wide names
+  // the ids carry (also names the code page cannot show), into one undo set;
+  // every deletion is exported and the export checked before anything goes.
   scanreg::UndoSet set(context.undoFolder, "InvalidEntries-", true);
-  int n = 0;
+  std::vector<scanreg::RemovalEntry> entries;
+  std::vector<Item*> entryItems;
   for (Item& item : items) {
     if (!item.registry) continue;
-    std::string path, value;
-    if (!AnsiFromUtf8(item.reg.keyPath, path) || !AnsiFromUtf8(item.reg.valueName, value)) {
-      refuse(item, "the name holds characters the system's code page cannot carry");
-      continue;
-    }
     // Findings are never a root or a top-level key of it.
-    if (path.empty() || (!item.reg.isValue && path.find('\\') == std::string::npos)) {
+    if (item.keyPath.empty() || (!item.reg.isValue && item.keyPath.find(L'\\') == std::wstring::npos)) {
       refuse(item, "a root or a top-level key is never removed");
       continue;
     }
-    size_t before = set.files().size();
-    std::string prefix = scanreg::UndoFilePrefix("Scan", item.reg.root);
-    scanreg::RemoveStatus status =
-        item.reg.isValue ? scanreg::DeleteValueWithUndo(set, item.reg.root, path, value, prefix, n)
-                         : scanreg::DeleteKeyTreeWithUndo(set, item.reg.root, path, prefix, n);
-    ++n;
-    if (set.files().size() > before) item.undoFile = Utf8(set.files().back());
+    scanreg::RemovalEntry entry;
+    entry.root = item.reg.root;
+    entry.keyPath = item.keyPath;
+    entry.valueName = item.valueName;
+    entry.wholeKey = !item.reg.isValue;
+    entries.push_back(entry);
+    entryItems.push_back(&item);
+  }
+  std::vector<bool> reached(entries.size(), false);
+  size_t undoFiles = set.files().size();
+  scanreg::RemovalCallbacks callbacks;
+  callbacks.stopRequested = [&context] { return context.stop && context.stop->load(); };
+  callbacks.onEntry = [&](size_t index, scanreg::RemoveStatus status) {
+    Item& item = *entryItems[index];
+    reached[index] = true;
+    if (set.files().size() > undoFiles) item.undoFile = Utf8(set.files().back());
+    undoFiles = set.files().size();
     switch (status) {
       case scanreg::RemoveStatus::Removed: item.outcome = "removed"; ++done; break;
       case scanreg::RemoveStatus::AlreadyGone: item.outcome = "gone"; item.detail = "no longer there"; ++done; break;
@@ -544,19 +571,22 @@ int RunRemove(const Context& context, const ParsedArgs& args, Json& doc, std::st
       case scanreg::RemoveStatus::Unreadable:
         refuse(item, "a key of the tree cannot be read: nothing exported or deleted");
         break;
-      case scanreg::RemoveStatus::AccessDenied:
-        item.outcome = "failed", item.detail = "the key cannot be opened for deleting";
-        ++failed;
+      case scanreg::RemoveStatus::Ambiguous:
+        refuse(item, "the name stands for more than one entry: nothing deleted");
         break;
-      case scanreg::RemoveStatus::Failed:
-        item.outcome = "failed", item.detail = "the deletion failed (a tree may be partly deleted)";
-        ++failed;
-        break;
+      case scanreg::RemoveStatus::AccessDenied: fail(item, "the key cannot be opened for deleting"); break;
+      case scanreg::RemoveStatus::Failed: fail(item, "the deletion failed (a tree may be partly deleted)"); break;
       default: refuse(item, "refused by the removal's rules"); break;
     }
-  }
+  };
+  scanreg::RemoveEntries(set, entries, callbacks);
+  for (size_t i = 0; i < entryItems.size(); ++i)
+    if (!reached[i]) fail(*entryItems[i], "not tried: the removal was stopped");
 
   // Files and folders: checked again by the engine just before each is touched.
+  // The files engine works through the ANSI calls (the scan lists only paths
+  // the code page carries), so a path outside the code page cannot be reached
+  // exactly and is refused.
   std::vector<scanfiles::Find> finds;
   std::vector<Item*> findItems;
   for (Item& item : items) {
@@ -590,14 +620,8 @@ int RunRemove(const Context& context, const ParsedArgs& args, Json& doc, std::st
         case scanfiles::Outcome::Skipped:
           refuse(item, "changed since the scan, gone, a link, or a folder that is not empty");
           break;
-        case scanfiles::Outcome::Failed:
-          item.outcome = "failed", item.detail = "in use, denied, or not removed by the system";
-          ++failed;
-          break;
-        case scanfiles::Outcome::NotTried:
-          item.outcome = "failed", item.detail = "not tried: the removal was stopped";
-          ++failed;
-          break;
+        case scanfiles::Outcome::Failed: fail(item, "in use, denied, or not removed by the system"); break;
+        case scanfiles::Outcome::NotTried: fail(item, "not tried: the removal was stopped"); break;
         default: refuse(item, "refused by the removal's rules"); break;
       }
     }

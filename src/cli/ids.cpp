@@ -84,7 +84,11 @@ bool ParseRegistryId(const std::string& id, RegistryId& out) {
   out.isValue = bar != std::string::npos;
   if (!UnescapeIdPart(rest.substr(0, bar), out.keyPath)) return false;
   if (out.isValue && !UnescapeIdPart(rest.substr(bar + 1), out.valueName)) return false;
-  return out.keyPath.empty() || out.keyPath.back() != '\\';
+  // The system's calls end a name at a NUL and may read an empty level as no
+  // level: such an id could reach another entry than the one it spells.
+  if (out.keyPath.find('\0') != std::string::npos || out.valueName.find('\0') != std::string::npos) return false;
+  if (!out.keyPath.empty() && (out.keyPath.front() == '\\' || out.keyPath.back() == '\\')) return false;
+  return out.keyPath.find("\\\\") == std::string::npos;
 }
 
 std::string MakeFileId(const FileId& file) {

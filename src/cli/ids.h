@@ -30,6 +30,8 @@ struct RegistryId {
 };
 // keyPath and valueName in UTF-8.
 std::string MakeRegistryId(HKEY root, const std::string& keyPath, bool isValue, const std::string& valueName);
+// False for anything but such an id, and for one whose names hold a NUL or
+// whose key path has an empty level (leading, trailing or doubled backslash).
 bool ParseRegistryId(const std::string& id, RegistryId& out);
 
 struct FileId {

@@ -43,6 +43,16 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
+bool WideFromUtf8(const std::string& utf8, std::wstring& wide) {
+  wide.clear();
+  if (utf8.empty()) return true;
+  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (size <= 0) return false;
+  wide.assign(size, L'\0');
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), &wide[0],
+                             size) == size;
+}
+
 bool AnsiFromUtf8(const std::string& utf8, std::string& ansi) {
   ansi.clear();
   if (utf8.empty()) return true;

@@ -36,6 +36,9 @@ std::string Utf8(const std::string& ansi);
 std::string Utf8(const std::wstring& wide);
 bool AnsiFromUtf8(const std::string& utf8, std::string& ansi);
 std::wstring Wide(const std::string& utf8);
+// The exact wide text of UTF-8 (false when the bytes are not valid UTF-8:
+// nothing may then be looked up by that name).
+bool WideFromUtf8(const std::string& utf8, std::wstring& wide);
 
 // "2026-12-13T14:08:51Z" (UTC); the local time of a SYSTEMTIME as
 // "2026-12-13T15:08:51" (no zone).

@@ -15,6 +15,7 @@
 
 #include "runner.h"
 #include "cli/ids.h"
+#include "cli/output.h"
 
 #include "../scanfiles/fixture.h"
 #include "../scanreg/regfixture.h"
@@ -27,6 +28,7 @@
 #include "support/registry.h"
 #include "support/testenv.h"
 #include "ui/language.h"
+#include "ui/regexact.h"
 #include "uninstall/software.h"
 
 using namespace kctest;
@@ -71,6 +73,7 @@ TEST(Arguments, BadOnesExitTwoWithAMessageAndNoOutput) {
       {{"remove", "reg:HKCU\\Software\\KelvaneTest\\cli\\args|Keep"}, "only when --yes is given"},
       {{"remove", "--yes"}, "needs the ids"},
       {{"remove", "--yes", "tmp:C:\\x"}, "is not the id of a registry or file finding"},
+      {{"remove", "--yes", "reg:HKCU\\Software\\KelvaneTest\\cli\\args%00x"}, "is not the id of a registry"},
       {{"remove", "--yes", "--delete=1", "dir:C:\\x"}, "--delete takes no value"},
       {{"undo", "restore"}, "needs one argument"},
       {{"undo", "restore", "..\\kelv"}, "no undo set"},
@@ -84,7 +87,18 @@ TEST(Arguments, BadOnesExitTwoWithAMessageAndNoOutput) {
     EXPECT_TRUE(r.out.empty()) << line << r.out;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << line << "\n" << r.err;
   }
-  // The refused removal left the value alone.
+  // An id of a scan file that holds a NUL would reach another entry (the
+  // system's calls stop at it): a bad argument.
+  testenv::TempDir dir;
+  testenv::WriteTextFile(dir / "scan.json",
+                         "{\"findings\": ["
+                         "{\"id\": \"reg:HKCU\\\\Software\\\\KelvaneTest\\\\cli\\\\args|Keep\\u0000x\"},"
+                         " {\"id\": \"dir:C:\\\\kc\\u0000x\"}]}");
+  RunResult nul = Kc({"remove", "--yes", "--ids-from", dir / "scan.json"});
+  EXPECT_EQ(nul.code, 2u) << nul.out << nul.err;
+  EXPECT_TRUE(nul.out.empty()) << nul.out;
+  EXPECT_NE(nul.err.find("is not the id of a registry or file finding"), std::string::npos) << nul.err;
+  // The refused removals left the value alone.
   EXPECT_TRUE(ValueType(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli\\args", "Keep"));
   testenv::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\KelvaneTest\\cli");
 }
@@ -135,7 +149,11 @@ TEST(Ids, RegistryIdsNameTheirKeyAndValueExactly) {
     EXPECT_EQ(parsed.valueName, c.value);
   }
   cli::RegistryId bad;
-  for (const char* text : {"reg:HKXX\\Software", "reg:HKCU", "reg:HKCU\\A|%4", "reg:HKCU\\A%zz", "HKCU\\A", "reg:HKCU\\A\\"})
+  // Malformed, or spelling a name the system would read as another: a NUL
+  // ends a name, an empty level may vanish.
+  for (const char* text : {"reg:HKXX\\Software", "reg:HKCU", "reg:HKCU\\A|%4", "reg:HKCU\\A%zz", "HKCU\\A",
+                           "reg:HKCU\\A\\", "reg:HKCU\\Software%00x", "reg:HKCU\\Software\\A|B%00",
+                           "reg:HKCU\\\\Software", "reg:HKCU\\Software\\\\A"})
     EXPECT_FALSE(cli::ParseRegistryId(text, bad)) << text;
 }
 
@@ -295,10 +313,74 @@ TEST_F(StartupCommands, ATakenNameIsRefusedAndBothTwinsStay) {
 
 // ---- registry scan, removal and undo ----------------------------------------------------------
 
+// Names outside the code page beside their look-alikes: "Āpp" and "App" (the
+// ANSI calls see "App" twice). The scan finds both; each id names one.
+const wchar_t kNames[] = L"Software\\KelvaneTest\\kcnames";
+const wchar_t kVendor[] = L"Software\\Kc\x0100pp";
+const wchar_t kVendorTwin[] = L"Software\\KcApp";
+
+void SetWide(const std::wstring& path, const std::wstring& name, const std::wstring& text) {
+  win::RegKey key = wreg::CreateKey(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+  ASSERT_TRUE(key);
+  wreg::Data data;
+  data.type = REG_SZ;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+  data.bytes.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+  ASSERT_TRUE(wreg::WriteValue(key.get(), name, data));
+}
+
+void PlantNames() {
+  SetWide(kNames, L"\x0100pp", L"C:\\kc-missing\\a.exe");
+  SetWide(kNames, L"App", L"C:\\kc-missing\\App.exe");
+  SetWide(std::wstring(kNames) + L"\\\x0100pp", L"Tool", L"C:\\kc-missing\\tool.exe");
+  SetWide(std::wstring(kNames) + L"\\App", L"Tool", L"C:\\kc-missing\\tool.exe");
+  for (const wchar_t* vendor : {kVendor, kVendorTwin})
+    ASSERT_TRUE(wreg::CreateKey(HKEY_CURRENT_USER, vendor, KEY_READ));
+}
+
+void DeleteWideTree(const std::wstring& path) {
+  std::vector<std::wstring> subkeys;
+  if (win::RegKey key = wreg::OpenKey(HKEY_CURRENT_USER, path, KEY_READ)) subkeys = wreg::SubkeyNames(key.get());
+  for (const std::wstring& sub : subkeys) DeleteWideTree(path + L"\\" + sub);
+  wreg::DeleteKey(HKEY_CURRENT_USER, path);
+}
+
+void RemoveNames() {
+  for (const wchar_t* path : {kNames, kVendor, kVendorTwin}) DeleteWideTree(path);
+}
+
+// Every key and value below HKCU\path with its type and data, by the wide
+// calls: what came back must be the same bytes under the same names.
+void WideSnapshot(const std::wstring& path, std::set<std::string>& out) {
+  win::RegKey key = wreg::OpenKey(HKEY_CURRENT_USER, path, KEY_READ);
+  if (!key) return;
+  const std::string name = cli::Utf8(path);
+  out.insert("[" + name + "]");
+  wreg::ForEachValue(key.get(), [&](const std::wstring& value, const wreg::Data& data) {
+    std::string line = name + " | " + cli::Utf8(value) + " | " + std::to_string(data.type) + " |";
+    for (BYTE b : data.bytes) line += " " + std::to_string(b);
+    out.insert(line);
+    return true;
+  });
+  for (const std::wstring& sub : wreg::SubkeyNames(key.get())) WideSnapshot(path + L"\\" + sub, out);
+}
+
+std::set<std::string> NamesSnapshot() {
+  std::set<std::string> all;
+  for (const wchar_t* path : {kNames, kVendor, kVendorTwin}) WideSnapshot(path, all);
+  return all;
+}
+
 class RegistryCommands : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { regfixture::Plant(); }
-  static void TearDownTestSuite() { regfixture::Remove(); }
+  static void SetUpTestSuite() {
+    regfixture::Plant();
+    PlantNames();
+  }
+  static void TearDownTestSuite() {
+    RemoveNames();
+    regfixture::Remove();
+  }
   // The output of a scan of every category: the walks are slow, so the tests
   // share one.
   static const RunResult& FullScan() {
@@ -442,6 +524,62 @@ TEST_F(RegistryCommands, RefusedRemovalsExitFourAndDeleteNothing) {
   EXPECT_EQ(top.code, 4u) << top.out << top.err;
   EXPECT_TRUE(scanreg::RegKeyOpens(HKEY_CURRENT_USER, "Software\\KelvaneTest"));
   EXPECT_TRUE(top.json()["undoSet"].is_null());
+}
+
+// A key or value whose name the code page cannot carry is removed by its
+// exact name (its look-alike stays) and its undo set brings it back byte for
+// byte.
+TEST_F(RegistryCommands, NamesOutsideTheCodePageAreRemovedExactlyAndComeBack) {
+  const std::set<std::string> before = NamesSnapshot();
+  ASSERT_EQ(before.size(), 9u);
+  const RunResult& scan = FullScan();
+  ASSERT_EQ(scan.code, 1u);
+  const std::string names = "Software\\KelvaneTest\\kcnames", outside = "\xC4\x80pp";  // "Āpp" in UTF-8
+  const std::vector<std::string> wanted = {
+      cli::MakeRegistryId(HKEY_CURRENT_USER, names, true, outside),
+      cli::MakeRegistryId(HKEY_CURRENT_USER, names + "\\" + outside, true, "Tool"),
+      cli::MakeRegistryId(HKEY_CURRENT_USER, "Software\\Kc" + outside, false, ""),
+  };
+  const std::vector<std::string> twins = {
+      cli::MakeRegistryId(HKEY_CURRENT_USER, names, true, "App"),
+      cli::MakeRegistryId(HKEY_CURRENT_USER, names + "\\App", true, "Tool"),
+      cli::MakeRegistryId(HKEY_CURRENT_USER, "Software\\KcApp", false, ""),
+  };
+  Json chosen = Json::array();
+  std::set<std::string> found;
+  const Json doc = scan.json();
+  for (const Json& f : doc["findings"]) found.insert(f["id"].get<std::string>());
+  for (const std::string& id : twins) EXPECT_TRUE(found.count(id)) << id;
+  for (const std::string& id : wanted) {
+    EXPECT_TRUE(found.count(id)) << id;
+    chosen.push_back(Json{{"id", id}});
+  }
+
+  // The scan's ids, from a file as a script would pass them.
+  testenv::TempDir undo;
+  testenv::WriteTextFile(undo / "chosen.json", Json{{"findings", chosen}}.dump());
+  RunResult removed = Kc({"remove", "--yes", "--undo-folder", undo / "sets", "--ids-from", undo / "chosen.json"});
+  ASSERT_EQ(removed.code, 0u) << removed.out << removed.err;
+  const Json result = removed.json();
+  EXPECT_EQ(result["removed"], 3);
+  ASSERT_EQ(result["results"].size(), 3u);
+  for (const Json& row : result["results"]) {
+    EXPECT_EQ(row["outcome"], "removed") << row.dump();
+    EXPECT_TRUE(row["undoFile"].is_string()) << row.dump();
+  }
+  std::set<std::string> after = NamesSnapshot();
+  EXPECT_EQ(after.size(), 5u);  // the look-alikes: names, its App value, App\Tool and KcApp
+  for (const std::string& entry : after) EXPECT_EQ(entry.find(outside), std::string::npos) << entry;
+  win::RegKey key = wreg::OpenKey(HKEY_CURRENT_USER, kNames, KEY_READ);
+  ASSERT_TRUE(key);
+  EXPECT_TRUE(wreg::ValueExists(key.get(), L"App"));
+  EXPECT_FALSE(wreg::ValueExists(key.get(), L"\x0100pp"));
+
+  ASSERT_TRUE(result["undoSet"].is_object()) << removed.out;
+  RunResult restored = Kc({"undo", "restore", result["undoSet"]["name"], "--undo-folder", undo / "sets"});
+  ASSERT_EQ(restored.code, 0u) << restored.out << restored.err;
+  EXPECT_EQ(restored.json()["restored"], true);
+  EXPECT_EQ(NamesSnapshot(), before);
 }
 
 // ---- file scan and removal ---------------------------------------------------------------------
