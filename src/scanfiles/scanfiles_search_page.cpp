@@ -37,9 +37,6 @@ PageWorker& ShortcutWorker() {
   static PageWorker worker({0, 0, IDC_SF_LNKPROGRESS, {}});
   return worker;
 }
-// The engine's stop flags, set with the workers' Stop.
-std::atomic<bool> g_searchStop{false};
-std::atomic<bool> g_shortcutStop{false};
 
 struct SearchEnd {
   scanfiles::SearchResult result;
@@ -332,7 +329,7 @@ void RowItems(const std::vector<scanfiles::Find>& store, const std::vector<LPARA
   }
 }
 
-void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const std::vector<scanfiles::Find>& store,
+void StartRemoval(int listId, PageWorker& worker, const std::vector<scanfiles::Find>& store,
                   const char* questionKey) {
   bool files = listId == IDC_SF_RESULTS;
   if (!Settled(worker, files ? State().searchShown : State().shortcutShown)) return;
@@ -352,12 +349,11 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
     State().shortcutShown = true;
     SetShortcutButtons(false);
   }
-  stop = false;
   ShowCurrentTab();
   SetStatus(0, LangText("535"));
   SetStatus(1, "");
   ListView_EnsureVisible(list, 0, FALSE);
-  bool started = worker.Start(RunState::Removing, [=, &stop](PageWorker& w) {
+  bool started = worker.Start(RunState::Removing, [=](PageWorker& w) {
     std::vector<LPARAM> pending;
     DWORD last = GetTickCount();
     size_t done = 0;
@@ -375,7 +371,7 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
           w.SetProgress(static_cast<int>(++done), total);
           if (GetTickCount() - last >= kBatchMs) flush();
         },
-        &stop);
+        w.StopFlag());
     flush();
     RunOnWindowThread([&] { RemovalEnded(listId, end); });
     return end.text;
@@ -482,12 +478,11 @@ void StartSearch() {
   page.searchShown = true;
   ShowCurrentTab();
   SetVisibleStatus(0, " ");
-  g_searchStop = false;
   bool started = worker.Start(RunState::Running, [settings, steps](PageWorker& w) {
     w.SetProgress(0, steps);
     PageSink sink(w, steps);
     SearchEnd end;
-    end.result = scanfiles::RunSearch(*settings, sink, &g_searchStop);
+    end.result = scanfiles::RunSearch(*settings, sink, w.StopFlag());
     sink.Flush();
     RunOnWindowThread([&end] { SearchEnded(end); });
     return end.summary;
@@ -503,7 +498,6 @@ void StartSearch() {
 // nothing to stop and leaves the buttons alone.
 void StopSearch() {
   if (!State().searchShown || !SearchWorker().Busy()) return;
-  g_searchStop = true;
   SearchWorker().RequestStop();
   // Start comes back only when the run has ended.
   EnableControl(IDC_SF_STOP, false);
@@ -526,11 +520,10 @@ void StartShortcutSearch() {
   EnableControl(IDC_SF_LNKSTOP, true);
   page.shortcutShown = true;
   ShowCurrentTab();
-  g_shortcutStop = false;
-  bool started = worker.Start(RunState::Running, [roots](PageWorker&) {
+  bool started = worker.Start(RunState::Running, [roots](PageWorker& w) {
     LinkSink sink;
     ShortcutEnd end;
-    end.result = scanfiles::RunShortcutSearch(roots, sink, &g_shortcutStop);
+    end.result = scanfiles::RunShortcutSearch(roots, sink, w.StopFlag());
     sink.Flush();
     RunOnWindowThread([&end] { ShortcutsEnded(end); });
     return end.summary;
@@ -543,13 +536,12 @@ void StartShortcutSearch() {
 
 void StopShortcutSearch() {
   if (!State().shortcutShown || !ShortcutWorker().Busy()) return;
-  g_shortcutStop = true;
   ShortcutWorker().RequestStop();
   EnableControl(IDC_SF_LNKSTOP, false);
 }
 
 void RemoveAllFinds() {
-  StartRemoval(IDC_SF_RESULTS, SearchWorker(), g_searchStop, State().finds, "108");
+  StartRemoval(IDC_SF_RESULTS, SearchWorker(), State().finds, "108");
 }
 
 void DeleteSelectedFinds() {
@@ -573,7 +565,7 @@ void ViewFind() {
 }
 
 void RemoveAllShortcuts() {
-  StartRemoval(IDC_SF_SHORTCUTS, ShortcutWorker(), g_shortcutStop, State().shortcuts, "105");
+  StartRemoval(IDC_SF_SHORTCUTS, ShortcutWorker(), State().shortcuts, "105");
 }
 
 void DeleteSelectedShortcuts() {

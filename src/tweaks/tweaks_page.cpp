@@ -247,9 +247,9 @@ void StartAppletFill() {
                                                       : g_sources.appletHelper;
   DWORD timeout = g_sources.appletTimeoutMs;
   HWND window = Host().window;
-  bool started = AppletWorker().Start(RunState::Running, [sources, helper, timeout, window](PageWorker&) {
+  bool started = AppletWorker().Start(RunState::Running, [sources, helper, timeout, window](PageWorker& w) {
     std::vector<tweaks::AppletRow> rows;
-    bool filled = AppletList().Fill(sources, tweaks::HelperAppletNamer(helper, timeout), rows);
+    bool filled = AppletList().Fill(sources, tweaks::HelperAppletNamer(helper, timeout), rows, w.StopFlag());
     std::string summary = FormatText(LangText("7638"), {static_cast<int>(rows.size())});
     {
       std::lock_guard<std::mutex> lock(g_appletMutex);
