@@ -271,12 +271,12 @@ void BuildScanTab() {
   AddListColumn(g_tab.found, 2, Lang("240"), 78);
   EnableWindow(g_tab.found, FALSE);
 
-  MakeButton(kScanTab, IDC_SR_SCAN, "182", "232");
-  MakeButton(kScanTab, IDC_SR_STOP, "183", "233");
-  EnableWindow(MakeButton(kScanTab, IDC_SR_REMOVE_ALL, "184", "234"), FALSE);
-  EnableWindow(MakeButton(kScanTab, IDC_SR_REMOVE_SELECTED, "18", "235"), FALSE);
-  MakeButton(kScanTab, IDC_SR_OPEN_REGEDIT, "236", "237");
-  MakeButton(kScanTab, IDC_SR_HELP0, "10", "11");
+  CreatePageButton(kPage, kScanTab, IDC_SR_SCAN, "182", "232");
+  CreatePageButton(kPage, kScanTab, IDC_SR_STOP, "183", "233");
+  EnableWindow(CreatePageButton(kPage, kScanTab, IDC_SR_REMOVE_ALL, "184", "234"), FALSE);
+  EnableWindow(CreatePageButton(kPage, kScanTab, IDC_SR_REMOVE_SELECTED, "18", "235"), FALSE);
+  CreatePageButton(kPage, kScanTab, IDC_SR_OPEN_REGEDIT, "236", "237");
+  CreatePageButton(kPage, kScanTab, IDC_SR_HELP0, "10", "11");
 
   CreateProgressBar(kPage, IDC_SR_SCAN_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kPage, IDC_SR_REMOVE_PROGRESS, ProgressSlot::Right);

@@ -199,12 +199,12 @@ void BuildSearchTab() {
   AddListColumn(g_tab.results, 3, Lang("240"), 80);
   EnableWindow(g_tab.results, FALSE);
 
-  MakeButton(kSearchTab, IDC_SR_SEARCH, "1480", "232");
-  MakeButton(kSearchTab, IDC_SR_SEARCH_STOP, "183", "233");
-  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_REMOVE_SELECTED, "18", "235"), FALSE);
-  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_REMOVE_ALL, "184", "234"), FALSE);
-  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_OPEN, "236", "237"), FALSE);
-  MakeButton(kSearchTab, IDC_SR_HELP3, "10", "11");
+  CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH, "1480", "232");
+  CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH_STOP, "183", "233");
+  EnableWindow(CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH_REMOVE_SELECTED, "18", "235"), FALSE);
+  EnableWindow(CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH_REMOVE_ALL, "184", "234"), FALSE);
+  EnableWindow(CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH_OPEN, "236", "237"), FALSE);
+  CreatePageButton(kPage, kSearchTab, IDC_SR_HELP3, "10", "11");
   CreateProgressBar(kPage, IDC_SR_SEARCH_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kPage, IDC_SR_SEARCH_REMOVE_PROGRESS, ProgressSlot::Right);
   LayOut();

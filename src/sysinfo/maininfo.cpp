@@ -14,7 +14,6 @@
 #include "sysinfo/cpuid.h"
 #include "sysinfo/maininfo_res.h"
 #include "ui/messagewait.h"
-#include "ui/buttonex.h"
 #include "ui/win32_handles.h"
 #include "ui/listviews.h"
 #include "ui/uptime.h"
@@ -238,12 +237,7 @@ void BuildMainInfoPage() {
   std::string hint = " \n" + Lang("490");
   CreateChild(0, "STATIC", hint.c_str(), SS_LEFT | SS_NOPREFIX, IDC_HINT_TEXT);
 
-  std::string helpText = Lang("10");
-  if (HWND help = CreateButtonEx(helpText.c_str(), BXS_ROUNDED | BXS_TABSTOP | WS_VISIBLE, 0, 0, 0, 0,
-                                 IDC_MAININFO_HELP)) {
-    SetPageButtonTip(kMainInfoPage, help, LangText("11"));
-  }
-  AddPageControl(kMainInfoPage, IDC_MAININFO_HELP);
+  CreatePageButton(kMainInfoPage, kWholePage, IDC_MAININFO_HELP, "10", "11", kPageButtonStyle | WS_VISIBLE);
 
   LayOut();
   if (g_page.list) FitDataColumn(g_page.list);
