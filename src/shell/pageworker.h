@@ -2,8 +2,9 @@
 // The conventions every page with a long operation shares: the work runs on a
 // thread of its own that the worker owns and joins, the page's run state is
 // one atomic value that the Stop button (and closing the window) writes and
-// the work polls between items, directly or through the engine's stop flag, Start and Stop swap while it runs, the controls that could start a
-// second run are disabled, the page's progress bar shows in its status-bar
+// the work polls between items, directly or through the engine's stop flag,
+// Start and Stop swap while it runs, the controls that could start a second
+// run are disabled, the page's progress bar shows in its status-bar
 // slot, and the summary the work ends with is written into status part 1 and
 // kept for the next entry. What the page does after a run (its lists, a
 // message) runs on the window's thread once the buttons are back.

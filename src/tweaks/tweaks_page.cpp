@@ -451,8 +451,8 @@ void BuildTweaksPage() {
   for (size_t s = 0; s < tweaks::kSectionCount; ++s) {
     const tweaks::SectionDef& section = tweaks::kSections[s];
     int id = IDC_TWEAKS_SECTION_FIRST + static_cast<int>(s);
-    SetPageButtonIcon(CreatePageButton(kPage, kWholePage, id, section.label, section.tooltip, kPageButtonStyle | BXS_ICON),
-                      kSectionIcons[s], 16);
+    HWND button = CreatePageButton(kPage, kWholePage, id, section.label, section.tooltip, kPageButtonStyle | BXS_ICON);
+    SetPageButtonIcon(button, kSectionIcons[s], 16);
     HWND tab = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, kTabIds[s]);
     SetVisibilityRule(kTabIds[s], [s] { return g_page.section == static_cast<int>(s); });
     for (size_t t = 0; t < section.tabCount && tab; ++t) {
