@@ -26,7 +26,7 @@ import re
 import sys
 
 CALL = re.compile(r'\b(?:LangText|Lang|ShowMessage|AskYesNo|ShowWarning|ShowMessageText|AskYesNoText|ShowWarningText|'
-                  r'SetSplashText)\s*\(([^;]*?)\)')
+                  r'SetSplashText|CreatePageButton)\s*\(([^;]*?)\)')
 KEY = re.compile(r'"(\d+)"')
 ARRAY = re.compile(r'\w*Keys\s*\[[^\]]*\]\s*=\s*\{([^}]*)\}')
 PRINTF = re.compile(r'\b(?:std::)?(?:v?sn?printf|v?printf|v?fprintf|wsprintfA?|wvsprintfA?|_snprintf|_vsnprintf|'

@@ -12,7 +12,6 @@
 #include "shell/menus.h"
 #include "shell/settings.h"
 #include "sysinfo/sysfacts.h"
-#include "ui/buttonex.h"
 #include "ui/shellitems.h"
 #include "ui/listviews.h"
 
@@ -98,16 +97,6 @@ SettingsSection Options() { return KelvaneSettings(scanfiles::kOptionsSection); 
 
 HWND Create(DWORD exStyle, const char* cls, const char* text, DWORD style, int id) {
   return CreatePageControl(kScanFilesPage, exStyle, cls, text, style, id);
-}
-
-HWND CreateButton(int id, const char* labelKey, const char* tipKey) {
-  std::string label = Lang(labelKey);
-  HWND button = CreateButtonEx(label.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
-  if (button) {
-    if (tipKey) SetPageButtonTip(kScanFilesPage, button, LangText(tipKey));
-    AddPageControl(kScanFilesPage, id);
-  }
-  return button;
 }
 
 HWND CreateList(int id, DWORD extraStyle, bool checkBoxes) {
@@ -241,12 +230,12 @@ void BuildSearchTab() {
     AddListColumn(results, 1, Lang("189").c_str(), 53);
     AddListColumn(results, 2, Lang("194").c_str(), 57);
   }
-  CreateButton(IDC_SF_START, "182", "1251");
-  CreateButton(IDC_SF_STOP, "183", "1246");
-  CreateButton(IDC_SF_REMOVEALL, "184", "1252");
-  CreateButton(IDC_SF_DELETE, "18", "1253");
-  CreateButton(IDC_SF_VIEW, "186", "1249");
-  CreateButton(IDC_SF_HELP, "10", "11");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_START, "182", "1251");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_STOP, "183", "1246");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_REMOVEALL, "184", "1252");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_DELETE, "18", "1253");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_VIEW, "186", "1249");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_HELP, "10", "11");
 }
 
 void BuildListTab(int groupId, const char* groupKey, int listId, const char* firstKey, int firstWidth,
@@ -258,7 +247,7 @@ void BuildListTab(int groupId, const char* groupKey, int listId, const char* fir
     if (listId == IDC_SF_JUNK) AddListColumn(list, 2, "Priority", 0);
   }
   const char* labels[4] = {"29", "200", "202", "204"};
-  for (int b = 0; b < 4; ++b) CreateButton(buttons[b], labels[b], tips[b]);
+  for (int b = 0; b < 4; ++b) CreatePageButton(kScanFilesPage, kWholePage, buttons[b], labels[b], tips[b]);
 }
 
 void BuildOptionsTab() {
@@ -278,12 +267,12 @@ void BuildShortcutsTab() {
     AddListColumn(list, 0, Lang("5210").c_str(), 220);
     AddListColumn(list, 1, Lang("181").c_str(), 150);
   }
-  CreateButton(IDC_SF_LNKSTART, "182", "1245");
-  CreateButton(IDC_SF_LNKSTOP, "183", "1246");
-  CreateButton(IDC_SF_LNKREMOVEALL, "184", "1247");
-  CreateButton(IDC_SF_LNKDELETE, "18", "1248");
-  CreateButton(IDC_SF_LNKPROPERTIES, "186", "1249");
-  CreateButton(IDC_SF_LNKHELP, "10", "11");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_LNKSTART, "182", "1245");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_LNKSTOP, "183", "1246");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_LNKREMOVEALL, "184", "1247");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_LNKDELETE, "18", "1248");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_LNKPROPERTIES, "186", "1249");
+  CreatePageButton(kScanFilesPage, kWholePage, IDC_SF_LNKHELP, "10", "11");
 }
 
 // Base rectangles for a window 160 pixels narrower and 94 pixels lower than the

@@ -18,7 +18,6 @@
 #include "shell/pageworker.h"
 #include "shell/settings.h"
 #include "sysinfo/sysfacts.h"
-#include "ui/messagewait.h"
 #include "ui/format.h"
 #include "ui/shellitems.h"
 #include "ui/syserror.h"
@@ -37,22 +36,6 @@ PageWorker& ShortcutWorker() {
   static PageWorker worker({0, 0, IDC_SF_LNKPROGRESS, {}});
   return worker;
 }
-// The engine's stop flags, set with the workers' Stop.
-std::atomic<bool> g_searchStop{false};
-std::atomic<bool> g_shortcutStop{false};
-
-struct SearchEnd {
-  scanfiles::SearchResult result;
-  std::string summary;  // filled by the GUI thread
-};
-struct ShortcutEnd {
-  scanfiles::ShortcutResult result;
-  std::string summary;
-};
-struct RemovalEnd {
-  scanfiles::RemoveSummary summary;
-  std::string text;
-};
 
 HWND Results() { return Item(IDC_SF_RESULTS); }
 HWND Shortcuts() { return Item(IDC_SF_SHORTCUTS); }
@@ -61,18 +44,25 @@ void SetVisibleStatus(int part, const std::string& text) {
   if (PageShown()) SetStatus(part, text.c_str());
 }
 
-// Waits, pumping messages, until an ending run has really ended (its thread
-// still finishes the PageWorker's bookkeeping after the page was told).
-bool WaitUntilIdle(PageWorker& worker) {
-  return ui::WaitWhilePumping(nullptr, 3000, [&worker] { return !worker.Busy(); }) == ui::WaitResult::Done;
+// What was asked for while a stopped run of the worker was ending (Start
+// pressed at once after Stop): it runs once that run's follow-up has run.
+std::function<void()>& Pending(const PageWorker& worker) {
+  static std::function<void()> search, shortcuts;
+  return &worker == &SearchWorker() ? search : shortcuts;
 }
 
-// True when no run is on. A run that is ending (it was told to stop, or it has
-// already told the page it ended) is waited for; a run still going is not.
-bool Settled(PageWorker& worker, bool runShown) {
+void RunPending(const PageWorker& worker) {
+  std::function<void()> action = std::move(Pending(worker));
+  Pending(worker) = nullptr;
+  if (action) action();
+}
+
+// True when no run is on. `retry` asked for while a stopped run is ending runs
+// when it has ended; while a run is still going nothing is done.
+bool Settled(PageWorker& worker, std::function<void()> retry) {
   if (!worker.Busy()) return true;
-  if (runShown && !worker.StopRequested()) return false;
-  return WaitUntilIdle(worker);
+  if (worker.StopRequested()) Pending(worker) = std::move(retry);
+  return false;
 }
 
 // The widths `base` for a list `baseListWidth` wide; the first two columns
@@ -229,51 +219,68 @@ std::string Joined(std::initializer_list<std::string> parts) {
   return text;
 }
 
-void SearchEnded(SearchEnd& end) {
+// The summary of a search whose rows are all listed.
+std::string SearchSummary(const scanfiles::SearchResult& result) {
+  int rows = ListView_GetItemCount(Results());
+  bool stopped = result.stopped;
+  std::string summary = rows > 0 ? Joined({Lang(stopped ? "93" : "174"), SizeText(State().total), Lang("94"),
+                                           std::to_string(rows), Lang(rows == 1 ? "9517" : "95")})
+                                 : Lang(stopped ? "97" : "178");
+  if (!result.skippedJunkFolders.empty())
+    summary += "  " + FormatText(LangText("5203"), {result.skippedJunkFolders.size()});
+  if (result.longPathsSkipped) summary += "  " + FormatText(LangText("5204"), {result.longPathsSkipped});
+  return summary;
+}
+
+// After a search has ended (its summary shown): the page's controls.
+void SearchEnded(const scanfiles::SearchResult& result) {
   PageState& page = State();
   HWND list = Results();
-  int rows = ListView_GetItemCount(list);
-  bool stopped = end.result.stopped;
   page.searchShown = false;
   EnableControl(IDC_SF_STOP, true);
   EnableControl(IDC_SF_DRIVES, true);
   ShowCurrentTab();
-  if (rows > 0) {
+  if (ListView_GetItemCount(list) > 0) {
     SetFindButtons(true);
-    end.summary = Joined({Lang(stopped ? "93" : "174"), SizeText(page.total), Lang("94"), std::to_string(rows),
-                          Lang(rows == 1 ? "9517" : "95")});
     ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   } else {
-    end.summary = Lang(stopped ? "97" : "178");
     ResetResultsList();
   }
-  if (!end.result.skippedJunkFolders.empty())
-    end.summary += "  " + FormatText(LangText("5203"), {end.result.skippedJunkFolders.size()});
-  if (end.result.longPathsSkipped)
-    end.summary += "  " + FormatText(LangText("5204"), {end.result.longPathsSkipped});
-  SetVisibleStatus(0, Lang(stopped ? "1111" : "176"));
+  SetVisibleStatus(0, Lang(result.stopped ? "1111" : "176"));
+  RunPending(SearchWorker());
 }
 
-void ShortcutsEnded(ShortcutEnd& end) {
+std::string ShortcutsSummary(const scanfiles::ShortcutResult& result) {
+  std::string summary = Joined({Lang("174"), std::to_string(ListView_GetItemCount(Shortcuts())), Lang("175")});
+  if (result.longPathsSkipped) summary += "  " + FormatText(LangText("5204"), {result.longPathsSkipped});
+  return summary;
+}
+
+void ShortcutsEnded(const scanfiles::ShortcutResult& result) {
   PageState& page = State();
   HWND list = Shortcuts();
   int rows = ListView_GetItemCount(list);
   page.shortcutShown = false;
   EnableControl(IDC_SF_LNKSTOP, true);
   ShowCurrentTab();
-  end.summary = Joined({Lang("174"), std::to_string(rows), Lang("175")});
-  if (end.result.longPathsSkipped)
-    end.summary += "  " + FormatText(LangText("5204"), {end.result.longPathsSkipped});
   if (rows > 0) {
     SetShortcutButtons(true);
     ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   } else {
     ResetShortcutsList();
   }
-  SetVisibleStatus(0, end.result.stopped ? Lang("1111") : Lang("176"));
+  SetVisibleStatus(0, result.stopped ? Lang("1111") : Lang("176"));
+  RunPending(ShortcutWorker());
 }
 
-void RemovalEnded(int listId, RemovalEnd& end) {
+std::string RemovalSummary(int listId, const scanfiles::RemoveSummary& summary) {
+  std::string text = FormatText(LangText(listId == IDC_SF_RESULTS ? "109" : "104"),
+                                {summary.removed, summary.skipped, summary.failed});
+  if (summary.refused) text += "  " + FormatText(LangText("5221"), {summary.refused});
+  return text;
+}
+
+void RemovalEnded(int listId) {
   PageState& page = State();
   bool files = listId == IDC_SF_RESULTS;
   HWND list = Item(listId);
@@ -291,10 +298,8 @@ void RemovalEnded(int listId, RemovalEnd& end) {
   }
   ShowCurrentTab();
   RefillDriveList();
-  end.text = FormatText(LangText(files ? "109" : "104"),
-                        {end.summary.removed, end.summary.skipped, end.summary.failed});
-  if (end.summary.refused) end.text += "  " + FormatText(LangText("5221"), {end.summary.refused});
   SetVisibleStatus(0, Lang("1111"));
+  RunPending(files ? SearchWorker() : ShortcutWorker());
 }
 
 // ---- removal -------------------------------------------------------------------------
@@ -332,10 +337,11 @@ void RowItems(const std::vector<scanfiles::Find>& store, const std::vector<LPARA
   }
 }
 
-void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const std::vector<scanfiles::Find>& store,
+void StartRemoval(int listId, PageWorker& worker, const std::vector<scanfiles::Find>& store,
                   const char* questionKey) {
   bool files = listId == IDC_SF_RESULTS;
-  if (!Settled(worker, files ? State().searchShown : State().shortcutShown)) return;
+  if (!Settled(worker, [listId, &worker, &store, questionKey] { StartRemoval(listId, worker, store, questionKey); }))
+    return;
   HWND list = Item(listId);
   if (ListView_GetItemCount(list) == 0) return;
   scanfiles::RemoveMode mode;
@@ -352,12 +358,11 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
     State().shortcutShown = true;
     SetShortcutButtons(false);
   }
-  stop = false;
   ShowCurrentTab();
   SetStatus(0, LangText("535"));
   SetStatus(1, "");
   ListView_EnsureVisible(list, 0, FALSE);
-  bool started = worker.Start(RunState::Removing, [=, &stop](PageWorker& w) {
+  bool started = worker.Start(RunState::Removing, [=](PageWorker& w) {
     std::vector<LPARAM> pending;
     DWORD last = GetTickCount();
     size_t done = 0;
@@ -367,18 +372,17 @@ void StartRemoval(int listId, PageWorker& worker, std::atomic<bool>& stop, const
       pending.clear();
       last = GetTickCount();
     };
-    RemovalEnd end;
-    end.summary = scanfiles::RemoveFinds(
+    scanfiles::RemoveSummary summary = scanfiles::RemoveFinds(
         *items, mode, folder,
         [&](size_t index, scanfiles::Outcome outcome) {
           if (outcome == scanfiles::Outcome::Removed) pending.push_back((*data)[index]);
           w.SetProgress(static_cast<int>(++done), total);
           if (GetTickCount() - last >= kBatchMs) flush();
         },
-        &stop);
+        w.StopFlag());
     flush();
-    RunOnWindowThread([&] { RemovalEnded(listId, end); });
-    return end.text;
+    w.FollowWith([listId] { RemovalEnded(listId); });
+    return RemovalSummary(listId, summary);
   });
   if (!started) {
     if (files) State().searchShown = false;
@@ -451,7 +455,7 @@ void ResetShortcutsList() {
 
 void StartSearch() {
   PageWorker& worker = SearchWorker();
-  if (!Settled(worker, State().searchShown)) return;
+  if (!Settled(worker, StartSearch)) return;
   PageState& page = State();
   SettingsSection options = KelvaneSettings(scanfiles::kOptionsSection);
   auto settings = std::make_shared<scanfiles::SearchSettings>();
@@ -482,15 +486,15 @@ void StartSearch() {
   page.searchShown = true;
   ShowCurrentTab();
   SetVisibleStatus(0, " ");
-  g_searchStop = false;
   bool started = worker.Start(RunState::Running, [settings, steps](PageWorker& w) {
     w.SetProgress(0, steps);
     PageSink sink(w, steps);
-    SearchEnd end;
-    end.result = scanfiles::RunSearch(*settings, sink, &g_searchStop);
+    scanfiles::SearchResult result = scanfiles::RunSearch(*settings, sink, w.StopFlag());
     sink.Flush();
-    RunOnWindowThread([&end] { SearchEnded(end); });
-    return end.summary;
+    std::string summary;
+    RunOnWindowThread([&] { summary = SearchSummary(result); });
+    w.FollowWith([result] { SearchEnded(result); });
+    return summary;
   });
   if (!started) {
     page.searchShown = false;
@@ -503,7 +507,6 @@ void StartSearch() {
 // nothing to stop and leaves the buttons alone.
 void StopSearch() {
   if (!State().searchShown || !SearchWorker().Busy()) return;
-  g_searchStop = true;
   SearchWorker().RequestStop();
   // Start comes back only when the run has ended.
   EnableControl(IDC_SF_STOP, false);
@@ -511,7 +514,7 @@ void StopSearch() {
 
 void StartShortcutSearch() {
   PageWorker& worker = ShortcutWorker();
-  if (!Settled(worker, State().shortcutShown)) return;
+  if (!Settled(worker, StartShortcutSearch)) return;
   PageState& page = State();
   std::vector<std::string> roots;
   if (KelvaneSettings(scanfiles::kOptionsSection).ReadText("ShortcutDesktop")[0] == '1')
@@ -526,14 +529,14 @@ void StartShortcutSearch() {
   EnableControl(IDC_SF_LNKSTOP, true);
   page.shortcutShown = true;
   ShowCurrentTab();
-  g_shortcutStop = false;
-  bool started = worker.Start(RunState::Running, [roots](PageWorker&) {
+  bool started = worker.Start(RunState::Running, [roots](PageWorker& w) {
     LinkSink sink;
-    ShortcutEnd end;
-    end.result = scanfiles::RunShortcutSearch(roots, sink, &g_shortcutStop);
+    scanfiles::ShortcutResult result = scanfiles::RunShortcutSearch(roots, sink, w.StopFlag());
     sink.Flush();
-    RunOnWindowThread([&end] { ShortcutsEnded(end); });
-    return end.summary;
+    std::string summary;
+    RunOnWindowThread([&] { summary = ShortcutsSummary(result); });
+    w.FollowWith([result] { ShortcutsEnded(result); });
+    return summary;
   });
   if (!started) {
     page.shortcutShown = false;
@@ -543,17 +546,16 @@ void StartShortcutSearch() {
 
 void StopShortcutSearch() {
   if (!State().shortcutShown || !ShortcutWorker().Busy()) return;
-  g_shortcutStop = true;
   ShortcutWorker().RequestStop();
   EnableControl(IDC_SF_LNKSTOP, false);
 }
 
 void RemoveAllFinds() {
-  StartRemoval(IDC_SF_RESULTS, SearchWorker(), g_searchStop, State().finds, "108");
+  StartRemoval(IDC_SF_RESULTS, SearchWorker(), State().finds, "108");
 }
 
 void DeleteSelectedFinds() {
-  if (!Settled(SearchWorker(), State().searchShown)) return;
+  if (!Settled(SearchWorker(), DeleteSelectedFinds)) return;
   DeleteSelected(IDC_SF_RESULTS, State().finds, "108", "109");
 }
 
@@ -573,11 +575,11 @@ void ViewFind() {
 }
 
 void RemoveAllShortcuts() {
-  StartRemoval(IDC_SF_SHORTCUTS, ShortcutWorker(), g_shortcutStop, State().shortcuts, "105");
+  StartRemoval(IDC_SF_SHORTCUTS, ShortcutWorker(), State().shortcuts, "105");
 }
 
 void DeleteSelectedShortcuts() {
-  if (!Settled(ShortcutWorker(), State().shortcutShown)) return;
+  if (!Settled(ShortcutWorker(), DeleteSelectedShortcuts)) return;
   DeleteSelected(IDC_SF_SHORTCUTS, State().shortcuts, "106", "104");
 }
 

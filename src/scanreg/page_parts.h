@@ -28,7 +28,6 @@ std::string Lang(const char* key);
 
 // Controls of a tab, created hidden and registered with the page.
 HWND MakeControl(int tab, DWORD exStyle, const char* className, const char* text, DWORD style, int id);
-HWND MakeButton(int tab, int id, const char* textKey, const char* tipKey);
 // A report list with grid lines and full-row selection (check boxes on request).
 HWND MakeList(int tab, int id, bool checkBoxes, bool singleSelection = false);
 // Places a control by its base rectangle (see LayoutRule).

@@ -1,6 +1,5 @@
 // Tab 0 of the Scan Registry page: the scan categories, the scan worker, the
 // found entries and their removal with undo sets.
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,6 @@ struct ScanTab {
 };
 ScanTab g_tab;
 
-std::atomic<bool> g_scanStop{false};
 PageWorker g_scanWorker({IDC_SR_SCAN, IDC_SR_STOP, IDC_SR_SCAN_PROGRESS,
                          {IDC_SR_REMOVE_ALL, IDC_SR_REMOVE_SELECTED}});
 PageWorker g_removeWorker({0, 0, IDC_SR_REMOVE_PROGRESS,
@@ -136,7 +134,6 @@ void StartScan() {
   g_tab.findings.clear();
   EnableWindow(g_tab.found, TRUE);
   EnableWindow(Item(IDC_SR_STOP), TRUE);
-  g_scanStop = false;
   const int total = scanreg::ScanStepCount(settings.categories);
 
   g_scanWorker.Start(RunState::Running, [settings, total](PageWorker& worker) {
@@ -153,7 +150,7 @@ void StartScan() {
       ++count;
       RunOnWindowThread([&] { AddFinding(finding); });
     };
-    scanreg::ScanOutcome outcome = scanreg::ScanRegistry(settings, callbacks, &g_scanStop);
+    scanreg::ScanOutcome outcome = scanreg::ScanRegistry(settings, callbacks, worker.StopFlag());
     worker.SetProgress(total, total);
     std::string summary = ScanSummary(outcome, count);
     RunOnWindowThread([&] {
@@ -168,7 +165,6 @@ void StopScan() {
   // Scan comes back only when the worker has ended (the worker helper swaps
   // the buttons then): a Scan pressed meanwhile would start a second worker
   // filling the same list.
-  g_scanStop = true;
   g_scanWorker.RequestStop();
   EnableWindow(Item(IDC_SR_STOP), FALSE);
 }
@@ -275,12 +271,12 @@ void BuildScanTab() {
   AddListColumn(g_tab.found, 2, Lang("240"), 78);
   EnableWindow(g_tab.found, FALSE);
 
-  MakeButton(kScanTab, IDC_SR_SCAN, "182", "232");
-  MakeButton(kScanTab, IDC_SR_STOP, "183", "233");
-  EnableWindow(MakeButton(kScanTab, IDC_SR_REMOVE_ALL, "184", "234"), FALSE);
-  EnableWindow(MakeButton(kScanTab, IDC_SR_REMOVE_SELECTED, "18", "235"), FALSE);
-  MakeButton(kScanTab, IDC_SR_OPEN_REGEDIT, "236", "237");
-  MakeButton(kScanTab, IDC_SR_HELP0, "10", "11");
+  CreatePageButton(kPage, kScanTab, IDC_SR_SCAN, "182", "232");
+  CreatePageButton(kPage, kScanTab, IDC_SR_STOP, "183", "233");
+  EnableWindow(CreatePageButton(kPage, kScanTab, IDC_SR_REMOVE_ALL, "184", "234"), FALSE);
+  EnableWindow(CreatePageButton(kPage, kScanTab, IDC_SR_REMOVE_SELECTED, "18", "235"), FALSE);
+  CreatePageButton(kPage, kScanTab, IDC_SR_OPEN_REGEDIT, "236", "237");
+  CreatePageButton(kPage, kScanTab, IDC_SR_HELP0, "10", "11");
 
   CreateProgressBar(kPage, IDC_SR_SCAN_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kPage, IDC_SR_REMOVE_PROGRESS, ProgressSlot::Right);

@@ -4,7 +4,6 @@
 #include "shell/language.h"
 #include "shell/menus.h"
 #include "shell/settings.h"
-#include "ui/buttonex.h"
 #include "ui/listviews.h"
 
 namespace srpage {
@@ -82,14 +81,6 @@ HWND MakeControl(int tab, DWORD exStyle, const char* className, const char* text
   HWND control = CreatePageControl(kPage, exStyle, className, text, style, id);
   AddTabControl(kPage, tab, id);
   return control;
-}
-
-HWND MakeButton(int tab, int id, const char* textKey, const char* tipKey) {
-  std::string text = Lang(textKey);
-  HWND button = CreateButtonEx(text.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
-  if (button && tipKey) SetPageButtonTip(kPage, button, LangText(tipKey));
-  AddTabControl(kPage, tab, id);
-  return button;
 }
 
 HWND MakeList(int tab, int id, bool checkBoxes, bool singleSelection) {

@@ -1,6 +1,5 @@
 // Tab 3 of the Scan Registry page: the registry text search and the removal
 // of its hits.
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@ struct SearchTab {
 };
 SearchTab g_tab;
 
-std::atomic<bool> g_searchStop{false};
 PageWorker g_searchWorker({IDC_SR_SEARCH, IDC_SR_SEARCH_STOP, IDC_SR_SEARCH_PROGRESS,
                            {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 1, IDC_SR_SEARCH_ROOT1 + 2,
                             IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1, IDC_SR_SEARCH_MATCH1 + 1,
@@ -95,7 +93,6 @@ void StartSearch() {
   g_tab.hits.clear();
   EnableWindow(g_tab.results, TRUE);
   EnableWindow(Item(IDC_SR_SEARCH_STOP), TRUE);
-  g_searchStop = false;
   g_searchWorker.Start(RunState::Running, [settings](PageWorker& worker) {
     worker.SetProgress(0, 5);
     int count = 0;
@@ -108,7 +105,7 @@ void StartSearch() {
       ++count;
       RunOnWindowThread([&] { AddHit(hit); });
     };
-    scanreg::SearchOutcome outcome = scanreg::SearchRegistry(settings, callbacks, &g_searchStop);
+    scanreg::SearchOutcome outcome = scanreg::SearchRegistry(settings, callbacks, worker.StopFlag());
     worker.SetProgress(5, 5);
     std::string summary;
     if (outcome == scanreg::SearchOutcome::Stopped)
@@ -125,7 +122,6 @@ void StartSearch() {
 
 void StopSearch() {
   // Search comes back only when the worker has ended.
-  g_searchStop = true;
   g_searchWorker.RequestStop();
   EnableWindow(Item(IDC_SR_SEARCH_STOP), FALSE);
 }
@@ -203,12 +199,12 @@ void BuildSearchTab() {
   AddListColumn(g_tab.results, 3, Lang("240"), 80);
   EnableWindow(g_tab.results, FALSE);
 
-  MakeButton(kSearchTab, IDC_SR_SEARCH, "1480", "232");
-  MakeButton(kSearchTab, IDC_SR_SEARCH_STOP, "183", "233");
-  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_REMOVE_SELECTED, "18", "235"), FALSE);
-  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_REMOVE_ALL, "184", "234"), FALSE);
-  EnableWindow(MakeButton(kSearchTab, IDC_SR_SEARCH_OPEN, "236", "237"), FALSE);
-  MakeButton(kSearchTab, IDC_SR_HELP3, "10", "11");
+  CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH, "1480", "232");
+  CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH_STOP, "183", "233");
+  EnableWindow(CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH_REMOVE_SELECTED, "18", "235"), FALSE);
+  EnableWindow(CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH_REMOVE_ALL, "184", "234"), FALSE);
+  EnableWindow(CreatePageButton(kPage, kSearchTab, IDC_SR_SEARCH_OPEN, "236", "237"), FALSE);
+  CreatePageButton(kPage, kSearchTab, IDC_SR_HELP3, "10", "11");
   CreateProgressBar(kPage, IDC_SR_SEARCH_PROGRESS, ProgressSlot::Left);
   CreateProgressBar(kPage, IDC_SR_SEARCH_REMOVE_PROGRESS, ProgressSlot::Right);
   LayOut();

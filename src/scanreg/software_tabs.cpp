@@ -230,23 +230,23 @@ void BuildSoftwareTabs() {
   AddListColumn(g_tabs.software, 0, Lang("241"), 185);
   AddListColumn(g_tabs.software, 1, Lang("242"), 200);
   AddListColumn(g_tabs.software, 2, Lang("15"), 130);
-  MakeButton(kSoftwareTab, IDC_SR_SOFT_REMOVE, "18", "272");
-  MakeButton(kSoftwareTab, IDC_SR_SOFT_OPEN, "236", "237");
-  MakeButton(kSoftwareTab, IDC_SR_SOFT_MARK, "1375", "1376");
-  MakeButton(kSoftwareTab, IDC_SR_SOFT_REFRESH_BUTTON, "318", "1255");
-  MakeButton(kSoftwareTab, IDC_SR_HELP1, "10", "11");
+  CreatePageButton(kPage, kSoftwareTab, IDC_SR_SOFT_REMOVE, "18", "272");
+  CreatePageButton(kPage, kSoftwareTab, IDC_SR_SOFT_OPEN, "236", "237");
+  CreatePageButton(kPage, kSoftwareTab, IDC_SR_SOFT_MARK, "1375", "1376");
+  CreatePageButton(kPage, kSoftwareTab, IDC_SR_SOFT_REFRESH_BUTTON, "318", "1255");
+  CreatePageButton(kPage, kSoftwareTab, IDC_SR_HELP1, "10", "11");
 
   g_tabs.uninstall = MakeList(kUninstallTab, IDC_SR_UNINSTALL, true);
   AddListColumn(g_tabs.uninstall, 0, Lang("243"), 190);
   AddListColumn(g_tabs.uninstall, 1, Lang("244"), 190);
   AddListColumn(g_tabs.uninstall, 2, Lang("1368"), 245);
   AddListColumn(g_tabs.uninstall, 3, Lang("15"), 130);
-  MakeButton(kUninstallTab, IDC_SR_UNIN_RUN, "16", "276");
-  MakeButton(kUninstallTab, IDC_SR_UNIN_REMOVE, "18", "272");
-  MakeButton(kUninstallTab, IDC_SR_UNIN_OPEN, "236", "237");
-  MakeButton(kUninstallTab, IDC_SR_UNIN_APPWIZ, "177", "185");
-  MakeButton(kUninstallTab, IDC_SR_UNIN_REFRESH_BUTTON, "318", "1255");
-  MakeButton(kUninstallTab, IDC_SR_HELP2, "10", "11");
+  CreatePageButton(kPage, kUninstallTab, IDC_SR_UNIN_RUN, "16", "276");
+  CreatePageButton(kPage, kUninstallTab, IDC_SR_UNIN_REMOVE, "18", "272");
+  CreatePageButton(kPage, kUninstallTab, IDC_SR_UNIN_OPEN, "236", "237");
+  CreatePageButton(kPage, kUninstallTab, IDC_SR_UNIN_APPWIZ, "177", "185");
+  CreatePageButton(kPage, kUninstallTab, IDC_SR_UNIN_REFRESH_BUTTON, "318", "1255");
+  CreatePageButton(kPage, kUninstallTab, IDC_SR_HELP2, "10", "11");
   LayOut();
 }
 

@@ -324,22 +324,22 @@ void BuildStoreTabs() {
   MakeControl(kStoreTab, 0, "STATIC", Lang("9515").c_str(), SS_LEFT | SS_NOPREFIX, IDC_SR_UNDO_LABEL);
   g_tabs.backups = MakeStoredList(IDC_SR_BACKUP_LIST);
   g_tabs.undoSets = MakeStoredList(IDC_SR_UNDO_LIST);
-  MakeButton(kStoreTab, IDC_SR_BACKUP_MAKE, "9320", "98");
-  MakeButton(kStoreTab, IDC_SR_BACKUP_RESTORE, "280", "281");
-  MakeButton(kStoreTab, IDC_SR_BACKUP_DELETE, "282", "283");
-  MakeButton(kStoreTab, IDC_SR_BACKUP_VIEW, "284", "285");
-  MakeButton(kStoreTab, IDC_SR_UNDO_RESTORE, "280", "286");
-  MakeButton(kStoreTab, IDC_SR_UNDO_DELETE_ALL, "528", "529");
-  MakeButton(kStoreTab, IDC_SR_UNDO_DELETE, "282", "287");
-  MakeButton(kStoreTab, IDC_SR_UNDO_OPEN, "284", "289");
-  MakeButton(kStoreTab, IDC_SR_HELP4, "10", "11");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_BACKUP_MAKE, "9320", "98");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_BACKUP_RESTORE, "280", "281");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_BACKUP_DELETE, "282", "283");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_BACKUP_VIEW, "284", "285");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_UNDO_RESTORE, "280", "286");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_UNDO_DELETE_ALL, "528", "529");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_UNDO_DELETE, "282", "287");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_UNDO_OPEN, "284", "289");
+  CreatePageButton(kPage, kStoreTab, IDC_SR_HELP4, "10", "11");
   CreateProgressBar(kPage, IDC_SR_STORE_PROGRESS, ProgressSlot::Right);
 
   MakeControl(kOptionsTab, 0, "BUTTON", Lang("100").c_str(), BS_GROUPBOX, IDC_SR_EXCLUDE_GROUP);
   g_tabs.exclusions = MakeList(kOptionsTab, IDC_SR_EXCLUSIONS, true);
   AddListColumn(g_tabs.exclusions, 0, Lang("112"), 365);
-  MakeButton(kOptionsTab, IDC_SR_EXCLUDE_ADD, "29", "31");
-  MakeButton(kOptionsTab, IDC_SR_EXCLUDE_REMOVE, "18", "34");
+  CreatePageButton(kPage, kOptionsTab, IDC_SR_EXCLUDE_ADD, "29", "31");
+  CreatePageButton(kPage, kOptionsTab, IDC_SR_EXCLUDE_REMOVE, "18", "34");
   MakeControl(kOptionsTab, 0, "BUTTON", Lang("292").c_str(), BS_GROUPBOX, IDC_SR_OPTIONS_GROUP);
   scanreg::RegistryOptions options = Options();
   const bool on[3] = {options.confirm, options.undo, options.exclude};
@@ -349,7 +349,7 @@ void BuildStoreTabs() {
                            IDC_SR_OPT_CONFIRM + i);
     SendMessageA(box, BM_SETCHECK, on[i] ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  MakeButton(kOptionsTab, IDC_SR_HELP5, "10", "11");
+  CreatePageButton(kPage, kOptionsTab, IDC_SR_HELP5, "10", "11");
   LayOut();
 }
 

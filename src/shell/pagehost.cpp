@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "shell/language.h"
 #include "shell/pagehost_frame.h"
 #include "ui/buttonex.h"
 
@@ -258,6 +259,28 @@ HWND CreatePageControl(int page, DWORD exStyle, const char* className, const cha
   if (control && g_host.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_host.font), FALSE);
   AddPageControl(page, id);
   return control;
+}
+
+HWND CreateLabelledPageButton(int page, int tab, int id, const std::string& label, const char* tipKey, DWORD style) {
+  HWND button = CreateButtonEx(label.c_str(), style, 0, 0, 0, 0, id);
+  if (button) {
+    if (tipKey) SetPageButtonTip(page, button, LangText(tipKey));
+    if (g_host.font) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(g_host.font), FALSE);
+  }
+  if (tab == kWholePage) AddPageControl(page, id);
+  else AddTabControl(page, tab, id);
+  return button;
+}
+
+HWND CreatePageButton(int page, int tab, int id, const char* textKey, const char* tipKey, DWORD style) {
+  return CreateLabelledPageButton(page, tab, id, textKey ? std::string(LangText(textKey)) : std::string(), tipKey,
+                                  style);
+}
+
+void SetPageButtonIcon(HWND button, int icon, int size) {
+  if (!button) return;
+  if (HANDLE image = LoadImageA(g_host.instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, size, size, LR_SHARED))
+    SendMessageA(button, BXM_SETIMAGE, 1, reinterpret_cast<LPARAM>(image));
 }
 
 // ---- tabs ---------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/buttonex.h"
+
 inline constexpr int kPageCount = 6;
 
 // Position of a page in the page table (also the page number of the command
@@ -138,6 +140,22 @@ void SetPageButtonTip(int page, HWND button, const char* text);
 // Creates a control of `page` as a child of the main window with the UI font,
 // at (0, 0, 0, 0) until its layout rule places it, and registers it.
 HWND CreatePageControl(int page, DWORD exStyle, const char* className, const char* text, DWORD style, int id);
+
+// ---- buttons ---------------------------------------------------------------------
+// A page's push button: created with the UI font at (0, 0, 0, 0) until its
+// layout rule places it, and registered to `tab` of the page's tab strip, or
+// to the whole page with kWholePage. Its label is the language text
+// `textKey` (null: no label), its tip the language text `tipKey` (null: none).
+inline constexpr int kWholePage = -1;
+inline constexpr DWORD kPageButtonStyle = BXS_ROUNDED | BXS_TABSTOP;
+HWND CreatePageButton(int page, int tab, int id, const char* textKey, const char* tipKey = nullptr,
+                      DWORD style = kPageButtonStyle);
+// The same with a label that is no language text ("...").
+HWND CreateLabelledPageButton(int page, int tab, int id, const std::string& label, const char* tipKey = nullptr,
+                              DWORD style = kPageButtonStyle);
+// Shows the program's icon resource `icon`, `size` pixels square, on a page
+// button (created with BXS_ICON).
+void SetPageButtonIcon(HWND button, int icon, int size);
 
 // ---- tabs ------------------------------------------------------------------------
 // A page with tabs asks for one tab strip: a tab control of the page with one

@@ -106,6 +106,7 @@ bool PageWorker::Start(RunState state, Work work, Then then) {
   int idle = static_cast<int>(RunState::Idle);
   if (!state_.compare_exchange_strong(idle, static_cast<int>(state))) return false;
   Join();
+  stop_ = false;
   then_ = std::move(then);
   Enable(true);
   try {
@@ -125,10 +126,10 @@ bool PageWorker::Start(RunState state, Work work, Then then) {
 
 void PageWorker::RequestStop() {
   int running = static_cast<int>(RunState::Running);
-  if (!state_.compare_exchange_strong(running, static_cast<int>(RunState::StopRequested))) {
-    int removing = static_cast<int>(RunState::Removing);
-    state_.compare_exchange_strong(removing, static_cast<int>(RunState::StopRequested));
-  }
+  int removing = static_cast<int>(RunState::Removing);
+  if (state_.compare_exchange_strong(running, static_cast<int>(RunState::StopRequested)) ||
+      state_.compare_exchange_strong(removing, static_cast<int>(RunState::StopRequested)))
+    stop_ = true;
 }
 
 void PageWorker::SetProgress(int done, int total) const {

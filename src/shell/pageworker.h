@@ -1,9 +1,10 @@
 #pragma once
 // The conventions every page with a long operation shares: the work runs on a
 // thread of its own that the worker owns and joins, the page's run state is
-// one atomic value that the Stop button writes and the work polls between
-// items, Start and Stop swap while it runs, the controls that could start a
-// second run are disabled, the page's progress bar shows in its status-bar
+// one atomic value that the Stop button (and closing the window) writes and
+// the work polls between items, directly or through the engine's stop flag,
+// Start and Stop swap while it runs, the controls that could start a second
+// run are disabled, the page's progress bar shows in its status-bar
 // slot, and the summary the work ends with is written into status part 1 and
 // kept for the next entry. What the page does after a run (its lists, a
 // message) runs on the window's thread once the buttons are back.
@@ -60,6 +61,9 @@ public:
   void RequestStop();
 
   bool StopRequested() const { return state_.load() == static_cast<int>(RunState::StopRequested); }
+  // The run's stop flag, for an engine that polls one: raised with
+  // RequestStop (the Stop button, closing the window), lowered by Start.
+  const std::atomic<bool>* StopFlag() const { return &stop_; }
   RunState state() const { return static_cast<RunState>(state_.load()); }
   bool Busy() const { return state() != RunState::Idle; }
 
@@ -88,6 +92,7 @@ private:
   std::thread thread_;  // the run's thread, joined when the run ends
   Then then_;
   std::atomic<int> state_{static_cast<int>(RunState::Idle)};
+  std::atomic<bool> stop_{false};
   std::string summary_;
   mutable std::atomic<bool> summaryReady_{false};
 };

@@ -28,7 +28,6 @@
 #include "startup/sysreport.h"
 #include "sysinfo/maininfo.h"
 #include "sysinfo/sysfacts.h"
-#include "ui/buttonex.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/shellitems.h"
@@ -67,15 +66,6 @@ HWND CreateList(int id, DWORD style, DWORD exStyle, int tab) {
   if (list) ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | exStyle);
   AddTabControl(kPage, tab, id);
   return list;
-}
-
-void CreateButton(int id, const char* textKey, const char* tipKey, int tab) {
-  std::string text = Lang(textKey);
-  if (HWND button = CreateButtonEx(text.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id)) {
-    if (tipKey) SetPageButtonTip(kPage, button, LangText(tipKey));
-    if (Host().font) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(Host().font), FALSE);
-  }
-  AddTabControl(kPage, tab, id);
 }
 
 void CreateStatic(int id, DWORD style, int tab) {
@@ -779,12 +769,12 @@ void BuildStartupTab() {
     AddListColumn(list, 1, Lang("333"), 190);
     AddListColumn(list, 2, Lang("334"), 150);
   }
-  CreateButton(IDC_SU_REFRESH, "318", "319", kStartupTab);
-  CreateButton(IDC_SU_APPLY, "320", "321", kStartupTab);
-  CreateButton(IDC_SU_ADD, "29", "322", kStartupTab);
-  CreateButton(IDC_SU_EDIT, "323", "324", kStartupTab);
-  CreateButton(IDC_SU_REMOVE, "282", "325", kStartupTab);
-  CreateButton(IDC_SU_HELP, "10", "11", kStartupTab);
+  CreatePageButton(kPage, kStartupTab, IDC_SU_REFRESH, "318", "319");
+  CreatePageButton(kPage, kStartupTab, IDC_SU_APPLY, "320", "321");
+  CreatePageButton(kPage, kStartupTab, IDC_SU_ADD, "29", "322");
+  CreatePageButton(kPage, kStartupTab, IDC_SU_EDIT, "323", "324");
+  CreatePageButton(kPage, kStartupTab, IDC_SU_REMOVE, "282", "325");
+  CreatePageButton(kPage, kStartupTab, IDC_SU_HELP, "10", "11");
   CreateProgressBar(kPage, IDC_SU_PROGRESS, ProgressSlot::Left);
 }
 
@@ -798,10 +788,10 @@ void BuildProcessTab() {
     AddListColumn(list, 4, Lang("9454"), 160);
   }
   for (int line = 0; line < 3; ++line) CreateStatic(IDC_PROC_DETAIL1 + line, 0, kProcessTab);
-  CreateButton(IDC_PROC_REFRESH, "318", "319", kProcessTab);
-  CreateButton(IDC_PROC_RUN, "9410", "9411", kProcessTab);
-  CreateButton(IDC_PROC_CLOSE, "9412", "9413", kProcessTab);
-  CreateButton(IDC_PROC_KILL, "9414", "9415", kProcessTab);
+  CreatePageButton(kPage, kProcessTab, IDC_PROC_REFRESH, "318", "319");
+  CreatePageButton(kPage, kProcessTab, IDC_PROC_RUN, "9410", "9411");
+  CreatePageButton(kPage, kProcessTab, IDC_PROC_CLOSE, "9412", "9413");
+  CreatePageButton(kPage, kProcessTab, IDC_PROC_KILL, "9414", "9415");
 }
 
 void BuildServiceTab() {
@@ -819,14 +809,14 @@ void BuildServiceTab() {
     for (int column = 0; column < 7; ++column) AddListColumn(list, column, Lang(9455 + column), widths[column]);
   }
   for (int line = 0; line < 3; ++line) CreateStatic(IDC_SVC_DETAIL1 + line, 0, kServiceTab);
-  CreateButton(IDC_SVC_REFRESH, "318", "319", kServiceTab);
-  CreateButton(IDC_SVC_START, "9416", "588", kServiceTab);
-  CreateButton(IDC_SVC_STOP, "9417", "589", kServiceTab);
-  CreateButton(IDC_SVC_DELETE, "282", "9418", kServiceTab);
-  CreateButton(IDC_SVC_INSTALL, "9419", "9438", kServiceTab);
-  CreateButton(IDC_SVC_AUTOMATIC, "9435", "1398", kServiceTab);
-  CreateButton(IDC_SVC_MANUAL, "9436", "1400", kServiceTab);
-  CreateButton(IDC_SVC_DISABLE, "9437", "1402", kServiceTab);
+  CreatePageButton(kPage, kServiceTab, IDC_SVC_REFRESH, "318", "319");
+  CreatePageButton(kPage, kServiceTab, IDC_SVC_START, "9416", "588");
+  CreatePageButton(kPage, kServiceTab, IDC_SVC_STOP, "9417", "589");
+  CreatePageButton(kPage, kServiceTab, IDC_SVC_DELETE, "282", "9418");
+  CreatePageButton(kPage, kServiceTab, IDC_SVC_INSTALL, "9419", "9438");
+  CreatePageButton(kPage, kServiceTab, IDC_SVC_AUTOMATIC, "9435", "1398");
+  CreatePageButton(kPage, kServiceTab, IDC_SVC_MANUAL, "9436", "1400");
+  CreatePageButton(kPage, kServiceTab, IDC_SVC_DISABLE, "9437", "1402");
 }
 
 void BuildLocationTab() {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "sysinfo/cpuid.h"
 #include "sysinfo/maininfo_res.h"
 #include "ui/messagewait.h"
-#include "ui/buttonex.h"
 #include "ui/win32_handles.h"
 #include "ui/listviews.h"
 #include "ui/uptime.h"
@@ -34,7 +32,6 @@ struct PageState {
   HWND list = nullptr;
   WNDPROC listProc = nullptr;     // the list's own procedure, before subclassing
   int dataColumnMinimum = kDataColumnWidth;
-  std::array<int, 3> memoryRows{-1, -1, -1};  // list indexes of kMemoryItems, -1 when missing
   std::vector<win::GdiObject<HBITMAP>> bitmaps;  // loaded for the static controls, which do not free them
   bool hintShown = false;         // the window's own hint is in the hint box
 };
@@ -82,14 +79,7 @@ void FitDataColumn(HWND list) {
 }
 
 void ShowClockRow(HWND list) {
-  LVFINDINFOA find{};
-  find.flags = LVFI_PARAM;
-  find.lParam = static_cast<LPARAM>(InfoItem::Clock);
-  int index =
-      static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-  if (index < 0) return;
-  std::string text = ClockText(g_clockHz.load());
-  ListView_SetItemText(list, index, 1, const_cast<char*>(text.c_str()));
+  if (!SetIdentityText(list, static_cast<LPARAM>(InfoItem::Clock), 1, ClockText(g_clockHz.load()))) return;
   g_clockShown = true;
 }
 
@@ -101,18 +91,6 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = CallWindowProcA(g_page.listProc, list, msg, wParam, lParam);
   if (msg == WM_SIZE) FitDataColumn(list);
   return result;
-}
-
-int AddRow(HWND list, const InfoRow& row) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-  item.iItem = ListView_GetItemCount(list);
-  item.pszText = const_cast<char*>(row.label.c_str());
-  item.iImage = row.icon ? 0 : I_IMAGENONE;
-  item.lParam = static_cast<LPARAM>(row.item);  // lets the refresh find its rows after a sort
-  int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  if (index >= 0) ListView_SetItemText(list, index, 1, const_cast<char*>(row.data.c_str()));
-  return index;
 }
 
 void CreateList() {
@@ -141,9 +119,8 @@ void CreateList() {
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   int widest = 0;
   for (const InfoRow& row : rows) {
-    int index = AddRow(list, row);
-    for (std::size_t k = 0; k < std::size(kMemoryItems); ++k)
-      if (row.item == kMemoryItems[k]) g_page.memoryRows[k] = index;
+    // Each row keeps the fact it shows: the refresh finds its rows after a sort.
+    AddIdentityRow(list, static_cast<LPARAM>(row.item), {row.label, row.data}, row.icon ? 0 : I_IMAGENONE);
     widest = std::max(widest, ListView_GetStringWidth(list, const_cast<char*>(row.data.c_str())));
   }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
@@ -238,12 +215,7 @@ void BuildMainInfoPage() {
   std::string hint = " \n" + Lang("490");
   CreateChild(0, "STATIC", hint.c_str(), SS_LEFT | SS_NOPREFIX, IDC_HINT_TEXT);
 
-  std::string helpText = Lang("10");
-  if (HWND help = CreateButtonEx(helpText.c_str(), BXS_ROUNDED | BXS_TABSTOP | WS_VISIBLE, 0, 0, 0, 0,
-                                 IDC_MAININFO_HELP)) {
-    SetPageButtonTip(kMainInfoPage, help, LangText("11"));
-  }
-  AddPageControl(kMainInfoPage, IDC_MAININFO_HELP);
+  CreatePageButton(kMainInfoPage, kWholePage, IDC_MAININFO_HELP, "10", "11", kPageButtonStyle | WS_VISIBLE);
 
   LayOut();
   if (g_page.list) FitDataColumn(g_page.list);
@@ -269,26 +241,9 @@ void RefreshMemoryRows() {
   HWND list = g_page.list;
   if (!list || !IsWindow(list)) return;
   MemoryFigures figures = ReadMemoryFigures();
-  for (std::size_t k = 0; k < std::size(kMemoryItems); ++k) {
-    int& index = g_page.memoryRows[k];
-    if (index < 0) continue;
-    LPARAM param = static_cast<LPARAM>(kMemoryItems[k]);
-    // A column-header click sorts the list: the row then moved, so look it up
-    // again by the item it shows.
-    LVITEMA item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = index;
-    if (!ListView_GetItem(list, &item) || item.lParam != param) {
-      LVFINDINFOA find{};
-      find.flags = LVFI_PARAM;
-      find.lParam = param;
-      index = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1),
-                                            reinterpret_cast<LPARAM>(&find)));
-      if (index < 0) continue;
-    }
-    std::string data = MemoryRowData(kMemoryItems[k], figures);
-    ListView_SetItemText(list, index, 1, const_cast<char*>(data.c_str()));
-  }
+  // A row that is not listed (a fact the system lacks) is left out.
+  for (InfoItem memoryItem : kMemoryItems)
+    SetIdentityText(list, static_cast<LPARAM>(memoryItem), 1, MemoryRowData(memoryItem, figures));
 }
 
 void ShowUptime() {

@@ -100,9 +100,7 @@ HWND AddControl(GroupId group, DWORD exStyle, const char* cls, const char* text,
 }
 
 HWND AddButton(GroupId group, const tweaks::ButtonDef& def, int id) {
-  HWND button = CreateButtonEx(Lang(def.label).c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
-  if (button && def.tooltip) SetPageButtonTip(kPage, button, LangText(def.tooltip));
-  AddPageControl(kPage, id);
+  HWND button = CreatePageButton(kPage, kWholePage, id, def.label, def.tooltip);
   SetVisibilityRule(id, [group] { return g_page.current == group; });
   return button;
 }
@@ -247,9 +245,9 @@ void StartAppletFill() {
                                                       : g_sources.appletHelper;
   DWORD timeout = g_sources.appletTimeoutMs;
   HWND window = Host().window;
-  bool started = AppletWorker().Start(RunState::Running, [sources, helper, timeout, window](PageWorker&) {
+  bool started = AppletWorker().Start(RunState::Running, [sources, helper, timeout, window](PageWorker& w) {
     std::vector<tweaks::AppletRow> rows;
-    bool filled = AppletList().Fill(sources, tweaks::HelperAppletNamer(helper, timeout), rows);
+    bool filled = AppletList().Fill(sources, tweaks::HelperAppletNamer(helper, timeout), rows, w.StopFlag());
     std::string summary = FormatText(LangText("7638"), {static_cast<int>(rows.size())});
     {
       std::lock_guard<std::mutex> lock(g_appletMutex);
@@ -453,14 +451,8 @@ void BuildTweaksPage() {
   for (size_t s = 0; s < tweaks::kSectionCount; ++s) {
     const tweaks::SectionDef& section = tweaks::kSections[s];
     int id = IDC_TWEAKS_SECTION_FIRST + static_cast<int>(s);
-    if (HWND button = CreateButtonEx(Lang(section.label).c_str(), BXS_ROUNDED | BXS_TABSTOP | BXS_ICON, 0, 0, 0, 0,
-                                     id)) {
-      SetPageButtonTip(kPage, button, LangText(section.tooltip));
-      if (HANDLE icon = LoadImageA(Host().instance, MAKEINTRESOURCEA(kSectionIcons[s]), IMAGE_ICON, 16, 16,
-                                   LR_SHARED))
-        SendMessageA(button, BXM_SETIMAGE, 1, reinterpret_cast<LPARAM>(icon));
-    }
-    AddPageControl(kPage, id);
+    HWND button = CreatePageButton(kPage, kWholePage, id, section.label, section.tooltip, kPageButtonStyle | BXS_ICON);
+    SetPageButtonIcon(button, kSectionIcons[s], 16);
     HWND tab = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, kTabIds[s]);
     SetVisibilityRule(kTabIds[s], [s] { return g_page.section == static_cast<int>(s); });
     for (size_t t = 0; t < section.tabCount && tab; ++t) {
@@ -471,14 +463,8 @@ void BuildTweaksPage() {
       SendMessageA(tab, TCM_INSERTITEMA, t, reinterpret_cast<LPARAM>(&item));
     }
   }
-  if (HWND apply = CreateButtonEx(Lang(tweaks::kApplyLabel).c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0,
-                                  IDC_TWEAKS_APPLY))
-    SetPageButtonTip(kPage, apply, LangText(tweaks::kApplyTooltip));
-  if (HWND help = CreateButtonEx(Lang(tweaks::kHelpLabel).c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0,
-                                 IDC_TWEAKS_HELP))
-    SetPageButtonTip(kPage, help, LangText(tweaks::kHelpTooltip));
-  AddPageControl(kPage, IDC_TWEAKS_APPLY);
-  AddPageControl(kPage, IDC_TWEAKS_HELP);
+  CreatePageButton(kPage, kWholePage, IDC_TWEAKS_APPLY, tweaks::kApplyLabel, tweaks::kApplyTooltip);
+  CreatePageButton(kPage, kWholePage, IDC_TWEAKS_HELP, tweaks::kHelpLabel, tweaks::kHelpTooltip);
   AddPageControl(kPage, IDC_TWEAKS_APPLETS_FILLED);
   CreateProgressBar(kPage, IDC_TWEAKS_BUSY, ProgressSlot::Left);
 

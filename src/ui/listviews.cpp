@@ -144,7 +144,7 @@ int AddIdentityRow(HWND list, LPARAM identity, const std::vector<std::string>& c
   static const std::string kEmpty;
   const std::string& first = columns.empty() ? kEmpty : columns[0];
   LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM | (image != I_IMAGENONE ? LVIF_IMAGE : 0);
+  item.mask = LVIF_TEXT | LVIF_PARAM | (image != kListDefaultImage ? LVIF_IMAGE : 0);
   item.iItem = ListView_GetItemCount(list);
   item.pszText = const_cast<char*>(first.c_str());
   item.iImage = image;

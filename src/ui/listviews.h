@@ -37,9 +37,12 @@ inline void AddListColumn(HWND list, int index, const std::string& text, int wid
 // land on another. Identities of one list are all different.
 
 // Appends a row with `identity` as its item data; `columns` gives column 0
-// and the following ones; `image` is the small icon (I_IMAGENONE for none).
-// The row's index, or -1.
-int AddIdentityRow(HWND list, LPARAM identity, const std::vector<std::string>& columns, int image = I_IMAGENONE);
+// and the following ones; `image` is the small icon (I_IMAGENONE for none;
+// kListDefaultImage, the default, leaves the list's own: the first icon of
+// its image list). The row's index, or -1.
+inline constexpr int kListDefaultImage = -100;
+int AddIdentityRow(HWND list, LPARAM identity, const std::vector<std::string>& columns,
+                   int image = kListDefaultImage);
 // The identity kept by the row at `row` (its item data); -1 when there is no such row.
 LPARAM RowIdentity(HWND list, int row);
 // Gives the row at `row` its identity (rows filled by a routine that sets none).

@@ -107,21 +107,10 @@ HWND CreateList(int id, DWORD style, DWORD exListStyle) {
   return list;
 }
 
-HWND CreateButton(int id, const std::string& text, const char* tipKey = nullptr) {
-  HWND button = CreateButtonEx(text.c_str(), BXS_ROUNDED | BXS_TABSTOP, 0, 0, 0, 0, id);
-  if (button && tipKey) SetPageButtonTip(kPage, button, LangText(tipKey));
-  AddPageControl(kPage, id);
-  return button;
-}
-
 HWND CreateIconButton(int id, int icon, const char* tipKey) {
-  HWND button = CreateButtonEx("", BXS_ICON | BXS_IMAGEONLY | BXS_FLAT | BXS_TABSTOP, 0, 0, 0, 0, id);
-  if (button) {
-    if (HANDLE image = LoadImageA(Host().instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, 24, 24, LR_SHARED))
-      SendMessageA(button, BXM_SETIMAGE, 1, reinterpret_cast<LPARAM>(image));
-    SetPageButtonTip(kPage, button, LangText(tipKey));
-  }
-  AddPageControl(kPage, id);
+  HWND button =
+      CreatePageButton(kPage, kWholePage, id, nullptr, tipKey, BXS_ICON | BXS_IMAGEONLY | BXS_FLAT | BXS_TABSTOP);
+  SetPageButtonIcon(button, icon, 24);
   return button;
 }
 
@@ -677,21 +666,21 @@ void BuildMonitorTab() {
   CreatePageControl(kPage, 0, PROGRESS_CLASSA, nullptr, 0, IDC_CU_SNAPSHOT_BAR);
   CreatePageControl(kPage, 0, PROGRESS_CLASSA, nullptr, 0, IDC_CU_ANALYSIS_BAR);
   CreatePageControl(kPage, WS_EX_CLIENTEDGE, "EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, IDC_CU_SETUP_PATH);
-  CreateButton(IDC_CU_SNAPSHOT, Lang("4"));
-  CreateButton(IDC_CU_CLEAR, Lang("18"));
-  CreateButton(IDC_CU_BROWSE, "...");
-  CreateButton(IDC_CU_RUN, Lang("9260"));
-  CreateButton(IDC_CU_ANALYSE, Lang("8"));
-  CreateButton(IDC_CU_MONITOR_HELP, Lang("10"), "11");
+  CreatePageButton(kPage, kWholePage, IDC_CU_SNAPSHOT, "4");
+  CreatePageButton(kPage, kWholePage, IDC_CU_CLEAR, "18");
+  CreateLabelledPageButton(kPage, kWholePage, IDC_CU_BROWSE, "...");
+  CreatePageButton(kPage, kWholePage, IDC_CU_RUN, "9260");
+  CreatePageButton(kPage, kWholePage, IDC_CU_ANALYSE, "8");
+  CreatePageButton(kPage, kWholePage, IDC_CU_MONITOR_HELP, "10", "11");
 }
 
 void BuildResultsTab() {
   HWND records = CreateList(IDC_CU_RECORDS, LVS_SINGLESEL, 0);
   AddListColumn(records, 0, Lang("14"), 280);
   AddListColumn(records, 1, Lang("15"), 120);  // wide enough for the whole date and time
-  CreateButton(IDC_CU_UNINSTALL, Lang("16"), "17");
-  CreateButton(IDC_CU_DELETE_RECORD, Lang("18"), "19");
-  CreateButton(IDC_CU_RESULTS_HELP, Lang("10"), "11");
+  CreatePageButton(kPage, kWholePage, IDC_CU_UNINSTALL, "16", "17");
+  CreatePageButton(kPage, kWholePage, IDC_CU_DELETE_RECORD, "18", "19");
+  CreatePageButton(kPage, kWholePage, IDC_CU_RESULTS_HELP, "10", "11");
 
   HWND tab = CreatePageControl(kPage, 0, WC_TABCONTROLA, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP, IDC_CU_RESULT_TAB);
   AddTab(tab, 0, Lang("26"));
@@ -723,11 +712,11 @@ void BuildSettingsTab() {
   AddListColumn(CreateList(IDC_CU_FOLDERS, 0, LVS_EX_CHECKBOXES), 0, heading, 600);
   AddListColumn(CreateList(IDC_CU_REGISTRY, 0, LVS_EX_CHECKBOXES), 0, heading, 600);
   CreatePageControl(kPage, 0, "BUTTON", Lang("28").c_str(), BS_CHECKBOX | WS_TABSTOP, IDC_CU_SYSFILES);
-  CreateButton(IDC_CU_ADD_FOLDER, Lang("29"));
-  CreateButton(IDC_CU_REMOVE_FOLDERS, Lang("18"));
-  CreateButton(IDC_CU_ADD_KEY, Lang("29"));
-  CreateButton(IDC_CU_REMOVE_KEYS, Lang("18"));
-  CreateButton(IDC_CU_SETTINGS_HELP, Lang("10"), "11");
+  CreatePageButton(kPage, kWholePage, IDC_CU_ADD_FOLDER, "29");
+  CreatePageButton(kPage, kWholePage, IDC_CU_REMOVE_FOLDERS, "18");
+  CreatePageButton(kPage, kWholePage, IDC_CU_ADD_KEY, "29");
+  CreatePageButton(kPage, kWholePage, IDC_CU_REMOVE_KEYS, "18");
+  CreatePageButton(kPage, kWholePage, IDC_CU_SETTINGS_HELP, "10", "11");
 }
 
 // Base rectangles for a window 160 pixels narrower and 94 pixels lower than the

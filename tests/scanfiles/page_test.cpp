@@ -220,6 +220,25 @@ TEST_F(ScanFilesPageTest, StopThenStartAtOnceGivesOneListOfRows) {
   else EXPECT_EQ(StatusText(1), Text("97"));
 }
 
+// Closing the window during a search stops it at its next folder: the last
+// summary before the window goes is the stopped one, with fewer rows than
+// the whole tree has.
+TEST_F(ScanFilesPageTest, ClosingDuringASearchStopsIt) {
+  for (int i = 0; i < 400; ++i) tree_.File("d" + std::to_string(i) + "\\f.tmp");
+  StartPage(std::string("[SFOPTIONS]\nConfirm=0\n") + kMasks);
+  Command(IDC_SF_START);
+  std::string summary;
+  int rows = 0;
+  ASSERT_TRUE(CloseAndRunLoop([&] {
+    summary = StatusText(1);
+    rows = Count(IDC_SF_RESULTS);
+  }));
+  EXPECT_EQ(nullptr, window_) << "the window is still there";
+  EXPECT_LT(rows, 400);
+  if (rows > 0) EXPECT_EQ(0u, summary.rfind(Text("93"), 0)) << summary;
+  else EXPECT_EQ(Text("97"), summary);
+}
+
 // Remove all: what changed since the search, a folder that gained a file and
 // a locked file keep their rows; the summary counts removed, skipped and failed.
 TEST_F(ScanFilesPageTest, RemoveAllToTheRecycleBinKeepsWhatItMayNotRemove) {

@@ -287,6 +287,31 @@ TEST_F(ScanRegistryPageTest, ScanComesBackOnlyWhenTheStoppedWorkerHasEnded) {
   EXPECT_EQ(distinct.size(), rows.size());
 }
 
+// Closing the window during a scan or a search stops it at its next item: the
+// last summary before the window goes is the stopped one.
+TEST_F(ScanRegistryPageTest, ClosingDuringAScanStopsIt) {
+  ASSERT_TRUE(Start("2", Settings("abk")));
+  Click(IDC_SR_SCAN);
+  std::string summary;
+  ASSERT_TRUE(CloseAndRunLoop([&] { summary = StatusText(1); }));
+  EXPECT_EQ(nullptr, window_) << "the window is still there";
+  EXPECT_EQ(0u, summary.find(Text("305"))) << summary;
+}
+
+TEST_F(ScanRegistryPageTest, ClosingDuringASearchStopsIt) {
+  ASSERT_TRUE(Start("2", Settings("")));
+  ChooseTab(3);
+  SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "no such text in any key");
+  for (int i = 0; i < 4; ++i) SendMessageA(Control(IDC_SR_SEARCH_ROOT1 + i), BM_SETCHECK, BST_CHECKED, 0);
+  for (int i = 0; i < 3; ++i) SendMessageA(Control(IDC_SR_SEARCH_MATCH1 + i), BM_SETCHECK, BST_CHECKED, 0);
+  Click(IDC_SR_SEARCH);
+  std::string summary;
+  ASSERT_TRUE(CloseAndRunLoop([&] { summary = StatusText(1); }));
+  EXPECT_EQ(nullptr, window_) << "the window is still there";
+  const std::string stopped = Text("1491");
+  EXPECT_EQ(0u, summary.find(stopped.substr(0, stopped.find('%')))) << summary;
+}
+
 TEST_F(ScanRegistryPageTest, CategoryExclusionAndOptionChangesAreStored) {
   ASSERT_TRUE(Start("2", "[EXCLUDEREGISTRY]\n0=1first\n1=1second\n2=0third\n"));
   // Missing options show as on; the first click stores off.

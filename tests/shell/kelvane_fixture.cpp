@@ -32,6 +32,22 @@ void KelvaneWindowTest::Close() {
   UnregisterClassA(kMainWindowClass, GetModuleHandleA(nullptr));
 }
 
+bool KelvaneWindowTest::CloseAndRunLoop(const std::function<void()>& whileOpen) {
+  HWND window = window_;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  bool ended = false;
+  DWORD started = GetTickCount();
+  while (!ended && GetTickCount() - started < 120000) {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) Sleep(5);
+    else if (msg.message == WM_QUIT) ended = true;
+    else ProcessMessage(msg);
+    if (whileOpen && IsWindow(window)) whileOpen();
+  }
+  if (!IsWindow(window)) window_ = nullptr;
+  return ended;
+}
+
 void KelvaneWindowTest::TearDown() {
   Close();
   EXPECT_TRUE(missingKeys_.Empty()) << "keys missing from the shipped language file: " << missingKeys_.List();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "support/language_guard.h"
@@ -22,6 +23,10 @@ protected:
   void BuildAllPages();
   // Destroys the window as closing the program does.
   void Close();
+  // Closes the window as the user does (WM_CLOSE) and runs the program's
+  // message loop until it ends; `whileOpen` runs after each message while the
+  // window lives. False when the loop did not end (a hang guard, not a timing).
+  bool CloseAndRunLoop(const std::function<void()>& whileOpen = nullptr);
 
   std::string Ini(const char* section, const char* key) const;
   // Text of a language key in the shipped file, as the program shows it

@@ -258,6 +258,12 @@ TEST_F(MainInfoTest, ListShowsEveryFactWithItsLabel) {
   EXPECT_EQ("", Cell(heading + 1, 0));
   EXPECT_EQ(heading + 2 + 26, ListView_GetItemCount(list));
   for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+    // A labelled row shows the row icon; the blank rows and the heading none.
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = i;
+    ASSERT_TRUE(ListView_GetItem(list, &item));
+    EXPECT_EQ(i >= heading - 1 && i <= heading + 1 ? I_IMAGENONE : 0, item.iImage) << Cell(i, 0);
     if (i >= heading - 1 && i <= heading + 1) continue;
     EXPECT_NE("", Cell(i, 0)) << i;
     // The label fits its column beside the row icon (16 pixels) and the margins.

@@ -78,4 +78,29 @@ TEST_F(PageTabsTest, ChosenTabAndRulesDecideWhatShows) {
   ruleSays = false;
 }
 
+// A page's button from the host: the language label, the page's font, the
+// rounded style, registered to its tab (or the whole page).
+TEST_F(PageTabsTest, PageButtonsCarryTheirLabelAndFollowTheirTab) {
+  ASSERT_TRUE(Start("3"));
+  constexpr int kTabbed = 9931, kWhole = 9932, kLabelled = 9933;  // ids no page uses
+  ASSERT_TRUE(CreatePageButton(kStartUpPage, 1, kTabbed, "318", "319"));
+  ASSERT_TRUE(CreatePageButton(kStartUpPage, kWholePage, kWhole, "10"));
+  ASSERT_TRUE(CreateLabelledPageButton(kStartUpPage, kWholePage, kLabelled, "..."));
+  EXPECT_EQ(Text("318"), ControlText(kTabbed));
+  EXPECT_EQ(Text("10"), ControlText(kWhole));
+  EXPECT_EQ("...", ControlText(kLabelled));
+  for (int id : {kTabbed, kWhole, kLabelled}) {
+    EXPECT_EQ(kStartUpPage, PageOfControl(id));
+    EXPECT_EQ(reinterpret_cast<LRESULT>(Host().font), SendMessageA(Control(id), WM_GETFONT, 0, 0)) << id;
+  }
+  auto shown = [&](int id) { return IsWindowVisible(Control(id)) != FALSE; };
+  SelectTab(kStartUpPage, 0);
+  EXPECT_FALSE(shown(kTabbed));
+  EXPECT_TRUE(shown(kWhole));
+  SelectTab(kStartUpPage, 1);
+  EXPECT_TRUE(shown(kTabbed));
+  SwitchToPage(kTweakUiPage);
+  for (int id : {kTabbed, kWhole, kLabelled}) EXPECT_FALSE(shown(id)) << id;
+}
+
 }  // namespace

@@ -688,11 +688,20 @@ TEST_F(ListFixture, RowsReadAndWrittenByPlaceAndIdentity) {
   EXPECT_EQ(ListIdentities(list), (std::vector<LPARAM>{10, 20, 30}));
 
   SetRowImage(list, 1, 3);
-  LVITEMA item{};
-  item.mask = LVIF_IMAGE;
-  item.iItem = 1;
-  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  EXPECT_EQ(item.iImage, 3);
+  auto image = [list](int row) {
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+  };
+  EXPECT_EQ(image(1), 3);
+  // A row added with no icon shows none; one added without saying keeps the
+  // list's own (the first icon).
+  EXPECT_EQ(image(AddIdentityRow(list, 40, {"forty"}, I_IMAGENONE)), I_IMAGENONE);
+  EXPECT_EQ(image(AddIdentityRow(list, 50, {"fifty"})), 0);
+  EXPECT_TRUE(DeleteIdentityRow(list, 40));
+  EXPECT_TRUE(DeleteIdentityRow(list, 50));
 
   SetRowChecked(list, 2, true);
   EXPECT_TRUE(RowChecked(list, 2));
