@@ -231,7 +231,7 @@ TEST_F(ScanFilesPageTest, ClosingDuringASearchStopsIt) {
   int rows = 0;
   ASSERT_TRUE(CloseAndRunLoop([&] {
     summary = StatusText(1);
-    rows = Count(IDC_SF_RESULTS);
+    rows = Rows(IDC_SF_RESULTS);
   }));
   EXPECT_EQ(nullptr, window_) << "the window is still there";
   EXPECT_LT(rows, 400);

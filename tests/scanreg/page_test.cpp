@@ -300,7 +300,7 @@ TEST_F(ScanRegistryPageTest, ClosingDuringAScanStopsIt) {
 
 TEST_F(ScanRegistryPageTest, ClosingDuringASearchStopsIt) {
   ASSERT_TRUE(Start("2", Settings("")));
-  ChooseTab(3);
+  ShowTab(IDC_SR_TABS, 3);
   SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "no such text in any key");
   for (int i = 0; i < 4; ++i) SendMessageA(Control(IDC_SR_SEARCH_ROOT1 + i), BM_SETCHECK, BST_CHECKED, 0);
   for (int i = 0; i < 3; ++i) SendMessageA(Control(IDC_SR_SEARCH_MATCH1 + i), BM_SETCHECK, BST_CHECKED, 0);
