@@ -209,12 +209,17 @@ std::string ProblemText(const std::string& item, uninstall::MonitorProblem probl
   return item;
 }
 
-// What a snapshot or an analysis reports while it runs.
+// What a snapshot or an analysis reports while it runs. The run stops when
+// its worker is asked to (the window closes): a stopped snapshot or analysis
+// leaves nothing behind, so there is nothing to tell.
 struct RunReport {
+  explicit RunReport(const PageWorker& worker) : worker(worker) {}
+  const PageWorker& worker;
   int step = 0;
   std::string problems;
   uninstall::MonitorEvents Events(int barId) {
     uninstall::MonitorEvents events;
+    events.stop = worker.StopFlag();
     events.onStep = [this, barId](const std::string& item) {
       SetText(IDC_CU_ITEM_LINE, item);
       SendMessageA(Item(barId), PBM_SETPOS, ++step, 0);
@@ -225,12 +230,12 @@ struct RunReport {
     return events;
   }
   void ShowProblems() const {
-    if (problems.empty()) return;
+    if (problems.empty() || worker.StopRequested()) return;
     RunOnWindowThread([this] { ShowWarningText(problems); });
   }
 };
 
-std::string SnapshotWork(PageWorker&) {
+std::string SnapshotWork(PageWorker& worker) {
   const uninstall::MonitorConfig config = CurrentConfig();
   const int steps = uninstall::ProgressSteps(config);
   SetBar(IDC_CU_SNAPSHOT_BAR, 0, steps);
@@ -239,7 +244,7 @@ std::string SnapshotWork(PageWorker&) {
   SetText(IDC_CU_ANALYSIS_LINE, Lang("3"));
   // A folder on an included drive gets no listing of its own (the drive's
   // covers it); its row keeps showing its stored state.
-  RunReport report;
+  RunReport report(worker);
   uninstall::TakeSnapshot(DataFolder(), config, report.Events(IDC_CU_SNAPSHOT_BAR));
   RefreshSnapshotStatus();
   SetBar(IDC_CU_SNAPSHOT_BAR, 0, 0);
@@ -250,13 +255,13 @@ std::string SnapshotWork(PageWorker&) {
 // Loads the records list; the first row is selected and its lists shown.
 void ReloadRecords();
 
-std::string AnalysisWork(PageWorker&) {
+std::string AnalysisWork(PageWorker& worker) {
   const uninstall::MonitorConfig config = CurrentConfig();
   const int steps = uninstall::ProgressSteps(config);
   SetBar(IDC_CU_SNAPSHOT_BAR, 0, steps);
   SetBar(IDC_CU_ANALYSIS_BAR, 0, steps);
   SetText(IDC_CU_ANALYSIS_LINE, Lang("45"));
-  RunReport report;
+  RunReport report(worker);
   uninstall::Analyse(DataFolder(), config, report.Events(IDC_CU_ANALYSIS_BAR));
   SetText(IDC_CU_ANALYSIS_LINE, Lang("46"));
   SetText(IDC_CU_ITEM_LINE, "");

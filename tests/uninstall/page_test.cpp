@@ -15,6 +15,7 @@
 #include "support/pictures.h"
 #include "support/registry.h"
 #include "ui/format.h"
+#include "uninstall/monitor.h"
 #include "uninstall/textlines.h"
 #include "uninstall/uninstall_page.h"
 
@@ -224,6 +225,25 @@ TEST_F(CleanUninstallerPage, ACutOffSnapshotIsShownIncompleteAndNotAnalysed) {
   Click(IDC_CU_SNAPSHOT);
   WaitIdle();
   EXPECT_EQ(0u, ControlText(IDC_CU_SNAPSHOT_LINE).find(Text("50")));
+}
+
+// Closing the window while a snapshot is taken stops it at once: the cut-off
+// snapshot is deleted whole (an incomplete one is never kept), and no box
+// about the stopped walk pops up while the window goes.
+TEST_F(CleanUninstallerPage, ClosingDuringASnapshotStopsItAndKeepsNothing) {
+  for (int i = 0; i < 300; ++i) {
+    const std::string folder = watched_ / ("d" + std::to_string(i));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    testenv::WriteTextFile(folder + "\\f.txt", "x");
+  }
+  StartPage();
+  testenv::BoxAnswerer boxes;
+  Click(IDC_CU_SNAPSHOT);
+  ASSERT_TRUE(CloseAndRunLoop());
+  EXPECT_EQ(nullptr, window_) << "the window is still there";
+  boxes.Stop();
+  EXPECT_EQ(0, boxes.Count()) << boxes.All();
+  EXPECT_EQ(uninstall::SnapshotState::None, uninstall::GetSnapshotState(dir_ / "data"));
 }
 
 TEST_F(CleanUninstallerPage, SetupAnalysedFiledRemovedFromAndUninstalled) {
