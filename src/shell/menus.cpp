@@ -160,9 +160,9 @@ const ListMenu* MenuForTarget(HWND target) {
 
 // ---- menu bar ----------------------------------------------------------------------
 
-void BuildMenuBar() {
+HMENU BuildMenuBar() {
   HMENU bar = CreateMenu();
-  if (!bar) return;
+  if (!bar) return nullptr;
   const auto& popups = BarPopups();
   for (size_t i = 0; i < popups.size(); ++i) {
     HMENU popup = BuildBarPopup(popups[i]);
@@ -172,7 +172,7 @@ void BuildMenuBar() {
     if (static_cast<int>(i) == kHelpPopup) flags |= MF_RIGHTJUSTIFY;
     AppendMenuA(bar, flags, reinterpret_cast<UINT_PTR>(popup), title.c_str());
   }
-  SetMenu(Host().window, bar);
+  return bar;
 }
 
 void ApplyBarLook() {
