@@ -52,7 +52,9 @@ private:
     texts_.clear();
     const lang::Rules& rules = lang::kKelvane;
     // The whole section as "key=value\0...\0\0"; a full buffer answers size - 2.
-    std::vector<char> section(16 * 1024);
+    // The section is never longer than the file, so a buffer of the file's
+    // size takes it in one call (each call copies the whole section again).
+    std::vector<char> section(std::max<size_t>(16 * 1024, size_t{stamp.nFileSizeLow} + 16));
     DWORD length = 0;
     for (;;) {
       length = GetPrivateProfileSectionA(rules.section, section.data(), static_cast<DWORD>(section.size()), file);

@@ -491,6 +491,12 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   SetSettingsWriteFailureHook(ReportSettingsWriteFailure);
   ForgetUnsavedSettings();
   ResetSettingsWriteFailureReport();
+  // The options start-up reads come from one read of their section; the
+  // snapshot ends before anything can be asked of the user.
+  struct SnapshotScope {
+    SnapshotScope() { BeginSettingsSnapshot(); }
+    ~SnapshotScope() { EndSettingsSnapshot(); }
+  } snapshot;
   g_main = MainWindowState{};
   ResetPageHost(pages);
   EditHost().instance = instance;
@@ -505,9 +511,13 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   HWND splash = StartSplash(splashPicture, instance);
   if (splashPicture) GlobalFree(splashPicture);  // the splash keeps its own copy
 
+  // The menu bar is given to the window as it is created: attached later, it
+  // would make the window compute its frame a second time.
+  HMENU menuBar = BuildMenuBar();
   EditHost().window = CreateWindowExA(0, kMainWindowClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                                  nullptr, nullptr, instance, nullptr);
+                                  nullptr, menuBar, instance, nullptr);
   if (!Host().window) {
+    if (menuBar) DestroyMenu(menuBar);
     if (splash) PostMessageA(splash, kSplashClose, 0, 0);
     return nullptr;
   }
@@ -515,7 +525,6 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   SetOptionsMenuWindow(Host().window);
 
   ApplyTransparency(Host().window, opacity);
-  BuildMenuBar();
 
   if (!splash) {
     MessageBoxA(nullptr, "Splash failed to run", "SPLASHTEST", MB_OK | MB_ICONERROR);
@@ -569,6 +578,7 @@ HWND StartKelvane(HINSTANCE instance, const char* commandLine, const PageTable& 
   // With protection on, the password is asked while the window is still
   // hidden and its page unfilled: nothing of it can be read behind the prompt
   // (the page named on the command line, and its tip, come after it).
+  EndSettingsSnapshot();
   if (protectedStart && !PasswordPrompt()) {
     DestroyWindow(Host().window);
     return nullptr;

@@ -160,9 +160,9 @@ const ListMenu* MenuForTarget(HWND target) {
 
 // ---- menu bar ----------------------------------------------------------------------
 
-void BuildMenuBar() {
+HMENU BuildMenuBar() {
   HMENU bar = CreateMenu();
-  if (!bar) return;
+  if (!bar) return nullptr;
   const auto& popups = BarPopups();
   for (size_t i = 0; i < popups.size(); ++i) {
     HMENU popup = BuildBarPopup(popups[i]);
@@ -172,7 +172,7 @@ void BuildMenuBar() {
     if (static_cast<int>(i) == kHelpPopup) flags |= MF_RIGHTJUSTIFY;
     AppendMenuA(bar, flags, reinterpret_cast<UINT_PTR>(popup), title.c_str());
   }
-  SetMenu(Host().window, bar);
+  return bar;
 }
 
 void ApplyBarLook() {
@@ -180,10 +180,15 @@ void ApplyBarLook() {
   if (!bar) return;
   const auto& popups = BarPopups();
   const int count = std::min(GetMenuItemCount(bar), static_cast<int>(popups.size()));
+  std::vector<HMENU> bare;
+  std::vector<const char*> names;
   for (int i = 0; i < count; ++i) {
     HMENU popup = GetSubMenu(bar, i);
-    if (popup && !MenuRecordOf(popup, 0)) ApplyMenuLook(popup, popups[i].banner);
+    if (!popup || MenuRecordOf(popup, 0)) continue;
+    bare.push_back(popup);
+    names.push_back(popups[i].banner);
   }
+  if (!bare.empty()) ApplyMenuLooks(bare.data(), names.data(), static_cast<int>(bare.size()));
 }
 
 void FreeMenuLook() {

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Builds the menu bar and attaches it to the main window.
-void BuildMenuBar();
+// Builds the menu bar, to be given to the main window as it is created (a
+// bar attached later makes the window compute its frame a second time).
+HMENU BuildMenuBar();
 // Gives the bar's popups their banner look, each once: after the window is
 // shown at start, or when a popup opens before that.
 void ApplyBarLook();

@@ -1,8 +1,10 @@
 #include "shell/settings.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ui/language.h"
 #include "ui/settings_file.h"
@@ -32,13 +34,76 @@ std::string UnsavedName(const char* section, const char* key) {
   return name;
 }
 
+// Sections read once while a snapshot is on, by upper-cased section name:
+// lower-cased key -> value as the single-value call would answer it.
+bool g_snapshotOn = false;
+std::map<std::string, std::map<std::string, std::string>>& Snapshot() {
+  static std::map<std::string, std::map<std::string, std::string>> sections;
+  return sections;
+}
+
+std::string Upper(const char* text) {
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::string Lower(const char* text, size_t length) {
+  std::string lower(text, length);
+  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+const std::map<std::string, std::string>& SnapshotSection(const char* section) {
+  auto& sections = Snapshot();
+  const std::string name = Upper(section);
+  auto found = sections.find(name);
+  if (found != sections.end()) return found->second;
+  std::map<std::string, std::string>& values = sections[name];
+  // The whole section as "key=value\0...\0\0"; a full buffer answers size - 2.
+  std::vector<char> text(4096);
+  DWORD length = 0;
+  for (;;) {
+    length = GetPrivateProfileSectionA(section, text.data(), static_cast<DWORD>(text.size()), g_paths.settings.c_str());
+    if (length < text.size() - 2 || text.size() >= (1u << 24)) break;
+    text.resize(text.size() * 2);
+  }
+  const char* end = text.data() + length;
+  for (const char* entry = text.data(); entry < end && *entry; entry += std::strlen(entry) + 1) {
+    const char* equals = std::strchr(entry, '=');
+    if (!equals) continue;
+    std::string value(equals + 1);
+    // The single-value call drops one pair of matching quotes around a value.
+    if (value.size() > 1 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    values.emplace(Lower(entry, static_cast<size_t>(equals - entry)), std::move(value));  // the first of two wins
+  }
+  return values;
+}
+
+// A plain decimal number (an optional minus sign and up to nine digits): the
+// only texts the snapshot turns into numbers itself.
+bool PlainNumber(const std::string& text) {
+  size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
+  if (digits == 0 || digits > 9) return false;
+  for (size_t i = text.size() - digits; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
 }  // namespace
+
+void BeginSettingsSnapshot() {
+  Snapshot().clear();
+  g_snapshotOn = true;
+}
+
+void EndSettingsSnapshot() {
+  g_snapshotOn = false;
+  Snapshot().clear();
+}
 
 SettingsSection KelvaneSettings(const char* section) { return SettingsSection(g_paths.settings, section); }
-
-namespace {
-
-}  // namespace
 
 void BuildPaths(const char* modulePath) {
   std::string path = modulePath ? modulePath : "";
@@ -66,6 +131,7 @@ const char* LanguageFile() { return g_paths.language.c_str(); }
 const char* HelpFile() { return g_paths.help.c_str(); }
 
 bool WriteSetting(const char* section, const char* key, const char* text) {
+  Snapshot().clear();
   bool written = SettingsSection(g_paths.settings, section).WriteText(key, text);
   if (written) Unsaved().erase(UnsavedName(section, key));
   else Unsaved()[UnsavedName(section, key)] = text ? text : "";
@@ -75,6 +141,13 @@ bool WriteSetting(const char* section, const char* key, const char* text) {
 int ReadSettingInt(const char* section, const char* key, int defaultValue) {
   auto kept = Unsaved().find(UnsavedName(section, key));
   if (kept != Unsaved().end()) return kept->second.empty() ? defaultValue : std::atoi(kept->second.c_str());
+  if (g_snapshotOn) {
+    const auto& values = SnapshotSection(section);
+    auto value = values.find(Lower(key, std::strlen(key)));
+    if (value == values.end() || value->second.empty()) return defaultValue;
+    if (PlainNumber(value->second)) return std::atoi(value->second.c_str());
+    // Anything else is read the ordinary way, by the profile call's own rules.
+  }
   return SettingsSection(g_paths.settings, section).ReadInt(key, defaultValue);
 }
 
@@ -98,4 +171,7 @@ void ToggleOption(const char* key, int menuCommand) {
     CheckMenuItem(menu, menuCommand, MF_BYCOMMAND | (wasOff ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void ToggleSwitch(const char* section, const char* key) { SettingsSection(g_paths.settings, section).Toggle(key); }
+void ToggleSwitch(const char* section, const char* key) {
+  Snapshot().clear();
+  SettingsSection(g_paths.settings, section).Toggle(key);
+}

@@ -31,6 +31,13 @@ int ReadSettingInt(const char* section, const char* key, int defaultValue);
 // Forgets the values kept in memory (a new start).
 void ForgetUnsavedSettings();
 
+// Start-up reads a dozen values of kelvane.ini, and every profile call opens
+// the file again. Between these two calls ReadSettingInt (and every read
+// through it) takes each section from one read of the whole section; a write
+// through WriteSetting or ToggleSwitch makes the next read go to the file again.
+void BeginSettingsSnapshot();
+void EndSettingsSnapshot();
+
 // Integer read and write of a key of section "OPTIONS".
 int ReadOption(const char* key, int defaultValue);
 void WriteOption(const char* key, int value);

@@ -89,13 +89,12 @@ int BannerTextLength(HDC dc, const char* name, int fontHeight) {
 // The banner: a vertical gradient with `name` written bottom to top in a
 // 16-point font, or smaller when a short popup would cut the name (never
 // below 8 points). Null when both the gradient and the text failed.
-HBITMAP MakeBanner(const char* name, int& width, int height, int& textLength) {
-  ScreenDc screen;
-  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+HBITMAP MakeBanner(HDC screen, const char* name, int& width, int height, int& textLength) {
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   int fontHeight = MulDiv(16, dpi, 72);
   width = fontHeight + 4;
   const int smallest = MulDiv(8, dpi, 72);
-  MemoryDc dc(screen.get());
+  MemoryDc dc(screen);
   if (!dc.get()) return nullptr;
   const int room = height - 2 * kBannerMargin;
   textLength = BannerTextLength(dc.get(), name, fontHeight);
@@ -103,7 +102,7 @@ HBITMAP MakeBanner(const char* name, int& width, int height, int& textLength) {
     --fontHeight;
     textLength = BannerTextLength(dc.get(), name, fontHeight);
   }
-  GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+  GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen, width, height));
   GdiObject<HFONT> font(CreateBannerFont(-fontHeight));
   if (!bitmap.get()) return nullptr;
   bool drawn;
@@ -116,11 +115,8 @@ HBITMAP MakeBanner(const char* name, int& width, int height, int& textLength) {
   return drawn ? bitmap.release() : nullptr;
 }
 
-}  // namespace
-
-// ---- menu look -------------------------------------------------------------------
-
-bool ApplyMenuLook(HMENU popup, const char* name) {
+// Converts the items of one popup, measuring and drawing against `screen`.
+bool ApplyLookWith(HDC screen, HMENU popup, const char* name) {
   int count = popup ? GetMenuItemCount(popup) : 0;
   if (count <= 0) return false;
 
@@ -131,8 +127,7 @@ bool ApplyMenuLook(HMENU popup, const char* name) {
   if (!records) return false;
 
   // Read every item and measure its text with the default GUI font.
-  ScreenDc screen;
-  MemoryDc measure(screen.get());
+  MemoryDc measure(screen);
   Selection font(measure.get(), GetStockObject(DEFAULT_GUI_FONT));
   auto widthOf = [&](const char* text, int length) {
     SIZE size{};
@@ -174,7 +169,7 @@ bool ApplyMenuLook(HMENU popup, const char* name) {
   const int textWidth = std::max(widestWhole, widestLeft + widestRight);
 
   int bannerWidth = 0, bannerText = 0;
-  HBITMAP banner = MakeBanner(name ? name : "", bannerWidth, total, bannerText);
+  HBITMAP banner = MakeBanner(screen, name ? name : "", bannerWidth, total, bannerText);
   if (!banner) bannerWidth = 0;
 
   for (int i = 0; i < count; ++i) {
@@ -199,6 +194,26 @@ bool ApplyMenuLook(HMENU popup, const char* name) {
   block->name = name ? name : "";
   g_blocks.push_back(std::move(block));
   return true;
+}
+
+}  // namespace
+
+// ---- menu look -------------------------------------------------------------------
+
+bool ApplyMenuLook(HMENU popup, const char* name) {
+  if (!popup || GetMenuItemCount(popup) <= 0) return false;
+  ScreenDc screen;
+  return ApplyLookWith(screen.get(), popup, name);
+}
+
+int ApplyMenuLooks(const HMENU* popups, const char* const* names, int count) {
+  // One screen DC for all of them: each fetch of it costs the system a check
+  // of the display configuration.
+  ScreenDc screen;
+  int converted = 0;
+  for (int i = 0; i < count; ++i)
+    if (popups[i] && GetMenuItemCount(popups[i]) > 0 && ApplyLookWith(screen.get(), popups[i], names[i])) ++converted;
+  return converted;
 }
 
 void FreeMenuRecords(HMENU popup) {

@@ -24,6 +24,9 @@ inline constexpr DWORD kMenuSignature[4] = {0x44DE039E, 0x402573AC, 0x07993FA3, 
 // showing `name` down the left side. False when nothing was converted (empty
 // popup, no memory): the popup keeps the system look.
 bool ApplyMenuLook(HMENU popup, const char* name);
+// The same for `count` popups at once (`names[i]` for `popups[i]`), cheaper
+// than one call each; returns how many were converted.
+int ApplyMenuLooks(const HMENU* popups, const char* const* names, int count);
 // Frees the record block and banner of one popup (ApplyMenuLook's counterpart).
 void FreeMenuRecords(HMENU popup);
 // The record of item `position` of `menu`, or null when it is not one of ours.

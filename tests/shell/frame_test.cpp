@@ -248,6 +248,39 @@ TEST_F(FrameTest, FailedSettingsWritesAreToldOnceAndTheSwitchesStillApply) {
   RemoveDirectoryA(ini.c_str());
 }
 
+// Start-up reads its options from one read of each section: every value reads
+// as the profile call reads it, a write through the program is seen at once,
+// and once the snapshot ends the file is read again.
+TEST_F(FrameTest, StartUpSettingsSnapshotReadsAsTheFileAndFollowsWrites) {
+  ASSERT_TRUE(Start());
+  const std::string ini = SettingsFile();
+  struct Row {
+    const char* key;
+    const char* text;  // written into the file as it is; null leaves the key out
+  } rows[] = {{"SnapPlain", "7"},    {"SnapNegative", "-3"}, {"SnapQuoted", "\"12\""}, {"SnapEmpty", ""},
+              {"SnapSpaced", " 5 "}, {"SnapHex", "0x10"},    {"SnapWord", "on"},        {"SnapMissing", nullptr}};
+  for (const Row& row : rows)
+    if (row.text) ASSERT_TRUE(WritePrivateProfileStringA("SnapTest", row.key, row.text, ini.c_str()));
+  std::vector<int> fromFile;
+  for (const Row& row : rows) fromFile.push_back(ReadSettingInt("SnapTest", row.key, 42));
+
+  BeginSettingsSnapshot();
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(fromFile[i], ReadSettingInt("SnapTest", rows[i].key, 42)) << rows[i].key;
+    EXPECT_EQ(fromFile[i], ReadSettingInt("snaptest", CharLowerA(std::string(rows[i].key).data()), 42)) << rows[i].key;
+  }
+  ASSERT_TRUE(WriteSetting("SnapTest", "SnapPlain", "8"));
+  EXPECT_EQ(8, ReadSettingInt("SnapTest", "SnapPlain", 42));
+  ToggleSwitch("SnapTest", "SnapEmpty");
+  EXPECT_EQ(1, ReadSettingInt("SnapTest", "SnapEmpty", 42));
+  EndSettingsSnapshot();
+
+  ASSERT_TRUE(WritePrivateProfileStringA("SnapTest", "SnapPlain", "9", ini.c_str()));
+  EXPECT_EQ(9, ReadSettingInt("SnapTest", "SnapPlain", 42));
+  WritePrivateProfileStringA("SnapTest", nullptr, nullptr, ini.c_str());
+  Close();
+}
+
 // ---- closing while the window is at work -------------------------------------------------------
 
 TEST_F(FrameTest, CloseWhileAHandlerIsStillAtWorkWaitsForItThenTheLoopEnds) {
