@@ -299,20 +299,7 @@ TEST_F(FrameTest, CloseWhileAHandlerIsStillAtWorkWaitsForItThenTheLoopEnds) {
     return false;  // then answered with OK
   });
   PostMessageA(window_, WM_COMMAND, IDM_ABOUT, 0);
-  MSG msg;
-  int quitCode = -1;
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < 15000) {
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      Sleep(5);
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      quitCode = static_cast<int>(msg.wParam);
-      break;
-    }
-    ProcessMessage(msg);
-  }
+  const int quitCode = RunLoopUntilQuit(15000);
   dialogs.Stop();
   EXPECT_EQ(0, quitCode) << "the program's loop never saw WM_QUIT";
   EXPECT_TRUE(aliveWhileBusy) << "the window was destroyed under the running handler";

@@ -33,19 +33,23 @@ void KelvaneWindowTest::Close() {
 }
 
 bool KelvaneWindowTest::CloseAndRunLoop(const std::function<void()>& whileOpen) {
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+  return RunLoopUntilQuit(120000, whileOpen) >= 0;
+}
+
+int KelvaneWindowTest::RunLoopUntilQuit(DWORD limitMs, const std::function<void()>& whileOpen) {
   HWND window = window_;
-  PostMessageA(window, WM_CLOSE, 0, 0);
-  bool ended = false;
+  int quitCode = -1;
   DWORD started = GetTickCount();
-  while (!ended && GetTickCount() - started < 120000) {
+  while (quitCode < 0 && GetTickCount() - started < limitMs) {
     MSG msg;
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) Sleep(5);
-    else if (msg.message == WM_QUIT) ended = true;
+    else if (msg.message == WM_QUIT) quitCode = static_cast<int>(msg.wParam);
     else ProcessMessage(msg);
     if (whileOpen && IsWindow(window)) whileOpen();
   }
   if (!IsWindow(window)) window_ = nullptr;
-  return ended;
+  return quitCode;
 }
 
 void KelvaneWindowTest::TearDown() {

@@ -27,6 +27,9 @@ protected:
   // message loop until it ends; `whileOpen` runs after each message while the
   // window lives. False when the loop did not end (a hang guard, not a timing).
   bool CloseAndRunLoop(const std::function<void()>& whileOpen = nullptr);
+  // Runs the program's message loop until WM_QUIT and returns its code; -1
+  // when none came within `limitMs` (a hang guard, not a timing).
+  int RunLoopUntilQuit(DWORD limitMs, const std::function<void()>& whileOpen = nullptr);
 
   std::string Ini(const char* section, const char* key) const;
   // Text of a language key in the shipped file, as the program shows it

@@ -146,20 +146,7 @@ TEST_F(PageWorkerTest, ClosingWaitsForTheRunAndItsFollowUp) {
       },
       [&] { windowAtFollowUp = IsWindow(window) != FALSE; }));
   PostMessageA(window, WM_CLOSE, 0, 0);
-  MSG msg;
-  int quitCode = -1;
-  DWORD started = GetTickCount();
-  while (GetTickCount() - started < 15000) {
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      Sleep(5);
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      quitCode = static_cast<int>(msg.wParam);
-      break;
-    }
-    ProcessMessage(msg);
-  }
+  const int quitCode = RunLoopUntilQuit(15000);
   EXPECT_EQ(0, quitCode) << "the program's loop never saw WM_QUIT";
   EXPECT_TRUE(stopSeen);
   EXPECT_TRUE(windowAtFollowUp) << "the window went before the run had ended";
