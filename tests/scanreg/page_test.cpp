@@ -39,6 +39,17 @@ void SaveShot(HWND window, const char* name) {
 
 class ScanRegistryPageTest : public KelvaneWindowTest {
 protected:
+  // The search tab looking for the planted empty vendor key (case ignored,
+  // in key names only), run to its end.
+  void SearchForLoneVendor() {
+    ShowTab(IDC_SR_TABS, 3);
+    SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor\\lone");
+    for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1 + 1,
+                   IDC_SR_SEARCH_MATCH1 + 2})
+      SendMessageA(Control(id), BM_CLICK, 0, 0);
+    Click(IDC_SR_SEARCH);
+    ASSERT_TRUE(testenv::WaitFor([this] { return ScanRegistryPageIdle() && Visible(IDC_SR_SEARCH); }, 60000));
+  }
   void SetUp() override {
     KelvaneWindowTest::SetUp();
     CreateDirectoryA((dir_ / "undo").c_str(), nullptr);
@@ -214,13 +225,7 @@ TEST_F(ScanRegistryPageTest, RemoveAllKeepsWhatCannotBeSavedAndSaysSo) {
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_SR_REMOVE_ALL)));
   EXPECT_TRUE(UndoSets().empty());
 
-  ShowTab(IDC_SR_TABS, 3);
-  SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor\\lone");
-  for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1 + 1,
-                 IDC_SR_SEARCH_MATCH1 + 2})
-    SendMessageA(Control(id), BM_CLICK, 0, 0);
-  Click(IDC_SR_SEARCH);
-  ASSERT_TRUE(testenv::WaitFor([this] { return ScanRegistryPageIdle() && Visible(IDC_SR_SEARCH); }, 60000));
+  ASSERT_NO_FATAL_FAILURE(SearchForLoneVendor());
   ASSERT_EQ(1, Rows(IDC_SR_SEARCH_RESULTS));
   Click(IDC_SR_SEARCH_REMOVE_ALL);  // the question and then the warning
   ASSERT_TRUE(testenv::WaitFor([&] { return ScanRegistryPageIdle() && answerer.Texts().size() >= 3; }, 30000));
@@ -386,13 +391,7 @@ TEST_F(ScanRegistryPageTest, SearchListsKeyPathsAndRemovesAHitWithUndo) {
 // One hit is "1 entry", not "1 entries".
 TEST_F(ScanRegistryPageTest, OneHitIsCountedInTheSingular) {
   ASSERT_TRUE(Start("2", Settings("", "Confirm=0\nUndo=1\n")));
-  ShowTab(IDC_SR_TABS, 3);
-  SetWindowTextA(Control(IDC_SR_SEARCH_TEXT), "kelvanetest\\SCANREG\\vendor\\lone");
-  for (int id : {IDC_SR_SEARCH_ROOT1, IDC_SR_SEARCH_ROOT1 + 2, IDC_SR_SEARCH_ROOT1 + 3, IDC_SR_SEARCH_MATCH1 + 1,
-                 IDC_SR_SEARCH_MATCH1 + 2})
-    SendMessageA(Control(id), BM_CLICK, 0, 0);
-  Click(IDC_SR_SEARCH);
-  ASSERT_TRUE(testenv::WaitFor([this] { return ScanRegistryPageIdle() && Visible(IDC_SR_SEARCH); }, 60000));
+  ASSERT_NO_FATAL_FAILURE(SearchForLoneVendor());
   testenv::PumpMessages();
   ASSERT_EQ(1, Rows(IDC_SR_SEARCH_RESULTS));
   EXPECT_EQ(FormatText(Text("9504").c_str(), {1}), StatusText(1));
