@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,19 @@ constexpr int kSoftwareKeysList = IDC_SR_SOFTWARE;
 constexpr int kUninstallList = IDC_SR_UNINSTALL;
 
 struct PageState {
-  startup::Places places = startup::DefaultPlaces();
+  // Read on first use: the folder lookups load the shell library, which the
+  // program's start does not otherwise need.
+  std::optional<startup::Places> places;
   std::vector<startup::Entry> entries;          // the startup rows' entries, by the index in their item data
   std::vector<procs::ProcessRecord> processes;  // the process rows' records, found by process id
   bool fillingLocations = false;                // the locations list is being filled: no settings write
 };
 PageState g;
+
+const startup::Places& Places() {
+  if (!g.places) g.places = startup::DefaultPlaces();
+  return *g.places;
+}
 
 HWND Item(int id) { return GetDlgItem(Host().window, id); }
 std::string Lang(const char* key) { return LangText(key); }
@@ -158,7 +166,7 @@ bool IsFolderPlace(int location) {
 
 // The Startup folder of a place, or its "-" twin for disabled entries.
 std::string FolderOfPlace(int location, bool enabled) {
-  std::string folder = location == 0 ? g.places.userStartup : g.places.commonStartup;
+  std::string folder = location == 0 ? Places().userStartup : Places().commonStartup;
   if (!enabled) folder += "-";
   return folder;
 }
@@ -181,7 +189,7 @@ void RemoveTwinWhenEmpty(int location, bool enabled) {
 
 // Removes an entry; a Startup-folder file goes to the Recycle Bin.
 startup::Outcome RemoveStartupEntry(const startup::Entry& entry) {
-  if (!IsFolderPlace(entry.location)) return startup::RemoveEntry(g.places, entry);
+  if (!IsFolderPlace(entry.location)) return startup::RemoveEntry(Places(), entry);
   std::string path = FolderOfPlace(entry.location, entry.enabled) + "\\" + entry.name;
   if (!PathExists(path)) return startup::Outcome::NotFound;
   if (!RecycleFile(path)) return startup::Outcome::RemoveFailed;
@@ -274,7 +282,7 @@ std::vector<startup::Entry> ApplyCheckStates(std::vector<Problem>& problems,
   }
   std::vector<bool> moved(rows.size(), false);
   BusyBar bar(static_cast<int>(rows.size()));
-  startup::ApplyStates(g.places, rows, [&](size_t row, startup::Outcome outcome) {
+  startup::ApplyStates(Places(), rows, [&](size_t row, startup::Outcome outcome) {
     if (outcome == startup::Outcome::Done) {
       moved[row] = true;
       if (applied) applied->push_back({rows[row].listed.name, rows[row].wanted});
@@ -417,7 +425,7 @@ SaveResult SaveFolderEdit(HWND dialog, const EditContext& context, const startup
     // then the shortcut goes to the Recycle Bin.
     startup::NewEntry entry = now;
     entry.enabled = enabled;
-    startup::Outcome written = startup::AddEntry(g.places, entry);
+    startup::Outcome written = startup::AddEntry(Places(), entry);
     if (written != startup::Outcome::Done) {
       SaveWarning(dialog, now.name, OutcomeReason(written));
       return SaveResult::Stay;
@@ -479,8 +487,8 @@ SaveResult SaveDialogEntry(HWND dialog, const EditContext& context) {
     // The enabled box left as it was keeps the entry where it is.
     if (now.enabled == context.shownEnabled) now.enabled = context.old.enabled;
   }
-  startup::Outcome outcome = context.edit ? startup::EditEntry(g.places, context.old, now)
-                                          : startup::AddEntry(g.places, now);
+  startup::Outcome outcome = context.edit ? startup::EditEntry(Places(), context.old, now)
+                                          : startup::AddEntry(Places(), now);
   if (outcome == startup::Outcome::Done) return SaveResult::Saved;
   SaveWarning(dialog, now.name, OutcomeReason(outcome));
   // Written but the old entry stayed: the dialog's work is done.
@@ -1046,7 +1054,7 @@ void RefreshStartupList() {
   ListView_DeleteAllItems(list);
   g.entries.clear();
   startup::LocationSwitches shown = startup::ReadLocationSwitches(SettingsFile());
-  startup::ListEntries(g.places, shown, [list](const startup::Entry& entry) {
+  startup::ListEntries(Places(), shown, [list](const startup::Entry& entry) {
     size_t index = g.entries.size();
     g.entries.push_back(entry);
     int row = AddIdentityRow(list, StartupParam(index, entry.location),
