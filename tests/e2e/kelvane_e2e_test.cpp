@@ -1,6 +1,7 @@
 // End-to-end: the staged kelvane.exe started as its own process from a copy of
 // its installation folder; checks its windows and what it writes.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -256,3 +257,29 @@ TEST_F(KelvaneE2E, ImportsOnlyWhatStartUpNeeds) {
   for (const char* late : {"comdlg32.dll", "ole32.dll", "shell32.dll", "shlwapi.dll", "msimg32.dll"})
     EXPECT_EQ(0u, imported.count(late)) << late;
 }
+
+// The import table alone does not tell: a static initializer or a page build
+// that calls into a late-bound library loads it before the window shows.
+TEST_F(KelvaneE2E, LateBoundLibrariesAreNotLoadedByTheStart) {
+  KelvaneProcess program(folder_, "");
+  ASSERT_TRUE(program.started());
+  HWND window = program.MainWindow();
+  ASSERT_TRUE(window);
+  DWORD_PTR answered = 0;
+  ASSERT_TRUE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &answered));
+  std::set<std::string> loaded;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, program.pid());
+  ASSERT_NE(INVALID_HANDLE_VALUE, snapshot);
+  MODULEENTRY32 module{sizeof module};
+  for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+    std::string name = module.szModule;
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(tolower(c)); });
+    loaded.insert(name);
+  }
+  CloseHandle(snapshot);
+  EXPECT_TRUE(loaded.count("user32.dll"));
+  for (const char* late : {"comdlg32.dll", "shell32.dll", "shlwapi.dll"}) EXPECT_EQ(0u, loaded.count(late)) << late;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, program.WaitExit(15000));
+}
+
