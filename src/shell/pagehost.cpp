@@ -179,6 +179,7 @@ void ResetPageHost(const PageTable& pages) {
 void SetPagesBuilding(bool building) { g_building = building; }
 
 static void LayoutPage(int page);
+static RECT StartRect(int id);
 
 void BuildPageAtStart(int page) {
   if (page < 0 || page >= kPageCount || g_built[page]) return;
@@ -254,15 +255,18 @@ void ShowPage(int page, bool show) {
 }
 
 HWND CreatePageControl(int page, DWORD exStyle, const char* className, const char* text, DWORD style, int id) {
-  HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, g_host.window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_host.instance, nullptr);
+  const RECT at = StartRect(id);
+  HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, at.left, at.top, at.right - at.left,
+                                 at.bottom - at.top, g_host.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 g_host.instance, nullptr);
   if (control && g_host.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_host.font), FALSE);
   AddPageControl(page, id);
   return control;
 }
 
 HWND CreateLabelledPageButton(int page, int tab, int id, const std::string& label, const char* tipKey, DWORD style) {
-  HWND button = CreateButtonEx(label.c_str(), style, 0, 0, 0, 0, id);
+  const RECT at = StartRect(id);
+  HWND button = CreateButtonEx(label.c_str(), style, at.left, at.top, at.right - at.left, at.bottom - at.top, id);
   if (button) {
     if (tipKey) SetPageButtonTip(page, button, LangText(tipKey));
     if (g_host.font) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(g_host.font), FALSE);
@@ -415,10 +419,28 @@ int ApplyShare(int delta, Share share) {
   return 0;
 }
 
-static void PlaceControl(HWND control, const LayoutRule& r) {
-  MoveWindow(control, r.x + ApplyShare(g_host.dx, r.x_dx), r.y + ApplyShare(g_host.dy, r.y_dy),
-             r.width + ApplyShare(g_host.dx, r.width_dx), r.height + ApplyShare(g_host.dy, r.height_dy),
-             TRUE);
+static RECT RuleRect(const LayoutRule& r) {
+  const int x = r.x + ApplyShare(g_host.dx, r.x_dx), y = r.y + ApplyShare(g_host.dy, r.y_dy);
+  return {x, y, x + r.width + ApplyShare(g_host.dx, r.width_dx), y + r.height + ApplyShare(g_host.dy, r.height_dy)};
+}
+
+// A control that is already where its rule puts it is left alone: each move
+// is a round of window-manager work even when nothing changes.
+static void PlaceControl(HWND control, const LayoutRule& rule) {
+  const RECT want = RuleRect(rule);
+  RECT now{};
+  GetWindowRect(control, &now);
+  MapWindowPoints(HWND_DESKTOP, g_host.window, reinterpret_cast<POINT*>(&now), 2);
+  if (EqualRect(&now, &want)) return;
+  MoveWindow(control, want.left, want.top, want.right - want.left, want.bottom - want.top, TRUE);
+}
+
+// Where control `id` is created: at its rule's place when the page set the
+// rule first, so that the first layout has nothing to move.
+static RECT StartRect(int id) {
+  for (const LayoutEntry& entry : g_layout)
+    if (entry.id == id) return RuleRect(entry.rule);
+  return RECT{};
 }
 
 static void PlaceEntry(LayoutEntry& entry) {

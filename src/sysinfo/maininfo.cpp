@@ -193,6 +193,8 @@ void LayOut() {
 
 void BuildMainInfoPage() {
   g_page = PageState{};
+  // The rules come first: each control is created where it belongs.
+  LayOut();
   // The drive table, which the other pages' lists are filled from, is read
   // when one of them first needs it (DriveTableSnapshot), not before the
   // window shows.
@@ -217,7 +219,6 @@ void BuildMainInfoPage() {
 
   CreatePageButton(kMainInfoPage, kWholePage, IDC_MAININFO_HELP, "10", "11", kPageButtonStyle | WS_VISIBLE);
 
-  LayOut();
   if (g_page.list) FitDataColumn(g_page.list);
 }
 
