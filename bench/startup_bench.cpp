@@ -1,7 +1,11 @@
 // Times process start to the first window on screen (kelvane's splash) and to
 // the main window visible and answering, for kelvane and for a minimal window
 // program, alternating which starts first, and prints the medians and ratios.
-//   startup_bench KELVANE_EXE MINIMAL_EXE [RUNS]
+// With FRAME_EXE, a third program takes its turn too: a window started the way
+// kelvane starts (common controls, a picture window shown by a second thread
+// first) with none of kelvane's own work, which tells how much of kelvane's
+// time is the shape of its start and how much its menus, pages and settings.
+//   startup_bench KELVANE_EXE MINIMAL_EXE [RUNS] [FRAME_EXE]
 #include <windows.h>
 
 #include <algorithm>
@@ -83,13 +87,15 @@ StartTimes TimeOneStart(const std::string& exe, const char* cls) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: startup_bench KELVANE_EXE MINIMAL_EXE [RUNS]\n");
+    std::fprintf(stderr, "usage: startup_bench KELVANE_EXE MINIMAL_EXE [RUNS] [FRAME_EXE]\n");
     return 2;
   }
   int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
   TimeOneStart(argv[1], "KelvaneWndClass");  // warm the file cache and the server
   TimeOneStart(argv[2], "MinimalBenchWnd");
-  std::vector<double> first, ready, minimal;
+  const char* frameExe = argc > 4 ? argv[4] : nullptr;
+  if (frameExe) TimeOneStart(frameExe, "FrameBenchWnd");
+  std::vector<double> first, ready, minimal, frame;
   for (int i = 0; i < runs; ++i) {
     // Alternate which program starts first in each pair.
     StartTimes k, m;
@@ -104,6 +110,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "a program did not show its window\n");
       return 1;
     }
+    if (frameExe) {
+      StartTimes f = TimeOneStart(frameExe, "FrameBenchWnd");
+      if (f.ready < 0) {
+        std::fprintf(stderr, "the frame program did not show its window\n");
+        return 1;
+      }
+      frame.push_back(f.ready);
+    }
     first.push_back(k.first);
     ready.push_back(k.ready);
     minimal.push_back(m.ready);
@@ -113,5 +127,10 @@ int main(int argc, char** argv) {
   std::printf("  kelvane, first window (splash)      %8.1f ms  ratio %5.2f\n", f, f / m);
   std::printf("  kelvane, main window shown, answers %8.1f ms  ratio %5.2f\n", k, k / m);
   std::printf("  minimal window, shown, answers      %8.1f ms\n", m);
+  if (!frame.empty()) {
+    double fr = Median(frame);
+    std::printf("  frame (splash thread, common controls, no pages)  %8.1f ms  ratio %5.2f; kelvane over it %5.2f\n",
+                fr, fr / m, k / fr);
+  }
   return 0;
 }
