@@ -77,7 +77,10 @@ build_and_stage() {
   fi
   grep -i -E 'warning|error' "$BUILD/build.log" >&2 || true
   rm -rf "$STAGE"
-  cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
+  # Installed as shipped: without the symbol tables and debugging sections the
+  # static runtime libraries bring in (kelvane.exe 2.7 MB instead of 4 MB),
+  # which the loader would otherwise read at every start.
+  cmake --install "$BUILD" --prefix "$STAGE" --strip >/dev/null
 }
 
 # throwaway_session NAME [PIN...]: a fresh prefix $BUILD/NAME copied from the
