@@ -128,10 +128,16 @@ void CreateList() {
   g_page.dataColumnMinimum = std::max(kDataColumnWidth, widest + 16);
   g_page.listProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
-
-  // The measurement sleeps for 50 ms: the window does not wait for it. The
-  // thread only posts; a list that is gone by then ignores nothing harmful.
   g_clockShown = false;
+}
+
+// The measurement sleeps for 50 ms on a thread of its own: the window does not
+// wait for it. It starts when the page is first filled, once the window is on
+// screen, so that the thread's start does not delay the window. The thread
+// only posts; a list that is gone by then ignores nothing harmful.
+void StartClockMeasurement() {
+  HWND list = g_page.list;
+  if (!list) return;
   std::thread([list] {
     g_clockHz = MeasureCpuClock();
     PostMessageA(list, kClockMeasured, 0, 0);
@@ -228,6 +234,7 @@ PageOps MainInfoPageOps() {
   ops.showHide = ShowMainInfoControls;
   ops.command = MainInfoCommand;
   ops.enter = ShowUptime;
+  ops.fill = StartClockMeasurement;
   ops.tick = ShowUptimeIfCurrent;
   ops.pageButtonHover = ShowPageButtonHint;
   ops.mouseMove = ShowWindowHint;
