@@ -203,19 +203,28 @@ struct StartParams {
 
 SplashRecord* RecordOf(HWND window) { return reinterpret_cast<SplashRecord*>(GetWindowLongPtrA(window, 0)); }
 
-// Draws the picture and the progress line into `target` through a memory bitmap.
-void Paint(HWND window, HDC target, const SplashRecord& record) {
+// Draws the part `area` (client coordinates) of the picture and the progress
+// line into `target` through a memory bitmap of that part's size. A new text
+// repaints only the band it is drawn in, so only that band is drawn: the
+// picture is drawn at its place in a memory bitmap whose origin is moved to
+// the band, and the system draws only what falls inside.
+void Paint(HWND window, HDC target, const SplashRecord& record, const RECT& area) {
   GlobalView view(record.picture.get());
   Picture picture;
   if (!ReadPicture(view.data(), view.size(), picture)) return;
+  RECT part{};
+  const RECT whole{0, 0, picture.width, picture.height};
+  if (!IntersectRect(&part, &area, &whole)) return;
+  const int width = part.right - part.left, height = part.bottom - part.top;
 
   MemoryDc memory(target);
-  GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, picture.width, picture.height));
+  GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, width, height));
   GdiObject<HPALETTE> palette(CreatePicturePalette(picture));
   if (!memory || !bitmap) return;
   Selection bitmapSelection(memory.get(), bitmap.get());
   PaletteSelection targetPalette(target, palette.get());
   PaletteSelection memoryPalette(memory.get(), palette.get());
+  SetViewportOrgEx(memory.get(), -part.left, -part.top, nullptr);
 
   // The header goes to GDI as it is: a negative height makes GDI read the rows
   // top-down, so either kind of picture comes out upright.
@@ -231,7 +240,8 @@ void Paint(HWND window, HDC target, const SplashRecord& record) {
     DrawTextA(memory.get(), record.text.c_str(), -1, &client, DT_SINGLELINE | DT_CENTER | DT_BOTTOM | DT_NOPREFIX);
   }
 
-  BitBlt(target, 0, 0, picture.width, picture.height, memory.get(), 0, 0, SRCCOPY);
+  SetViewportOrgEx(memory.get(), 0, 0, nullptr);
+  BitBlt(target, part.left, part.top, width, height, memory.get(), 0, 0, SRCCOPY);
 }
 
 // Realises the picture's palette in the window; repaints when a colour changed.
@@ -312,13 +322,16 @@ LRESULT CALLBACK SplashProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
-      if (dc) Paint(window, dc, *record);
+      if (dc) Paint(window, dc, *record, ps.rcPaint);
       EndPaint(window, &ps);
       return 0;
     }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *record);
+    case WM_PRINTCLIENT: {
+      RECT client{};
+      GetClientRect(window, &client);
+      Paint(window, reinterpret_cast<HDC>(wParam), *record, client);
       return 0;
+    }
     case WM_SETTEXT:
       return OnSetText(window, *record, wParam, lParam);
     case kSplashSetTextColor:

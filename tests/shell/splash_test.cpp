@@ -84,9 +84,11 @@ struct Capture {
   COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Capture CaptureClient(HWND window) {
+// The window's client area as it is on screen; by default the whole window is
+// repainted first, so that the capture shows a complete paint.
+Capture CaptureClient(HWND window, bool repaintFirst = true) {
   Capture out;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (repaintFirst) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   RECT client{};
   GetClientRect(window, &client);
   out.width = client.right;
@@ -288,6 +290,15 @@ TEST(SplashTest, WritesTheTextOnOneLineCentredAtTheBottomInTheTextColour) {
   std::string difference;
   testenv::WaitFor([&] { return (difference = CompareWithPicture(CaptureClient(splash), dib)).empty(); }, 3000);
   EXPECT_EQ("", difference);
+
+  // A repaint of a band alone (as a new text asks for) draws that band of the
+  // picture in its place, whatever band it is.
+  RECT client{};
+  GetClientRect(splash, &client);
+  for (const RECT band : {RECT{0, client.bottom - 30, client.right, client.bottom}, RECT{20, 40, 120, 90}}) {
+    RedrawWindow(splash, &band, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ("", CompareWithPicture(CaptureClient(splash, false), dib)) << band.left << "," << band.top;
+  }
 }
 
 TEST(SplashTest, RefusesPicturesItCannotShow) {
