@@ -186,35 +186,48 @@ bool PathFromString(std::string& s) {
   return s.find('/') == std::string::npos;
 }
 
+// The same probes for ANSI and wide paths.
+static DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+static DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+static UINT DriveType(const std::string& root) { return GetDriveTypeA(root.c_str()); }
+static UINT DriveType(const std::wstring& root) { return GetDriveTypeW(root.c_str()); }
+
 // "C:\" for drive paths, "\\server\share\" for network paths, "" otherwise.
-static std::string RootOfPath(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2) + "\\";
-  if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
-    size_t server = path.find('\\', 2);
-    if (server == std::string::npos) return std::string();
-    size_t share = path.find('\\', server + 1);
-    return share == std::string::npos ? path + "\\" : path.substr(0, share + 1);
+template <class Text>
+static Text RootOfPath(const Text& path) {
+  using Char = typename Text::value_type;
+  const Char backslash = static_cast<Char>('\\');
+  if (path.size() >= 2 && path[1] == static_cast<Char>(':')) return path.substr(0, 2) + backslash;
+  if (path.size() > 2 && path[0] == backslash && path[1] == backslash) {
+    size_t server = path.find(backslash, 2);
+    if (server == Text::npos) return Text();
+    size_t share = path.find(backslash, server + 1);
+    return share == Text::npos ? path + backslash : path.substr(0, share + 1);
   }
-  return std::string();
+  return Text();
 }
 
-bool IsMissingFile(const std::string& path) {
+template <class Text>
+static bool MissingFile(const Text& path) {
   if (path.empty()) return false;
   // Anything that exists (file or folder) is not missing, whether or not it can
   // be opened: a locked or denied file is still there.
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  if (Attributes(path) != INVALID_FILE_ATTRIBUTES) return false;
   DWORD error = GetLastError();
   if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
   // An absent or not-ready drive answers like a missing file: the entry may
   // well be valid once the stick, disc or share is back.
-  std::string root = RootOfPath(path);
+  Text root = RootOfPath(path);
   if (!root.empty()) {
-    UINT type = GetDriveTypeA(root.c_str());
+    UINT type = DriveType(root);
     if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return false;
-    if (GetFileAttributesA(root.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    if (Attributes(root) == INVALID_FILE_ATTRIBUTES) return false;
   }
   return true;
 }
+
+bool IsMissingFile(const std::string& path) { return MissingFile(path); }
+bool IsMissingFile(const std::wstring& path) { return MissingFile(path); }
 
 bool IsFixedDrivePathBySystem(const std::string& path) {
   if (path.size() < 2 || path[1] != ':') return false;

@@ -71,6 +71,8 @@ bool PathFromString(std::string& s);
 // and ready. Existing folders, locked or denied files, and paths on absent or
 // not-ready drives are not missing.
 bool IsMissingFile(const std::string& path);
+// The same for a path as stored, with characters the code page cannot carry.
+bool IsMissingFile(const std::wstring& path);
 
 // Options of the string test.
 struct PathTestOptions {

@@ -52,6 +52,9 @@ public:
   }
 
   bool Missing(const std::string& path) {
+    // '<' cannot stand in a file name: such a path comes from a text holding
+    // characters the code page cannot carry (shown as "<U+XXXX>").
+    if (stored_ && path.find('<') != std::string::npos) return MissingAsStored(path);
     std::string key = path;
     CharLowerBuffA(&key[0], static_cast<DWORD>(key.size()));
     auto it = probes_.find(key);
@@ -71,7 +74,14 @@ public:
     return known == 1;
   }
 
-  bool Test(std::string& s) { return StringTest(s, options_); }
+  // `s` is the shown form (wreg::Shown) of `stored`, the text as the registry
+  // holds it.
+  bool Test(std::string& s, const std::wstring& stored) {
+    stored_ = &stored;
+    bool hit = StringTest(s, options_);
+    stored_ = nullptr;
+    return hit;
+  }
 
   // Reports a finding unless an exclusion matches the check's text or the
   // shown key text.
@@ -96,11 +106,58 @@ public:
   const ScanSettings& settings() const { return settings_; }
 
 private:
+  // A path cut from the shown form of stored_ that holds "<U+XXXX>" marks.
+  // The ANSI probe cannot answer for it ("invalid name"), so the marks are
+  // turned back into their characters and that path is probed with the wide
+  // call, provided it is a piece of the stored text whose shown form is the
+  // tested path. A path whose marks are written out in the stored text is not
+  // probed: with '<' in it, it cannot exist, and it is never reported.
+  bool MissingAsStored(const std::string& path) {
+    // Checked every time: the same shown path may stand for the characters
+    // in one text and be written out in another.
+    std::wstring wide;
+    if (!FromShown(path, wide) || stored_->find(wide) == std::wstring::npos || wreg::Shown(wide) != path)
+      return false;
+    std::string key = path;
+    CharLowerBuffA(&key[0], static_cast<DWORD>(key.size()));
+    auto it = storedProbes_.find(key);
+    if (it != storedProbes_.end()) return it->second;
+    bool missing = IsMissingFile(wide);
+    storedProbes_.emplace(std::move(key), missing);
+    return missing;
+  }
+
+  // The inverse of wreg::Shown: "<U+XXXX>" marks become their characters, the
+  // rest is converted from the code page. False for a malformed mark.
+  static bool FromShown(const std::string& shown, std::wstring& wide) {
+    wide.clear();
+    size_t plain = 0;
+    for (size_t at = shown.find("<U+"); at != std::string::npos; at = shown.find("<U+", plain)) {
+      if (at + 8 > shown.size() || shown[at + 7] != '>') return false;
+      unsigned code = 0;
+      for (size_t i = at + 3; i < at + 7; ++i) {
+        char c = shown[i];
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return false;
+        code = code * 16 + static_cast<unsigned>(digit);
+      }
+      wide += wreg::Widen(shown.substr(plain, at - plain));
+      wide += static_cast<wchar_t>(code);
+      plain = at + 8;
+    }
+    wide += wreg::Widen(shown.substr(plain));
+    return true;
+  }
+
   const ScanSettings& settings_;
   const ScanCallbacks& callbacks_;
   StopFlag stop_;
   PathTestOptions options_;
   std::unordered_map<std::string, bool> probes_;
+  // The text under test as stored, while Test runs.
+  const std::wstring* stored_ = nullptr;
+  // Wide probes of such paths, by their shown form.
+  std::unordered_map<std::string, bool> storedProbes_;
   int fixed_[256] = {};  // 0 unknown, 1 fixed, 2 other
 };
 
@@ -147,17 +204,18 @@ ScanOutcome Walk(Scan& scan, HKEY root, const std::string& startPath, bool testN
       if (type != REG_SZ) continue;
       std::wstring valueName(name.data(), nameSize);
       const wchar_t* text = reinterpret_cast<const wchar_t*>(data);
-      std::string value = wreg::Shown(std::wstring(text, wcsnlen(text, size / sizeof(wchar_t))));
+      const std::wstring stored(text, wcsnlen(text, size / sizeof(wchar_t)));
+      std::string value = wreg::Shown(stored);
       if (testData) {
         std::string tested = value;
-        if (scan.Test(tested))
+        if (scan.Test(tested, stored))
           scan.Report(ValueFinding(category == kClassesRootWalk ? kClassesRootWalk : kValueData, 1, root, path,
                                    valueName, keyText, tested),
                       keyText);
       }
       if (testNames) {
         std::string tested = wreg::Shown(valueName);
-        if (scan.Test(tested))
+        if (scan.Test(tested, valueName))
           scan.Report(ValueFinding(category == kClassesRootWalk ? kClassesRootWalk : kValueNames, 0, root, path,
                                    valueName, keyText, value),
                       keyText);

@@ -8,7 +8,9 @@
 
 #include "regfixture.h"
 #include "support/registry.h"
+#include "support/testenv.h"
 #include "scanreg/regscan.h"
+#include "ui/regexact.h"
 
 using namespace scanreg;
 
@@ -171,6 +173,93 @@ TEST(KeyTreeWalk, DataWithoutTerminatorAndLongData) {
                                                callbacks, &stop));
   EXPECT_TRUE(rows.empty());
   testenv::DeleteKeyTree(HKEY_CURRENT_USER, path);
+}
+
+// Paths holding characters the ANSI code page cannot carry ("Ā", "中") are
+// probed as they are stored: a file that exists is never reported, one that
+// is missing is, also beside a look-alike ("App.exe" missing beside an
+// existing "Āpp.exe", "Alt.exe" existing beside a missing "Ālt.exe"). The
+// same for value names that hold such a path.
+TEST(KeyTreeWalk, PathsOutsideTheCodePageAreProbedAsStored) {
+  testenv::TempDir temp;
+  const std::wstring dir = wreg::Widen(temp.path()) + L"\\";
+  const std::wstring folder = L"\x0100" L"dir";
+  // What exists: files, and a folder with a file in it.
+  const std::vector<std::wstring> files = {L"present.exe", L"caf\x00E9.exe", L"\x0100pp.exe", L"Alt.exe",
+                                           L"\x4E2D.exe", folder + L"\\here.exe"};
+  // The ANSI calls of the folder's own removal cannot reach these names.
+  struct WideCleanup {
+    const std::wstring& dir;
+    const std::wstring& folder;
+    const std::vector<std::wstring>& files;
+    ~WideCleanup() {
+      for (const std::wstring& file : files) DeleteFileW((dir + file).c_str());
+      RemoveDirectoryW((dir + folder).c_str());
+    }
+  } cleanup{dir, folder, files};
+  ASSERT_TRUE(CreateDirectoryW((dir + folder).c_str(), nullptr));
+  for (const std::wstring& file : files) {
+    HANDLE h = CreateFileW((dir + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h) << wreg::Shown(file);
+    CloseHandle(h);
+  }
+  struct Case {
+    const wchar_t* valueName;  // null: the value is named by the path itself
+    std::wstring data;
+    std::wstring reported;     // the path a finding names; empty: no finding
+  };
+  const Case cases[] = {
+      // representable: plain and with a character of the code page
+      {L"AsciiPresent", dir + L"present.exe", L""},
+      {L"AsciiGone", dir + L"gone.exe", dir + L"gone.exe"},
+      {L"AnsiPresent", dir + L"caf\x00E9.exe", L""},
+      {L"AnsiGone", dir + L"caf\x00E9-gone.exe", dir + L"caf\x00E9-gone.exe"},
+      // outside the code page
+      {L"WidePresent", dir + L"\x0100pp.exe", L""},
+      {L"WideGone", dir + L"\x0100lt.exe", dir + L"\x0100lt.exe"},
+      {L"CjkPresent", L"\"" + dir + L"\x4E2D.exe\" /s", L""},
+      {L"CjkGone", L"\"" + dir + L"\x4E2D\x4E2D.exe\" /s", dir + L"\x4E2D\x4E2D.exe"},
+      {L"WideFolder", dir + folder, L""},
+      {L"WideFolderPresent", dir + folder + L"\\here.exe", L""},
+      {L"WideFolderGone", dir + folder + L"\\gone.exe", dir + folder + L"\\gone.exe"},
+      {L"WideLibrary", dir + L"\x0100pp.exe,4", L""},
+      {L"WideLibraryGone", dir + L"\x0100pq.exe,4", dir + L"\x0100pq.exe"},
+      // "<U+0100>" written out: no such name can exist, and it never stands
+      // for the character itself
+      {L"LiteralMark", dir + L"<U+0100>lt.exe", L""},
+      {L"LiteralMarkBesideWide", dir + L"<U+0100>\x0100lt.exe", L""},
+      // value names holding a path
+      {nullptr, dir + L"\x0100pp.exe", L""},
+      {nullptr, dir + L"\x0100lt.exe", dir + L"\x0100lt.exe"},
+  };
+  testenv::ScratchKey scratch("scanreg", "widepaths", true);
+  {
+    win::RegKey key = wreg::OpenKey(HKEY_CURRENT_USER, wreg::Widen(scratch.path()), KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    for (const Case& c : cases) {
+      std::wstring name = c.valueName ? c.valueName : c.data;
+      std::wstring data = c.valueName ? c.data : L"x";
+      ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                                              reinterpret_cast<const BYTE*>(data.c_str()),
+                                              static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))));
+    }
+  }
+  std::vector<std::string> expected, rows;
+  for (const Case& c : cases) {
+    if (c.reported.empty()) continue;
+    if (c.valueName) expected.push_back(wreg::Shown(c.valueName) + " | " + wreg::Shown(c.reported) + " | 1");
+    else expected.push_back(wreg::Shown(c.data) + " | x | 0");
+  }
+  ScanSettings settings;
+  ScanCallbacks callbacks;
+  callbacks.onFinding = [&](const Finding& f) {
+    rows.push_back(f.nameText + " | " + f.dataText + " | " + std::to_string(f.icon));
+  };
+  EXPECT_EQ(ScanOutcome::Finished,
+            KeyTreeWalk(HKEY_CURRENT_USER, scratch.path() + "\\", true, true, settings, callbacks, nullptr));
+  std::sort(expected.begin(), expected.end());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(Joined(expected), Joined(rows));
 }
 
 // Some keys answer error 6 for every enumeration index: the walk must end.
