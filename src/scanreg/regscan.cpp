@@ -55,13 +55,7 @@ public:
     // '<' cannot stand in a file name: such a path comes from a text holding
     // characters the code page cannot carry (shown as "<U+XXXX>").
     if (stored_ && path.find('<') != std::string::npos) return MissingAsStored(path);
-    std::string key = path;
-    CharLowerBuffA(&key[0], static_cast<DWORD>(key.size()));
-    auto it = probes_.find(key);
-    if (it != probes_.end()) return it->second;
-    bool missing = IsMissingFile(path);
-    probes_.emplace(std::move(key), missing);
-    return missing;
+    return Probed(probes_, path, [&] { return IsMissingFile(path); });
   }
 
   // The drive type of each letter is asked once per scan.
@@ -118,12 +112,18 @@ private:
     std::wstring wide;
     if (!FromShown(path, wide) || stored_->find(wide) == std::wstring::npos || wreg::Shown(wide) != path)
       return false;
+    return Probed(storedProbes_, path, [&] { return IsMissingFile(wide); });
+  }
+
+  // The answer for `path` from `probes` (any case), or from `probe` once.
+  template <class Probe>
+  static bool Probed(std::unordered_map<std::string, bool>& probes, const std::string& path, Probe probe) {
     std::string key = path;
     CharLowerBuffA(&key[0], static_cast<DWORD>(key.size()));
-    auto it = storedProbes_.find(key);
-    if (it != storedProbes_.end()) return it->second;
-    bool missing = IsMissingFile(wide);
-    storedProbes_.emplace(std::move(key), missing);
+    auto it = probes.find(key);
+    if (it != probes.end()) return it->second;
+    const bool missing = probe();
+    probes.emplace(std::move(key), missing);
     return missing;
   }
 
