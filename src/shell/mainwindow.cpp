@@ -38,8 +38,9 @@ HBITMAP g_panelBitmap = nullptr;
 LRESULT CALLBACK MainWndProc(HWND, UINT, WPARAM, LPARAM);
 
 // Posted to the main window once it is shown: work that start-up leaves until
-// the window is on screen and answering (the first page's fill, which for
-// Main Info makes its tooltips, and the menu bar's banner look).
+// the window is on screen and answering (Main Info's fill, which makes its
+// tooltips and starts the processor clock measurement, the fill of the page
+// the command line opened, and the menu bar's banner look).
 constexpr UINT kFinishStart = WM_APP + 90;
 
 // ---- status bar -------------------------------------------------------------
@@ -355,6 +356,10 @@ LRESULT HandleMainMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_F1) OpenHelpContext(1);
       return 0;
     case kFinishStart:
+      // Main Info's fill starts the processor clock measurement, which the
+      // report reads from its list: it runs even when the command line opened
+      // another page.
+      EnsurePageFilled(kMainInfoPage);
       EnsurePageFilled(Host().currentPage);
       ApplyBarLook();
       return 0;

@@ -222,6 +222,13 @@ protected:
   }
 };
 
+// The report reads the clock row from Main Info's list whichever page the
+// window opened on, so the measurement runs after every start.
+TEST_F(MainInfoTest, ClockIsMeasuredWhenTheCommandLineOpensAnotherPage) {
+  ASSERT_TRUE(Start("3"));
+  EXPECT_TRUE(WaitForClockRow(5000));
+}
+
 TEST_F(MainInfoTest, ListShowsEveryFactWithItsLabel) {
   ASSERT_TRUE(Start());
   // The clock row is filled by its own thread once the measurement is done.
