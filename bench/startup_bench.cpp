@@ -97,27 +97,25 @@ int main(int argc, char** argv) {
   if (frameExe) TimeOneStart(frameExe, "FrameBenchWnd");
   std::vector<double> first, ready, minimal, frame;
   for (int i = 0; i < runs; ++i) {
-    // Alternate which program starts first in each pair.
-    StartTimes k, m;
-    if (i % 2 == 0) {
+    // Alternate the order: kelvane, minimal, frame in even rounds and frame,
+    // minimal, kelvane in odd ones, so each baseline goes first against
+    // kelvane in half of the rounds.
+    StartTimes k, m, fr;
+    const bool even = i % 2 == 0;
+    if (frameExe && !even) fr = TimeOneStart(frameExe, "FrameBenchWnd");
+    if (even) {
       k = TimeOneStart(argv[1], "KelvaneWndClass");
       m = TimeOneStart(argv[2], "MinimalBenchWnd");
     } else {
       m = TimeOneStart(argv[2], "MinimalBenchWnd");
       k = TimeOneStart(argv[1], "KelvaneWndClass");
     }
-    if (k.ready < 0 || m.ready < 0) {
+    if (frameExe && even) fr = TimeOneStart(frameExe, "FrameBenchWnd");
+    if (k.ready < 0 || m.ready < 0 || (frameExe && fr.ready < 0)) {
       std::fprintf(stderr, "a program did not show its window\n");
       return 1;
     }
-    if (frameExe) {
-      StartTimes f = TimeOneStart(frameExe, "FrameBenchWnd");
-      if (f.ready < 0) {
-        std::fprintf(stderr, "the frame program did not show its window\n");
-        return 1;
-      }
-      frame.push_back(f.ready);
-    }
+    if (frameExe) frame.push_back(fr.ready);
     first.push_back(k.first);
     ready.push_back(k.ready);
     minimal.push_back(m.ready);
