@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/settings.h"
+#include "ui/settings_file.h"
 
 namespace {
 
@@ -51,27 +52,13 @@ private:
     stamp_ = stamp;
     texts_.clear();
     const lang::Rules& rules = lang::kKelvane;
-    // The whole section as "key=value\0...\0\0"; a full buffer answers size - 2.
     // The section is never longer than the file, so a buffer of the file's
-    // size takes it in one call (each call copies the whole section again).
-    std::vector<char> section(std::max<size_t>(16 * 1024, size_t{stamp.nFileSizeLow} + 16));
-    DWORD length = 0;
-    for (;;) {
-      length = GetPrivateProfileSectionA(rules.section, section.data(), static_cast<DWORD>(section.size()), file);
-      if (length < section.size() - 2 || section.size() >= (1u << 24)) break;
-      section.resize(section.size() * 2);
-    }
-    const char* end = section.data() + length;
-    for (const char* entry = section.data(); entry < end && *entry; entry += std::strlen(entry) + 1) {
-      const char* equals = std::strchr(entry, '=');
-      if (!equals) continue;
-      std::string value(equals + 1);
-      // The single-text call drops one pair of matching quotes around a value.
-      if (value.size() > 1 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
+    // size takes it in one read (each read copies the whole section again).
+    const size_t firstBuffer = std::max<size_t>(16 * 1024, size_t{stamp.nFileSizeLow} + 16);
+    for (auto& [key, value] : SettingsSection(file, rules.section).ReadAll(firstBuffer)) {
       if (value.size() > lang::kTextSize - 1) value.resize(lang::kTextSize - 1);
       std::replace(value.begin(), value.end(), rules.lineBreak, '\n');
-      texts_.emplace(Folded(std::string(entry, equals).c_str()), std::move(value));  // the first of two equal keys wins
+      texts_.emplace(Folded(key.c_str()), std::move(value));  // the first of two equal keys wins
     }
   }
 

@@ -60,24 +60,8 @@ const std::map<std::string, std::string>& SnapshotSection(const char* section) {
   auto found = sections.find(name);
   if (found != sections.end()) return found->second;
   std::map<std::string, std::string>& values = sections[name];
-  // The whole section as "key=value\0...\0\0"; a full buffer answers size - 2.
-  std::vector<char> text(4096);
-  DWORD length = 0;
-  for (;;) {
-    length = GetPrivateProfileSectionA(section, text.data(), static_cast<DWORD>(text.size()), g_paths.settings.c_str());
-    if (length < text.size() - 2 || text.size() >= (1u << 24)) break;
-    text.resize(text.size() * 2);
-  }
-  const char* end = text.data() + length;
-  for (const char* entry = text.data(); entry < end && *entry; entry += std::strlen(entry) + 1) {
-    const char* equals = std::strchr(entry, '=');
-    if (!equals) continue;
-    std::string value(equals + 1);
-    // The single-value call drops one pair of matching quotes around a value.
-    if (value.size() > 1 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-      value = value.substr(1, value.size() - 2);
-    values.emplace(Lower(entry, static_cast<size_t>(equals - entry)), std::move(value));  // the first of two wins
-  }
+  for (auto& [key, value] : SettingsSection(g_paths.settings, section).ReadAll())
+    values.emplace(Lower(key.data(), key.size()), std::move(value));  // the first of two wins
   return values;
 }
 

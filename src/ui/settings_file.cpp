@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -42,4 +43,26 @@ bool SettingsSection::Toggle(const char* key) const {
   bool on = ReadText(key, "", 2) != "1";
   WriteText(key, on ? "1" : "0");
   return on;
+}
+
+std::vector<std::pair<std::string, std::string>> SettingsSection::ReadAll(size_t firstBuffer) const {
+  // The whole section as "key=value\0...\0\0"; a full buffer answers size - 2.
+  std::vector<char> text(firstBuffer < 16 ? 16 : firstBuffer);
+  DWORD length = 0;
+  for (;;) {
+    length = GetPrivateProfileSectionA(section_.c_str(), text.data(), static_cast<DWORD>(text.size()), file_.c_str());
+    if (length < text.size() - 2 || text.size() >= (1u << 24)) break;
+    text.resize(text.size() * 2);
+  }
+  std::vector<std::pair<std::string, std::string>> entries;
+  const char* end = text.data() + length;
+  for (const char* entry = text.data(); entry < end && *entry; entry += std::strlen(entry) + 1) {
+    const char* equals = std::strchr(entry, '=');
+    if (!equals) continue;
+    std::string value(equals + 1);
+    if (value.size() > 1 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    entries.emplace_back(std::string(entry, equals), std::move(value));
+  }
+  return entries;
 }

@@ -4,6 +4,8 @@
 // straight to disk: settings are read where they are used, never cached.
 // On/off settings are "0"/"1" texts, numbers decimal texts.
 #include <string>
+#include <utility>
+#include <vector>
 
 class SettingsSection {
 public:
@@ -19,6 +21,12 @@ public:
   std::string ReadText(const char* key, const char* defaultValue = "", size_t maxLength = 1023) const;
   // True when the key exists (even with an empty value).
   bool Has(const char* key) const;
+  // Every "key=value" line of the section in one read, in the file's order,
+  // each value as the single-value call answers it (one pair of matching
+  // quotes around it dropped); lines without '=' are left out. The first read
+  // takes `firstBuffer` bytes and the buffer doubles while the section does not
+  // fit (up to 16 MB).
+  std::vector<std::pair<std::string, std::string>> ReadAll(size_t firstBuffer = 4096) const;
 
   // Writes a number or a text; null text removes the key. False when the file
   // could not be written (the failure hook has then been told).
